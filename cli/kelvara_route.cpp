@@ -1,0 +1,148 @@
+// kelvara-route: load a graph file, run a heuristic, write the routed graph and its SVG.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kelvara/graph.h"
+#include "kelvara/graph_file.h"
+#include "kelvara/metrics.h"
+#include "kelvara/report.h"
+
+using namespace kelvara;
+
+static const char* const kUsage =
+    "Usage: kelvara-route [options] INPUT.json\n"
+    "Routes the edges of a graph file with Heuristic 1 or 2, as the desktop program's buttons do.\n"
+    "\n"
+    "Options:\n"
+    "  --heuristic 1|2      which heuristic to run (default 1)\n"
+    "  --runs N             run it N times in a row, as if the button were pressed N times\n"
+    "                       (default 1; 0 = only load, detect nothing, and write the outputs)\n"
+    "  --set NAME=VALUE     override a setting after loading (repeatable),\n"
+    "                       e.g. --set maxkol=10 --set simple=false\n"
+    "  --svg FILE           write the SVG export after the runs\n"
+    "  --out FILE           write the routed graph file (\"-\" = stdout)\n"
+    "  --metrics            after each run, print one JSON line of quality figures\n"
+    "  --help               show this text\n"
+    "\n"
+    "Each run's report (the text the desktop program appends to its log) goes to stdout,\n"
+    "or to stderr when --out is \"-\".\n"
+    "Exit status: 0 on success; 2 on bad usage or bad input (nothing is written);\n"
+    "1 when an output cannot be written.\n";
+
+static int usageError(const std::string& msg) {
+    std::cerr << "kelvara-route: " << msg << "\nTry 'kelvara-route --help'.\n";
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    int heuristic = 1;
+    long runs = 1;
+    bool metrics = false;
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::string svg, out, input;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= argc) return false;
+            dst = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--heuristic") {
+            if (!value(v) || (v != "1" && v != "2")) return usageError("--heuristic takes 1 or 2");
+            heuristic = v == "1" ? 1 : 2;
+        } else if (arg == "--runs") {
+            char* end = nullptr;
+            if (!value(v)) return usageError("--runs takes a number");
+            runs = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || runs < 0 || runs > 1000000) return usageError("--runs takes a number from 0 to 1000000");
+        } else if (arg == "--set") {
+            if (!value(v)) return usageError("--set takes NAME=VALUE");
+            auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) return usageError("--set takes NAME=VALUE, not '" + v + "'");
+            sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (arg == "--svg") {
+            if (!value(svg) || svg.empty()) return usageError("--svg takes a file name");
+        } else if (arg == "--out") {
+            if (!value(out) || out.empty()) return usageError("--out takes a file name or -");
+        } else if (arg == "--metrics") {
+            metrics = true;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return usageError("unknown option '" + arg + "'");
+        } else if (input.empty()) {
+            input = arg;
+        } else {
+            return usageError("only one input file, got '" + input + "' and '" + arg + "'");
+        }
+    }
+    if (input.empty()) return usageError("no input file");
+
+    std::unique_ptr<Graph> g;
+    try {
+        g = LoadGraphFile(input);
+        for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
+    } catch (const GraphFileError& e) {
+        std::cerr << "kelvara-route: " << e.what() << "\n";
+        return 2;
+    }
+
+    std::ostream& report = out == "-" ? std::cerr : std::cout;
+    for (long r = 0; r < runs; ++r) {
+        if (g->settings.maz) g->pomocnyvypis.clear();
+        auto t0 = std::chrono::steady_clock::now();
+        if (heuristic == 1) g->Algorithm(); else g->Algorithm2();
+        auto t1 = std::chrono::steady_clock::now();
+        long long us = std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count();
+        double seconds = static_cast<double>(us) / 1000000.0;
+        std::string text = RunReport(heuristic, seconds, g->Quality());
+        g->pomocnyvypis += text;
+        report << text;
+        if (metrics) {
+            Metrics m = ComputeMetrics(*g);
+            char line[512];
+            std::snprintf(line, sizeof line,
+                          "{\"heuristic\": %d, \"seconds\": %.6f, \"quality\": %.6f, \"violations\": %d, "
+                          "\"crossings\": %lld, \"mean_bends\": %.4f, \"max_bends\": %.0f, "
+                          "\"mean_length_ratio\": %.4f, \"max_length_ratio\": %.4f}\n",
+                          heuristic, seconds, static_cast<double>(g->Quality()), m.violations, m.crossings,
+                          m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
+            report << line;
+        }
+        report.flush();
+    }
+    if (!g->settings.errout.empty()) {
+        std::cerr << "kelvara-route: warnings of the last run: " << g->settings.errout << "\n";
+    }
+
+    int status = 0;
+    if (!svg.empty()) {
+        std::string err;
+        if (!g->ExportGraph(svg, &err)) {
+            std::cerr << "kelvara-route: cannot write '" << svg << "': " << err << "\n";
+            status = 1;
+        }
+    }
+    if (!out.empty()) {
+        if (out == "-") {
+            std::cout << WriteGraph(*g);
+            std::cout.flush();
+            if (!std::cout) status = 1;
+        } else {
+            std::string err;
+            if (!SaveGraphFile(*g, out, &err)) {
+                std::cerr << "kelvara-route: cannot write '" << out << "': " << err << "\n";
+                status = 1;
+            }
+        }
+    }
+    return status;
+}

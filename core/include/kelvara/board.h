@@ -1,0 +1,75 @@
+// Boards (slots where edges pass an obstacle), neighbour records and visibility pairs.
+#pragma once
+
+#include <list>
+#include <memory>
+
+#include "kelvara/point.h"
+#include "kelvara/records.h"
+#include "kelvara/settings.h"
+
+namespace kelvara {
+
+class Nastenka;
+
+struct Sused {
+    int id = 0;                 // id of the visibility pair this record belongs to
+    Nastenka* nas = nullptr;    // the neighbouring board
+    float dist = 0.0f;
+    bool self = false;
+    bool volna = false;
+    std::list<int> zatarasy;    // ids of used sight lines that cross this one
+};
+
+// A visibility pair owns its two neighbour records.
+struct Sus {
+    int id = 0;
+    std::unique_ptr<Sused> sus1;
+    std::unique_ptr<Sused> sus2;
+};
+
+class Nastenka {
+public:
+    std::list<Edge*> edgess;
+    std::list<Sused*> neighbours;
+    Point last;
+    Point first;
+    int id = 0;
+    int nid = -1;
+    int zid = -1;
+    bool volna = true;
+    Point medzera;
+
+    // Create a board and register it in its owner's map under `ii`. An existing
+    // entry keeps its place; the existing board is returned then.
+    static Nastenka* create(Node* n, int ii, const VPoint& hp);
+    static Nastenka* create(Zhluk* z, int ii, const VPoint& hp);
+
+    void pridajHranu(Edge* e, const Sett& settings);
+    void vymazHranu(Edge* e, const Sett& settings);
+    bool jeTamHrana(const Edge* e) const;
+    Point najdiMedzeru(const Edge* e);
+    Point najdiMedzeruL(int pos) const;
+    void clearNastenka(const Sett& settings);
+    void updateNastenka(Point hp, const Sett& settings);
+    float mini(const Nastenka* nas) const;
+    // The caller takes ownership of the returned record (a visibility pair holds it).
+    Sused* pridajSuseda(Nastenka* nas, int ids);
+    Sused* pridajSuseda(Nastenka* nas, bool selff, int ids);
+    void updateVisi(const Sett& settings);
+    void updateVisi(const Sett& settings, const Nastenka* nas);
+
+    // Same board: same id and same owner (vertex or cluster).
+    bool sameBoard(const Nastenka* o) const {
+        return o->id == id && (o->nid != -1 ? o->nid == nid : o->zid == zid);
+    }
+    void recomputeLast();
+    bool listsNeighbour(const Nastenka* nas) const;
+
+private:
+    Nastenka() = default;
+};
+
+inline bool compare_sused(const Sused* a, const Sused* b) { return a->dist < b->dist; }
+
+}  // namespace kelvara

@@ -1,0 +1,195 @@
+// The model object: owns vertices, edges, clusters and visibility pairs, and routes edges.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelvara/board.h"
+#include "kelvara/painter.h"
+#include "kelvara/point.h"
+#include "kelvara/records.h"
+#include "kelvara/settings.h"
+
+class TiXmlDocument;
+
+namespace kelvara {
+
+// A line in slope/intercept form, or a vertical line x = vx.
+struct Line {
+    bool vertical = false;
+    float k = 0.0f;
+    float q = 0.0f;
+    int vx = 0;
+};
+
+// Work-queue entry of cluster detection: vertex i has joined cluster itzz.
+struct Indexs {
+    int i;
+    Zhluk* itzz;
+    Indexs(int ii, Zhluk* z) : i(ii), itzz(z) {}
+};
+
+bool same_node(const Node* a, const Node* b);
+
+// An obstacle of the sight-line tests: a spoke p->q (cluster or vertex) or a member vertex.
+struct Obstacle {
+    enum Kind { ClusterSpoke, VertexSpoke, Member } kind;
+    Point p, q;              // spoke ends, or the member's plain rectangle corners
+    const Node* node;        // member vertex
+    int zid;                 // cluster of a cluster spoke or of a member
+};
+
+class VisibilityIndex;
+
+class Graph {
+public:
+    enum Stav { insert = 0, view = 1, edit = 2 };
+
+    std::map<int, std::unique_ptr<Sus>> viss;
+    int maxupid = 0;
+    int maxsus = 1;
+    Sett settings;
+    Node* selectedV = nullptr;
+    Edge* selectedE = nullptr;
+    Zhluk* selectedZ = nullptr;  // compared only; reset when its cluster goes
+    Stav stav = insert;
+    int maxid = 0;
+    int maxeid = 0;
+    int maxzid = 0;
+    std::map<int, std::unique_ptr<Node>> nodes;
+    std::map<int, std::unique_ptr<Edge>> edges;
+    std::list<Edge*> sortedEdges;
+    std::map<int, std::unique_ptr<Zhluk>> zhluks;
+    std::string pomocnyvypis;
+
+    Graph();
+    virtual ~Graph();
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+
+    // Vertices (canvas positions in screen pixels).
+    void AddV(Point p);
+    Node* AddVAt(int x, int y);  // a vertex with its top-left corner at (x, y), model units
+    Node* FindV(Point p) const;
+    void Select(Point p);
+    bool isSelectedV() const { return selectedV != nullptr; }
+    bool DestroyV();
+    void ChangeId(int id);
+    void MoveV(Point p);
+
+    // Edges.
+    void AddE(Point p);
+    Edge* AddEdge(Node* a, Node* b);  // an edge a-b as AddE makes it; null for a loop or a joined pair
+    void UpdateE(Node* select);
+    bool existE(const Node* a, const Node* b) const;
+    Edge* FindE(const Node* n, const Node* nn) const;
+    bool isSelectedE() const { return selectedE != nullptr; }
+    bool DestroyE();
+    void DestroyE(Edge* e);
+
+    // Line and distance primitives. Smernica throws the line's x (int) for a vertical line.
+    static float Smernica(Point a, Point b);
+    static float Posun(float k, Point b);
+    static float Dist(Point a, Point b);
+    static float ComputeU(Point a, Point b, Point c);
+    static Line MakeLine(Point a, Point b);  // Smernica/Posun through b, vertical flag instead of a throw
+
+    // Intersection tests.
+    bool Intersect(Point a, Point b, Point aa, Point bb) const;
+    Point Intersectp(Point a, Point b, Point aa, Point bb) const;
+    bool Intersectn(Point a, Point b, Point aa, Point bb) const;
+    bool Intersect(Point a, Point b, const Node* n) const;
+    bool Intersectbez(Point a, Point b, const Node* n) const;
+    bool Intersect(const Node* n, const Node* nn) const;
+
+    // Clusters.
+    void FindZ();
+    Zhluk* CreateZ(Node* n, Node* nn);
+    Zhluk* AddToZ(Node* n, Node* nn);
+    bool AddToZ(Node* n, Zhluk* z);
+    void DestroyZ(int id);
+    std::list<Point> MakeKonvex(const Zhluk* z) const;
+    VPoint FindOkrajPoint(Point p, float k, float kk, Point c, Point pr, Point nxt) const;
+    void BuildOutline(Zhluk* z);
+
+    // Penalties and quality.
+    Edge* UpdatePenality(Edge* e) const;
+    VPoint* UpdatePenality(VPoint* p, const Edge* e, float pen) const;
+    float Quality() const;
+    void RecordCrossings(Edge* e);
+
+    // Heuristic 1.
+    void Algorithm();
+    void Dijkstra();
+    void Route(Edge* e);
+    std::list<Zhluk*> isShortestZ(const VPoint* a, const VPoint* b, Edge* e, bool all);
+    std::list<Node*> isShortestV(const VPoint* a, const VPoint* b, Edge* e, bool all);
+    std::vector<VPoint> SimpleFind(const VPoint* a, const VPoint* b, std::list<Zhluk*> lz, Edge* e);
+    std::vector<VPoint> SimpleFind(const VPoint* a, const VPoint* b, std::list<Node*> ln, Edge* e);
+    void OutOfZhluk(Zhluk* z, const VPoint* a, Node* n);
+    std::vector<VPoint> OutOfZhluk(Zhluk* z, VPoint* a, const VPoint* b, const Node* n, Edge* e);
+    Edge* Simplify(Edge* e);
+
+    // Heuristic 2.
+    void MakeVisibility();
+    void findZatarasy(Sus* s, bool napln);
+    void Algorithm2();
+    void Dijkstra2();
+    void Route2(Edge* e);
+
+    // Drawing and export.
+    void PrintOkraje(Painter* dc) const;
+    void PrintEdges(Painter* dc) const;
+    void PrintNodes(Painter* dc) const;
+    void PrintZhluks(Painter* dc) const;
+    bool ExportGraph(TiXmlDocument doc) const;
+    // Writes to a temporary file beside `path` and renames it over `path` only when complete.
+    bool ExportGraph(const std::string& path, std::string* error = nullptr) const;
+
+    // Helpers shared by the subsystems.
+    Point centre(const Node* n) const { return Point(n->x + settings.width / 2, n->y + settings.height / 2); }
+    Zhluk* zhlukById(int id) const;
+    Node* nodeById(int id) const;
+    Nastenka* boardOf(const VPoint& p) const;  // vertex board if `a` is set, else cluster board
+    void SeedEdge(Edge* e);
+    void OrderEdges();
+    // Clear, and in test mode: does the segment a-b cut no board of any obstacle?
+    bool SegmentClear(Point a, Point b, const Edge* e) const;
+    // Use the plain all-pairs visibility construction (for comparison tests).
+    bool plainVisibility = false;
+
+private:
+    VPoint endPoint(Node* v, bool keepVertex) const;
+    void forgetBoards(const std::vector<const Nastenka*>& boards);
+    void detachFromBoards(Edge* e);
+    friend class VisibilityIndex;
+    std::vector<Obstacle> visibilityObstacles() const;
+    bool obstacleBlocks(const Obstacle& o, Point b1, Point b2) const;
+    bool sightBlocked(int kind, Point b1, Point b2, int z1, int z2, const VisibilityIndex* index) const;
+    std::vector<Obstacle> plainObstacles;
+    bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
+    void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
+};
+
+// Ascending distance from an anchor point (stable sorts only).
+struct compare_dist {
+    Point a;
+    explicit compare_dist(const VPoint* anchor) : a(anchor->point) {}
+    explicit compare_dist(Point anchor) : a(anchor) {}
+    float Dist(const VPoint& p, Point q) const { return Graph::Dist(p.point, q); }
+    bool operator()(const VPoint& lhs, const VPoint& rhs) const { return Dist(rhs, a) > Dist(lhs, a); }
+};
+
+// Descending distance from an anchor point.
+struct compare_dist2 {
+    Point a;
+    explicit compare_dist2(const VPoint* anchor) : a(anchor->point) {}
+    explicit compare_dist2(Point anchor) : a(anchor) {}
+    float Dist(const VPoint& p, Point q) const { return Graph::Dist(p.point, q); }
+    bool operator()(const VPoint& lhs, const VPoint& rhs) const { return Dist(lhs, a) > Dist(rhs, a); }
+};
+
+}  // namespace kelvara

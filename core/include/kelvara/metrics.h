@@ -1,0 +1,17 @@
+// Quality figures of a routed drawing, beside the quality score.
+#pragma once
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+struct Metrics {
+    int violations = 0;       // edges with a segment through the interior of a vertex not their own
+    long long crossings = 0;  // crossing segment pairs of edges that share no end vertex
+    double meanBends = 0, maxBends = 0;
+    double meanRatio = 0, maxRatio = 0;  // route length over centre-to-centre distance
+};
+
+Metrics ComputeMetrics(const Graph& g);
+
+}  // namespace kelvara

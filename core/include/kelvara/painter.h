@@ -1,0 +1,22 @@
+// The small drawing surface the graph paints on: a window, a test recorder or a bitmap.
+#pragma once
+
+namespace kelvara {
+
+struct Colour {
+    unsigned char r = 0, g = 0, b = 0;
+    bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+    virtual void setPen(Colour c, int width) = 0;  // solid pen
+    virtual void setBrush(Colour c) = 0;           // solid brush
+    virtual void rectangle(int x, int y, int w, int h) = 0;
+    virtual void roundedRectangle(int x, int y, int w, int h, double radius) = 0;
+    virtual void circle(int x, int y, int radius) = 0;
+    virtual void line(int x1, int y1, int x2, int y2) = 0;
+};
+
+}  // namespace kelvara

@@ -1,0 +1,76 @@
+// Shared records of the model: vertex, edge, routing point, crossing record, cluster.
+#pragma once
+
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "kelvara/point.h"
+
+namespace kelvara {
+
+class Nastenka;
+struct Node;
+struct Edge;
+struct Zhluk;
+
+// A polyline point and a search node. Points stored in an edge own nothing and
+// their `prev` is null; search candidates link through `prev` while a route is built.
+struct VPoint {
+    Point point;
+    Node* a = nullptr;
+    Zhluk* z = nullptr;
+    Point medzera;
+    int NastenkaId = 0;
+    float penality = 0.0f;
+    VPoint* prev = nullptr;
+};
+
+// One crossing between two routed edges; listed in the `ups` of both.
+// An edge being deleted clears its own pointer here, so e1/e2 may be null.
+struct UpPoint {
+    int id = 0;
+    Point point;
+    Edge* e1 = nullptr;
+    Edge* e2 = nullptr;
+    float uhol = 0.0f;
+};
+
+using BoardMap = std::map<int, std::unique_ptr<Nastenka>>;
+
+struct Node {
+    int id = 0;
+    int x = 0;
+    int y = 0;
+    int inZhluk = -1;
+    BoardMap nastenky;
+    Node();
+    ~Node();
+};
+
+struct Edge {
+    int id = 0;
+    Node* a = nullptr;
+    Node* b = nullptr;
+    std::list<VPoint> points;  // list: positions stay valid while points are inserted
+    float penality = 0.0f;
+    std::vector<std::shared_ptr<UpPoint>> ups;
+    int rr = 0;
+};
+
+struct Zhluk {
+    int id = 0;
+    std::list<Node*> NDnodes;
+    Point centroid;
+    std::list<Point> KonvexHull;
+    std::list<Point> OkrajKonvex;
+    BoardMap nastenky;
+    Zhluk();
+    ~Zhluk();
+};
+
+// Penalty order: highest first; used with stable sorts only.
+inline bool compare_penality(const Edge* a, const Edge* b) { return a->penality > b->penality; }
+
+}  // namespace kelvara

@@ -1,0 +1,144 @@
+// Boards: slots in penalty order, neighbour records and free flags.
+#include "kelvara/board.h"
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+Node::Node() = default;
+Node::~Node() = default;
+Zhluk::Zhluk() = default;
+Zhluk::~Zhluk() = default;
+
+static Nastenka* registerBoard(BoardMap& owner, int ii, std::unique_ptr<Nastenka> b) {
+    auto found = owner.find(ii);
+    if (found != owner.end()) return found->second.get();
+    Nastenka* raw = b.get();
+    owner.emplace(ii, std::move(b));
+    return raw;
+}
+
+Nastenka* Nastenka::create(Node* n, int ii, const VPoint& hp) {
+    std::unique_ptr<Nastenka> b(new Nastenka());
+    b->id = ii;
+    b->nid = n->id;
+    b->zid = -1;
+    b->first = b->last = hp.point;
+    b->medzera = hp.medzera;
+    return registerBoard(n->nastenky, ii, std::move(b));
+}
+
+Nastenka* Nastenka::create(Zhluk* z, int ii, const VPoint& hp) {
+    std::unique_ptr<Nastenka> b(new Nastenka());
+    b->id = ii;
+    b->nid = -1;
+    b->zid = z->id;
+    b->first = b->last = hp.point;
+    b->medzera = hp.medzera;
+    return registerBoard(z->nastenky, ii, std::move(b));
+}
+
+void Nastenka::recomputeLast() {
+    int n = static_cast<int>(edgess.size());
+    last = Point(first.x + n * medzera.x, first.y + n * medzera.y);
+}
+
+static void sortByPenalty(std::list<Edge*>& l) { l.sort(compare_penality); }  // list::sort is stable
+
+void Nastenka::pridajHranu(Edge* e, const Sett& settings) {
+    edgess.push_back(e);
+    edgess.unique();
+    recomputeLast();
+    sortByPenalty(edgess);
+    updateVisi(settings);
+}
+
+void Nastenka::vymazHranu(Edge* e, const Sett& settings) {
+    edgess.remove(e);
+    sortByPenalty(edgess);
+    recomputeLast();
+    updateVisi(settings);
+}
+
+bool Nastenka::jeTamHrana(const Edge* e) const {
+    for (const Edge* x : edgess)
+        if (x->id == e->id) return true;
+    return false;
+}
+
+Point Nastenka::najdiMedzeru(const Edge* e) {
+    edgess.unique();
+    sortByPenalty(edgess);
+    int pos = 0;
+    for (const Edge* x : edgess) {
+        if (x->id == e->id) break;
+        ++pos;
+    }
+    return Point(first.x + pos * medzera.x, first.y + pos * medzera.y);
+}
+
+Point Nastenka::najdiMedzeruL(int pos) const {
+    int n = static_cast<int>(edgess.size()) + pos;
+    return Point(first.x + n * medzera.x, first.y + n * medzera.y);
+}
+
+void Nastenka::clearNastenka(const Sett& settings) {
+    edgess.clear();
+    updateNastenka(first, settings);
+}
+
+void Nastenka::updateNastenka(Point hp, const Sett& settings) {
+    first = hp;
+    recomputeLast();
+    updateVisi(settings);
+}
+
+float Nastenka::mini(const Nastenka* nas) const { return Graph::Dist(last, nas->last); }
+
+bool Nastenka::listsNeighbour(const Nastenka* nas) const {
+    for (const Sused* s : neighbours)
+        if (s->nas->sameBoard(nas)) return true;
+    return false;
+}
+
+Sused* Nastenka::pridajSuseda(Nastenka* nas, int ids) { return pridajSuseda(nas, false, ids); }
+
+Sused* Nastenka::pridajSuseda(Nastenka* nas, bool selff, int ids) {
+    float dist = mini(nas);
+    if (listsNeighbour(nas)) return nullptr;
+    Sused* s = new Sused();
+    s->nas = nas;
+    s->dist = dist;
+    s->self = selff;
+    s->volna = true;
+    s->id = ids;
+    neighbours.push_back(s);
+    neighbours.unique();
+    neighbours.sort(compare_sused);
+    return s;
+}
+
+void Nastenka::updateVisi(const Sett& settings) {
+    bool free = true;
+    for (Sused* s : neighbours) {
+        float d = mini(s->nas);
+        if (d != s->dist) {
+            s->dist = d;
+            s->nas->updateVisi(settings, this);
+        }
+        if (s->dist < settings.margin) free = false;
+    }
+    neighbours.sort(compare_sused);
+    volna = free;
+}
+
+void Nastenka::updateVisi(const Sett& settings, const Nastenka* nas) {
+    bool free = true;
+    for (Sused* s : neighbours) {
+        if (s->nas->sameBoard(nas)) s->dist = mini(s->nas);
+        if (s->dist < settings.margin) free = false;
+    }
+    volna = free;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,266 @@
+// Clusters: detection (FindZ), membership, convex hull, centroid, border points and border boards.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+Zhluk* Graph::CreateZ(Node* n, Node* nn) {
+    auto z = std::make_unique<Zhluk>();
+    z->id = maxzid++;
+    z->NDnodes.push_back(n);
+    if (!same_node(n, nn)) z->NDnodes.push_back(nn);
+    n->inZhluk = z->id;
+    nn->inZhluk = z->id;
+    Zhluk* raw = z.get();
+    zhluks[raw->id] = std::move(z);
+    return raw;
+}
+
+Zhluk* Graph::AddToZ(Node* n, Node* nn) { return CreateZ(n, nn); }
+
+bool Graph::AddToZ(Node* n, Zhluk* z) {
+    // A vertex is a member of z exactly when its inZhluk names z (set below, reset by FindZ).
+    if (n->inZhluk != z->id) z->NDnodes.push_back(n);
+    n->inZhluk = z->id;
+    return true;
+}
+
+void Graph::DestroyZ(int id) {
+    Zhluk* z = zhlukById(id);
+    if (!z) return;
+    for (Node* n : z->NDnodes) n->inZhluk = -1;
+    std::vector<const Nastenka*> boards;
+    for (auto& kv : z->nastenky) boards.push_back(kv.second.get());
+    forgetBoards(boards);
+    for (auto& kv : edges)
+        for (VPoint& p : kv.second->points)
+            if (p.z == z) p.z = nullptr;
+    if (selectedZ == z) selectedZ = nullptr;
+    zhluks.erase(id);
+}
+
+void Graph::FindZ() {
+    // Dissolve the old clusters in one sweep over pairs and polylines.
+    std::vector<const Nastenka*> boards;
+    for (auto& kv : zhluks)
+        for (auto& b : kv.second->nastenky) boards.push_back(b.second.get());
+    if (!boards.empty()) forgetBoards(boards);
+    for (auto& kv : edges)
+        for (VPoint& p : kv.second->points) p.z = nullptr;
+    selectedZ = nullptr;
+    zhluks.clear();
+    for (auto& kv : nodes) kv.second->inZhluk = -1;
+
+    const int n = static_cast<int>(nodes.size());
+    if (n < 2) return;
+    std::vector<Node*> byId(n);
+    for (auto& kv : nodes) byId[kv.first] = kv.second.get();
+
+    // Closeness table, upper triangle. Vertices whose grown rectangles are too far apart in x
+    // cannot touch, so those pairs skip the rectangle test (the test itself decides the rest).
+    std::vector<std::vector<char>> incident(n, std::vector<char>(n, 0));
+    const long long reachX = static_cast<long long>(std::abs(settings.width)) + 2LL * std::abs(settings.okrajE) + 2;
+    const long long reachY = static_cast<long long>(std::abs(settings.height)) + 2LL * std::abs(settings.okrajE) + 2;
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) {
+            long long dx = static_cast<long long>(byId[a]->x) - byId[b]->x;
+            long long dy = static_cast<long long>(byId[a]->y) - byId[b]->y;
+            if (settings.width >= 0 && settings.height >= 0 && settings.okrajE >= 0 &&
+                (std::llabs(dx) > reachX || std::llabs(dy) > reachY))
+                continue;
+            incident[a][b] = Intersect(byId[a], byId[b]) ? 1 : 0;
+        }
+    auto close = [&](int a, int b) { return a < b ? incident[a][b] : incident[b][a]; };
+
+    std::vector<char> processed(n, 0);
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (processed[i] || processed[j] || !incident[i][j]) continue;
+            Zhluk* z = AddToZ(byId[i], byId[j]);
+            std::list<Indexs> open;
+            open.emplace_back(j, z);
+            while (!open.empty()) {
+                Indexs cur = open.front();
+                open.pop_front();
+                int v = cur.i;
+                if (processed[v]) continue;
+                for (int k = 0; k < n; ++k) {
+                    if (k == v || !close(k, v)) continue;
+                    AddToZ(byId[k], cur.itzz);
+                    open.emplace_back(k, cur.itzz);
+                }
+                processed[v] = 1;
+            }
+        }
+        processed[i] = 1;
+    }
+    for (auto& kv : zhluks) BuildOutline(kv.second.get());
+}
+
+std::list<Point> Graph::MakeKonvex(const Zhluk* z) const {
+    const int w = settings.width, h = settings.height;
+    std::vector<Point> cand;
+    const Node* start = nullptr;
+    for (const Node* n : z->NDnodes) {
+        cand.emplace_back(n->x, n->y);
+        cand.emplace_back(n->x + w, n->y);
+        cand.emplace_back(n->x + w, n->y + h);
+        cand.emplace_back(n->x, n->y + h);
+        if (!start || n->x <= start->x) start = n;  // last member with the smallest x
+    }
+    std::list<Point> hull;
+    if (!start) return hull;
+    auto angle = [](Point from, Point to) {
+        return static_cast<float>(
+            std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x));
+    };
+    auto reduce = [](double v) {
+        float f = static_cast<float>(v);
+        if (f > kPi) f = static_cast<float>(static_cast<double>(f) - 2 * kPi);
+        return f;
+    };
+    Point cur(start->x, start->y);
+    float pmax = static_cast<float>(kPi / 2);
+    Point firstCorner = cur, secondCorner;
+    // A hull has no more corners than candidates; the bound only guards degenerate sizes.
+    const size_t maxCorners = cand.size() + 1;
+    while (true) {
+        hull.push_back(cur);
+        if (hull.size() == 2) secondCorner = cur;
+        Point next = cand[0];
+        float d = Dist(cur, next);
+        float max = angle(cur, next);
+        for (const Point& P : cand) {
+            if (P == cur) continue;
+            float m = angle(cur, P);
+            float g = reduce(static_cast<double>(m) + kPi / 2 - pmax);
+            float hh = reduce(static_cast<double>(max) + kPi / 2 - pmax);
+            float dp = Dist(cur, P);
+            if (g > hh || (g == hh && dp > d)) {
+                next = P;
+                d = dp;
+                max = m;
+            }
+        }
+        cur = next;
+        pmax = max;
+        if (cur == firstCorner || (hull.size() >= 2 && cur == secondCorner)) break;
+        if (hull.size() >= maxCorners) break;
+    }
+    return hull;
+}
+
+namespace {
+Point centroidOf(const std::list<Point>& hull) {
+    std::vector<Point> H(hull.begin(), hull.end());
+    const size_t n = H.size();
+    float A = 0, Cx = 0, Cy = 0;
+    auto cross = [](Point p, Point q) {
+        return static_cast<float>(static_cast<int64_t>(p.x) * q.y - static_cast<int64_t>(q.x) * p.y);
+    };
+    for (size_t i = 0; i + 1 < n; ++i) {
+        float p = cross(H[i], H[i + 1]);
+        Cx += static_cast<float>(H[i + 1].x + H[i].x) * p;
+        Cy += static_cast<float>(H[i + 1].y + H[i].y) * p;
+        A += p;
+    }
+    float p = cross(H[n - 1], H[0]);
+    A = (A + p) / 2;
+    Cx = (static_cast<float>(H[0].x + H[n - 1].x) * p + Cx) / (6 * A);
+    Cy = (static_cast<float>(H[0].y + H[n - 1].y) * p + Cy) / (6 * A);
+    if (!std::isfinite(Cx) || !std::isfinite(Cy) || std::fabs(Cx) > 2e9f || std::fabs(Cy) > 2e9f)
+        return H[0];  // a hull without area (vertices of no size) has its centroid at its first corner
+    return Point(static_cast<int>(Cx), static_cast<int>(Cy));
+}
+}  // namespace
+
+VPoint Graph::FindOkrajPoint(Point p, float k, float kk, Point c, Point pr, Point nxt) const {
+    int smer1 = 1, smer2 = 1;
+    bool kvadrant = false;
+    if (p.x < nxt.x && pr.x < p.x) {
+        kvadrant = true;
+        if (pr.y > p.y || p.y > nxt.y) smer1 = 1, smer2 = 1;
+        if (pr.y < p.y || p.y < nxt.y) smer1 = -1, smer2 = 1;
+    }
+    if (p.x < nxt.x && pr.x == p.x && pr.y < p.y) {
+        kvadrant = true;
+        smer1 = -1, smer2 = 1;
+    }
+    if (p.x > nxt.x && pr.x > p.x) {
+        kvadrant = true;
+        if (pr.y > p.y || p.y > nxt.y) smer1 = 1, smer2 = -1;
+        if (pr.y < p.y || p.y < nxt.y) smer1 = -1, smer2 = -1;
+    }
+    if (p.x > nxt.x && pr.x == p.x) {
+        smer1 = 1;
+        if (pr.y > p.y) kvadrant = true, smer2 = -1;
+    }
+    if (p.x == nxt.x && pr.x < p.x && p.y < nxt.y) {
+        kvadrant = true;
+        smer2 = -1;
+    }
+    if (p.x == nxt.x && pr.x > p.x) {
+        smer1 = -1;
+        if (p.y > nxt.y) kvadrant = true, smer2 = 1;
+    }
+    if (p.x == pr.x && nxt.x > p.x) {
+        smer1 = -1;
+        if (p.y > pr.y) kvadrant = true, smer2 = 1;
+    }
+    if (pr.x >= p.x && p.x >= nxt.x && (pr.y <= p.y || p.y <= nxt.y)) smer2 = -1;
+
+    float os = (static_cast<float>(std::atan(static_cast<double>(kk))) +
+                static_cast<float>(std::atan(static_cast<double>(k)))) / 2;
+    if (kvadrant) os = static_cast<float>(static_cast<double>(os) + kPi / 2);
+    const int okrajE = settings.okrajE;
+    double o = okrajE;
+    int dlzka = static_cast<int>(std::sqrt(o * o + o * o));
+    auto capped = [&](double v) {
+        double a = std::fabs(v);
+        long long t = a < 4e18 ? static_cast<long long>(a) : static_cast<long long>(4e18);
+        return static_cast<int>(t < okrajE ? t : okrajE);
+    };
+    int dy = capped(dlzka * std::sin(static_cast<double>(os))) * smer2;
+    int dx = capped(dlzka * std::cos(static_cast<double>(os))) * smer1;
+    float dk = k - kk;
+    if (dk > -5 && dk < 5 && std::abs(pr.x - p.x) <= 9 && std::abs(p.x - nxt.x) <= 9 && std::abs(nxt.x - pr.x) <= 9) {
+        if (p.x < c.x) smer1 = -1, smer2 = 0;
+        if (p.x > c.x) smer1 = 1, smer2 = 0;
+        dy = okrajE * smer2;
+        dx = okrajE * smer1;
+    }
+    VPoint v;
+    v.point = Point(p.x + dx, p.y + dy);
+    v.medzera = Point(dx, dy);
+    return v;
+}
+
+void Graph::BuildOutline(Zhluk* z) {
+    z->KonvexHull = MakeKonvex(z);
+    z->OkrajKonvex.clear();
+    if (z->KonvexHull.empty()) return;
+    z->centroid = centroidOf(z->KonvexHull);
+    std::vector<Point> H(z->KonvexHull.begin(), z->KonvexHull.end());
+    const size_t n = H.size();
+    int ii = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Point pr = H[(i + n - 1) % n], p = H[i], nx = H[(i + 1) % n];
+        Line in = MakeLine(pr, p), out = MakeLine(p, nx);
+        if (in.vertical && out.vertical) continue;
+        float kin = in.vertical ? static_cast<float>(in.vx) : in.k;  // a vertical side passes its x
+        float kout = out.vertical ? static_cast<float>(out.vx) : out.k;
+        VPoint v = FindOkrajPoint(p, kin, kout, z->centroid, pr, nx);
+        z->OkrajKonvex.push_back(v.point);
+        Nastenka::create(z, ii, v);
+        ++ii;
+    }
+}
+
+}  // namespace kelvara

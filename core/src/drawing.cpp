@@ -1,0 +1,109 @@
+// Drawing through a painter: PrintOkraje, PrintEdges, PrintNodes, PrintZhluks.
+#include <cmath>
+#include <limits>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+namespace {
+const Colour kBlack{0, 0, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0};
+const Colour kYellow{255, 255, 0}, kGrey{183, 183, 183};
+
+int truncScreen(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+struct Screen {
+    const Sett& s;
+    int x(int m) const { return truncScreen(static_cast<double>(m) * s.zoom / 10.0 - s.posunx); }
+    int y(int m) const { return truncScreen(static_cast<double>(m) * s.zoom / 10.0 - s.posuny); }
+    int len(int l) const { return truncScreen(static_cast<double>(l) * s.zoom / 10.0); }
+};
+}  // namespace
+
+void Graph::PrintOkraje(Painter* dc) const {
+    Screen sc{settings};
+    const int o = settings.okrajE;
+    dc->setBrush(kGrey);
+    for (const auto& kv : nodes) {
+        const Node* n = kv.second.get();
+        dc->rectangle(sc.x(n->x - o), sc.y(n->y - o), sc.len(settings.width + 2 * o), sc.len(settings.height + 2 * o));
+    }
+}
+
+void Graph::PrintEdges(Painter* dc) const {
+    Screen sc{settings};
+    for (const auto& kv : edges) {
+        const Edge* e = kv.second.get();
+        dc->setPen(e == selectedE ? kRed : kBlack, 2);
+        if (e->points.empty()) continue;
+        auto prev = e->points.begin();
+        for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev)
+            dc->line(sc.x(prev->point.x), sc.y(prev->point.y), sc.x(it->point.x), sc.y(it->point.y));
+    }
+    dc->setPen(kBlack, 1);
+}
+
+void Graph::PrintNodes(Painter* dc) const {
+    Screen sc{settings};
+    dc->setBrush(kYellow);
+    for (const auto& kv : nodes) {
+        const Node* n = kv.second.get();
+        const bool selected = n == selectedV;
+        if (selected) dc->setPen(kRed, 1);
+        dc->roundedRectangle(sc.x(n->x), sc.y(n->y), sc.len(settings.width), sc.len(settings.height),
+                             sc.len(settings.rx));
+        if (settings.visi) {
+            for (const auto& bk : n->nastenky) {
+                const Nastenka* b = bk.second.get();
+                dc->setPen(kRed, 5);
+                if (b->volna && n->inZhluk == -1) dc->circle(sc.x(b->last.x), sc.y(b->last.y), 3);
+                for (const Sused* s : b->neighbours) {
+                    dc->setPen(kBlue, 1);
+                    if (static_cast<float>(settings.margin) > s->dist) dc->setPen(kGreen, 4);
+                    if (selected && s->zatarasy.empty())
+                        dc->line(sc.x(b->last.x), sc.y(b->last.y), sc.x(s->nas->last.x), sc.y(s->nas->last.y));
+                }
+                dc->setPen(kBlack, 1);
+            }
+        }
+        if (selected) dc->setPen(kBlack, 1);
+    }
+}
+
+void Graph::PrintZhluks(Painter* dc) const {
+    Screen sc{settings};
+    for (const auto& kv : zhluks) {
+        const Zhluk* z = kv.second.get();
+        dc->setBrush(kYellow);
+        dc->circle(sc.x(z->centroid.x), sc.y(z->centroid.y), 5);
+        if (!z->OkrajKonvex.empty()) {
+            auto prev = z->OkrajKonvex.begin();
+            for (auto it = std::next(prev); it != z->OkrajKonvex.end(); ++it, ++prev)
+                dc->line(sc.x(prev->x), sc.y(prev->y), sc.x(it->x), sc.y(it->y));
+            const Point& l = z->OkrajKonvex.back();
+            const Point& f = z->OkrajKonvex.front();
+            dc->line(sc.x(l.x), sc.y(l.y), sc.x(f.x), sc.y(f.y));
+        }
+        if (settings.visi) {
+            for (const auto& bk : z->nastenky) {
+                const Nastenka* b = bk.second.get();
+                dc->setPen(kRed, 5);
+                if (b->volna) dc->circle(sc.x(b->last.x), sc.y(b->last.y), 3);
+                if (z == selectedZ)
+                    for (const Sused* s : b->neighbours) {
+                        dc->setPen(kBlue, 1);
+                        if (s->zatarasy.empty())
+                            dc->line(sc.x(b->first.x), sc.y(b->first.y), sc.x(s->nas->first.x), sc.y(s->nas->first.y));
+                    }
+            }
+            dc->setPen(kBlack, 1);
+        }
+    }
+}
+
+}  // namespace kelvara

@@ -1,0 +1,268 @@
+// Editing: AddV, FindV, Select, DestroyV, ChangeId, MoveV, AddE, UpdateE, existE, FindE, DestroyE.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+bool same_node(const Node* a, const Node* b) { return a->id == b->id; }
+
+Graph::Graph() = default;
+Graph::~Graph() = default;
+
+namespace {
+
+// Truncation toward zero that stays defined for NaN and values beyond int (zoom 0, huge offsets).
+int truncSafe(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+// Screen position to model units: (s + offset) * 10 formed as an integer, divided by zoom in floating point.
+double toModel(int s, int offset, float zoom) {
+    long long scaled = (static_cast<long long>(s) + offset) * 10;
+    return static_cast<double>(scaled) / static_cast<double>(zoom);
+}
+
+int sgnX(int i) { return (2 * i - 3) < 0 ? -1 : 1; }
+int sgnY(int i) { return 1 - 2 * (i % 2); }
+
+}  // namespace
+
+Zhluk* Graph::zhlukById(int id) const {
+    auto it = zhluks.find(id);
+    return it == zhluks.end() ? nullptr : it->second.get();
+}
+
+Node* Graph::nodeById(int id) const {
+    auto it = nodes.find(id);
+    return it == nodes.end() ? nullptr : it->second.get();
+}
+
+Nastenka* Graph::boardOf(const VPoint& p) const {
+    const BoardMap* m = p.a ? &p.a->nastenky : (p.z ? &p.z->nastenky : nullptr);
+    if (!m) return nullptr;
+    auto it = m->find(p.NastenkaId);
+    return it == m->end() ? nullptr : it->second.get();
+}
+
+void Graph::AddV(Point p) {
+    const Sett& s = settings;
+    AddVAt(truncSafe(toModel(p.x, s.posunx, s.zoom) - s.width / 2), truncSafe(toModel(p.y, s.posuny, s.zoom) - s.height / 2));
+}
+
+Node* Graph::AddVAt(int x, int y) {
+    const Sett& s = settings;
+    auto n = std::make_unique<Node>();
+    n->id = maxid++;
+    n->inZhluk = -1;
+    n->x = x;
+    n->y = y;
+    Point c = centre(n.get());
+    for (int i = 0; i < 4; ++i) {
+        VPoint hp;
+        hp.point = Point(c.x + sgnX(i) * (s.width / 2 + s.okrajE), c.y + sgnY(i) * (s.height / 2 + s.okrajE));
+        hp.medzera = Point(sgnX(i) * s.margin, sgnY(i) * s.margin);
+        Nastenka::create(n.get(), i, hp);
+    }
+    Node* raw = n.get();
+    nodes[raw->id] = std::move(n);
+    return raw;
+}
+
+Node* Graph::FindV(Point p) const {
+    int px = truncSafe(toModel(p.x, settings.posunx, settings.zoom));
+    int py = truncSafe(toModel(p.y, settings.posuny, settings.zoom));
+    Node* hit = nullptr;
+    for (const auto& kv : nodes) {
+        const Node* n = kv.second.get();
+        if (n->x < px && px < n->x + settings.width && n->y < py && py < n->y + settings.height) hit = kv.second.get();
+    }
+    return hit;
+}
+
+void Graph::Select(Point p) {
+    selectedV = FindV(p);
+    selectedZ = (selectedV && selectedV->inZhluk != -1) ? zhlukById(selectedV->inZhluk) : nullptr;
+}
+
+void Graph::forgetBoards(const std::vector<const Nastenka*>& boards) {
+    // Visibility pairs that name a board about to go: drop them and their records.
+    std::set<const Nastenka*> doomed(boards.begin(), boards.end());
+    for (auto it = viss.begin(); it != viss.end();) {
+        Sus* s = it->second.get();
+        Nastenka* n1 = s->sus2->nas;  // board holding sus1
+        Nastenka* n2 = s->sus1->nas;  // board holding sus2
+        if (doomed.count(n1) || doomed.count(n2)) {
+            n1->neighbours.remove(s->sus1.get());
+            n2->neighbours.remove(s->sus2.get());
+            it = viss.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool Graph::DestroyV() {
+    if (!selectedV) return false;
+    Node* v = selectedV;
+    for (auto it = edges.begin(); it != edges.end();) {
+        Edge* e = it->second.get();
+        ++it;  // advance before the edge goes
+        if (e->a == v || e->b == v) DestroyE(e);
+    }
+    std::vector<const Nastenka*> boards;
+    for (auto& kv : v->nastenky) boards.push_back(kv.second.get());
+    forgetBoards(boards);
+    // Routed polylines of other edges may still name the vertex; they keep position, lose the link.
+    for (auto& kv : edges)
+        for (VPoint& p : kv.second->points)
+            if (p.a == v) p.a = nullptr;
+    for (auto& kv : zhluks) kv.second->NDnodes.remove(v);
+    int id = v->id;
+    selectedV = nullptr;
+    nodes.erase(id);
+    ChangeId(id);
+    return true;
+}
+
+void Graph::ChangeId(int id) {
+    if (maxid - 1 == id || nodes.empty()) {
+        --maxid;
+        return;
+    }
+    auto last = std::prev(nodes.end());
+    std::unique_ptr<Node> n = std::move(last->second);
+    nodes.erase(last);
+    n->id = id;
+    for (auto& kv : n->nastenky) kv.second->nid = id;
+    nodes[id] = std::move(n);
+    --maxid;
+}
+
+void Graph::MoveV(Point p) {
+    if (!selectedV) return;
+    const Sett& s = settings;
+    int px = truncSafe(toModel(p.x, s.posunx, s.zoom));
+    int py = truncSafe(toModel(p.y, s.posuny, s.zoom));
+    selectedV->x = px - s.width / 2;
+    selectedV->y = py - s.height / 2;
+    UpdateE(selectedV);
+    for (auto& kv : selectedV->nastenky) {
+        int i = kv.first;
+        Point anchor(px + sgnX(i) * (s.width / 2 + s.okrajE), py + sgnY(i) * (s.height / 2 + s.okrajE));
+        kv.second->updateNastenka(anchor, s);
+    }
+}
+
+VPoint Graph::endPoint(Node* v, bool keepVertex) const {
+    VPoint p;
+    p.point = centre(v);
+    if (v->inZhluk != -1) {
+        p.z = zhlukById(v->inZhluk);
+        p.a = keepVertex ? v : nullptr;
+    } else {
+        p.a = v;
+    }
+    return p;
+}
+
+void Graph::AddE(Point p) {
+    Node* n = FindV(p);
+    if (!n || !selectedV) return;
+    if (n == selectedV || existE(n, selectedV)) {
+        selectedE = FindE(n, selectedV);
+        return;
+    }
+    AddEdge(n, selectedV);
+}
+
+Edge* Graph::AddEdge(Node* a, Node* b) {
+    if (a == b || existE(a, b)) return nullptr;
+    auto e = std::make_unique<Edge>();
+    e->id = maxeid++;
+    e->a = a;
+    e->b = b;
+    e->points.push_back(endPoint(a, false));
+    e->points.push_back(endPoint(b, false));
+    e->rr = 0;
+    UpdatePenality(e.get());
+    Edge* raw = e.get();
+    edges[raw->id] = std::move(e);
+    return raw;
+}
+
+void Graph::UpdateE(Node* select) {
+    for (auto& kv : edges) {
+        Edge* e = kv.second.get();
+        if (e->a == select) {
+            if (!e->points.empty()) e->points.pop_front();
+            e->points.push_front(endPoint(e->a, false));
+            UpdatePenality(e);
+        }
+        if (e->b == select) {
+            if (!e->points.empty()) e->points.pop_back();
+            e->points.push_back(endPoint(e->b, false));
+            UpdatePenality(e);
+        }
+    }
+}
+
+bool Graph::existE(const Node* a, const Node* b) const { return FindE(a, b) != nullptr; }
+
+Edge* Graph::FindE(const Node* n, const Node* nn) const {
+    for (const auto& kv : edges) {
+        Edge* e = kv.second.get();
+        if ((e->a == n && e->b == nn) || (e->a == nn && e->b == n)) return e;
+    }
+    return nullptr;
+}
+
+bool Graph::DestroyE() {
+    if (!selectedE) return false;
+    DestroyE(selectedE);
+    selectedE = nullptr;
+    return true;
+}
+
+void Graph::detachFromBoards(Edge* e) {
+    if (e->points.size() > 2) {
+        auto stop = std::prev(e->points.end());
+        for (auto it = std::next(e->points.begin()); it != stop; ++it) {
+            if (it->a && it->NastenkaId != -1) {
+                auto b = it->a->nastenky.find(it->NastenkaId);
+                if (b != it->a->nastenky.end()) b->second->vymazHranu(e, settings);
+            }
+            if (it->z && it->NastenkaId != -1) {
+                auto b = it->z->nastenky.find(it->NastenkaId);
+                if (b != it->z->nastenky.end()) b->second->vymazHranu(e, settings);
+            }
+        }
+    }
+    // A route can leave the edge on a board that none of its points names: no board may keep it.
+    for (auto& kv : nodes)
+        for (auto& b : kv.second->nastenky)
+            if (b.second->jeTamHrana(e)) b.second->vymazHranu(e, settings);
+    for (auto& kv : zhluks)
+        for (auto& b : kv.second->nastenky)
+            if (b.second->jeTamHrana(e)) b.second->vymazHranu(e, settings);
+}
+
+void Graph::DestroyE(Edge* e) {
+    detachFromBoards(e);
+    for (auto& up : e->ups) {
+        if (up->e1 == e) up->e1 = nullptr;
+        if (up->e2 == e) up->e2 = nullptr;
+    }
+    sortedEdges.remove(e);
+    if (selectedE == e) selectedE = nullptr;
+    int id = e->id;
+    edges.erase(id);
+}
+
+}  // namespace kelvara

@@ -1,0 +1,108 @@
+// Graph families for tests and benchmarks: random without overlaps, grids, touching groups.
+#include "kelvara/generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace kelvara {
+
+namespace {
+
+struct Rng {
+    std::mt19937 gen;
+    explicit Rng(uint32_t seed) : gen(seed) {}
+    int below(int n) { return n <= 0 ? 0 : static_cast<int>(gen() % static_cast<uint32_t>(n)); }
+};
+
+void addNeighbourEdges(Graph& g, Rng& rng, int perVertex) {
+    std::vector<Node*> v;
+    for (auto& kv : g.nodes) v.push_back(kv.second.get());
+    const int n = static_cast<int>(v.size());
+    const int pool = 8;
+    std::vector<std::pair<long long, int>> d;
+    for (int i = 0; i < n; ++i) {
+        d.clear();
+        for (int j = 0; j < n; ++j) {
+            if (j == i) continue;
+            long long dx = v[i]->x - v[j]->x, dy = v[i]->y - v[j]->y;
+            d.emplace_back(dx * dx + dy * dy, j);
+        }
+        int k = std::min<int>(pool, static_cast<int>(d.size()));
+        std::partial_sort(d.begin(), d.begin() + k, d.end());
+        for (int t = 0; t < perVertex && k > 0; ++t) g.AddEdge(v[i], v[d[rng.below(k)].second]);
+    }
+}
+
+}  // namespace
+
+const char* FamilyName(Family f) {
+    switch (f) {
+        case Family::Random: return "random";
+        case Family::Grid: return "grid";
+        case Family::Clustered: return "clustered";
+    }
+    return "random";
+}
+
+bool ParseFamily(const std::string& name, Family& out) {
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered})
+        if (name == FamilyName(f)) {
+            out = f;
+            return true;
+        }
+    return false;
+}
+
+std::unique_ptr<Graph> Generate(const GenOptions& o) {
+    auto g = std::make_unique<Graph>();
+    Rng rng(o.seed);
+    const int n = std::max(0, o.vertices);
+    const int w = g->settings.width, h = g->settings.height;
+    switch (o.family) {
+        case Family::Random: {
+            // Sparse enough that most vertices stand alone; rectangles never overlap.
+            const int side = static_cast<int>(std::sqrt(static_cast<double>(std::max(n, 1))) * 1000) + 1000;
+            std::vector<Point> placed;
+            for (int i = 0; i < n; ++i) {
+                for (int attempt = 0; attempt < 1000; ++attempt) {
+                    Point p(rng.below(side), rng.below(side));
+                    bool overlaps = std::any_of(placed.begin(), placed.end(), [&](const Point& q) {
+                        return std::abs(p.x - q.x) < w && std::abs(p.y - q.y) < h;
+                    });
+                    if (overlaps && attempt < 999) continue;
+                    placed.push_back(p);
+                    g->AddVAt(p.x, p.y);
+                    break;
+                }
+            }
+            break;
+        }
+        case Family::Grid: {
+            const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
+            for (int i = 0; i < n; ++i) g->AddVAt((i % cols) * 900, (i / cols) * 900);
+            break;
+        }
+        case Family::Clustered: {
+            // Groups of 2 to 5 vertices whose grown rectangles touch, groups far apart.
+            const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(n / 3.0))));
+            int made = 0, group = 0;
+            while (made < n) {
+                int size = std::min(n - made, 2 + rng.below(4));
+                int gx = (group % cols) * 2600 + rng.below(200), gy = (group / cols) * 2600 + rng.below(200);
+                for (int k = 0; k < size; ++k) {
+                    int dx = (k % 3) * 420 + rng.below(60), dy = (k / 3) * 420 + rng.below(60);
+                    g->AddVAt(gx + dx, gy + dy);
+                }
+                made += size;
+                ++group;
+            }
+            break;
+        }
+    }
+    addNeighbourEdges(*g, rng, o.edgesPerVertex);
+    return g;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,194 @@
+// Slopes, intercepts, distances, angles and the segment/rectangle intersection tests.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+float Graph::Smernica(Point a, Point b) {
+    if (a.y == b.y) return 0.0f;  // horizontal, also for coincident points
+    if (a.x == b.x) throw a.x;    // vertical: the line's x
+    double dy = static_cast<double>(b.y) - a.y;
+    float dx = static_cast<float>(static_cast<double>(b.x) - a.x);
+    return static_cast<float>(dy / static_cast<double>(dx));
+}
+
+float Graph::Posun(float k, Point b) {
+    return static_cast<float>(static_cast<double>(b.y) - static_cast<double>(b.x) * static_cast<double>(k));
+}
+
+Line Graph::MakeLine(Point a, Point b) {
+    Line l;
+    if (a.y == b.y) {
+        l.k = 0.0f;
+    } else if (a.x == b.x) {
+        l.vertical = true;
+        l.vx = a.x;
+        return l;
+    } else {
+        double dy = static_cast<double>(b.y) - a.y;
+        float dx = static_cast<float>(static_cast<double>(b.x) - a.x);
+        l.k = static_cast<float>(dy / static_cast<double>(dx));
+    }
+    l.q = Posun(l.k, b);
+    return l;
+}
+
+float Graph::Dist(Point a, Point b) {
+    double dx = static_cast<double>(a.x) - b.x;
+    double dy = static_cast<double>(a.y) - b.y;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+float Graph::ComputeU(Point a, Point b, Point c) {
+    // Products in 64 bits: the same values as int wherever int does not overflow.
+    int64_t abx = static_cast<int64_t>(b.x) - a.x, aby = static_cast<int64_t>(b.y) - a.y;
+    int64_t bcx = static_cast<int64_t>(b.x) - c.x, bcy = static_cast<int64_t>(b.y) - c.y;
+    float dot = static_cast<float>(abx * bcx + aby * bcy);
+    float cross = static_cast<float>(abx * bcy - aby * bcx);
+    float uhol = static_cast<float>(std::atan2(static_cast<double>(cross), static_cast<double>(dot)));
+    if (uhol > -0.5f && uhol < 0.5f) uhol = 0.5f;
+    return std::fabs(uhol);
+}
+
+namespace {
+
+bool toInt(double v, int& out) {
+    if (!(v > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
+          v < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
+        return false;  // NaN, infinite or outside int
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Crossing point of two lines (not both vertical), truncated toward zero.
+bool crossing(const Line& l1, const Line& l2, int& x, int& y) {
+    if (l1.vertical) {
+        x = l1.vx;
+        return toInt(static_cast<double>(x) * l2.k + l2.q, y);
+    }
+    if (l2.vertical) {
+        x = l2.vx;
+        return toInt(static_cast<double>(x) * l1.k + l1.q, y);
+    }
+    double num = static_cast<double>(l1.q) - static_cast<double>(l2.q);
+    double den = static_cast<double>(l2.k) - static_cast<double>(l1.k);
+    if (!toInt(num / den, x)) return false;
+    return toInt(static_cast<double>(x) * l1.k + l1.q, y);
+}
+
+// v within the closed range of the two bounds, either order.
+inline bool within(int v, int a, int b) { return a <= b ? (a <= v && v <= b) : (b <= v && v <= a); }
+inline bool withinWide(int v, int a, int b, int w) {
+    int64_t lo = (a < b ? a : b), hi = (a < b ? b : a);
+    return lo - w <= v && v <= hi + w;
+}
+// v between from and to, counting `to` but not `from`.
+inline bool halfOpen(int v, int from, int to) { return from < to ? (from < v && v <= to) : (to <= v && v < from); }
+
+}  // namespace
+
+bool Graph::Intersect(Point a, Point b, Point aa, Point bb) const {
+    Line l1 = MakeLine(a, b), l2 = MakeLine(aa, bb);
+    int x, y;
+    if (l1.vertical && l2.vertical) {
+        if (l1.vx != l2.vx) return false;
+        return within(aa.y, a.y, b.y) || within(bb.y, a.y, b.y) || within(a.y, aa.y, bb.y) || within(b.y, aa.y, bb.y);
+    }
+    if (!l1.vertical && !l2.vertical && l1.k == 0.0f && l2.k == 0.0f) {
+        if (l1.q != l2.q) return false;
+        if (a.x < aa.x && a.x < bb.x && b.x < aa.x && b.x < bb.x) return false;
+        if (a.x > aa.x && a.x > bb.x && b.x > aa.x && b.x > bb.x) return false;
+        return true;
+    }
+    if (!l1.vertical && !l2.vertical && l1.k == l2.k) return false;
+    if (!crossing(l1, l2, x, y)) return false;
+    return within(x, a.x, b.x) && within(y, a.y, b.y) && within(x, aa.x, bb.x) && within(y, aa.y, bb.y);
+}
+
+Point Graph::Intersectp(Point a, Point b, Point aa, Point bb) const {
+    const Point none(-1, 0);
+    Line l1 = MakeLine(a, b), l2 = MakeLine(aa, bb);
+    if (l1.vertical && l2.vertical) return none;
+    if (!l1.vertical && !l2.vertical && (l1.k == l2.k)) return none;  // parallel, both horizontal included
+    int x, y;
+    if (!crossing(l1, l2, x, y)) return none;
+    const int w = 15;
+    if (withinWide(x, a.x, b.x, w) && withinWide(y, a.y, b.y, w) && withinWide(x, aa.x, bb.x, w) &&
+        withinWide(y, aa.y, bb.y, w))
+        return Point(x, y);
+    return none;
+}
+
+bool Graph::Intersectn(Point a, Point b, Point aa, Point bb) const {
+    if (a == b) return false;
+    if (bb == a || bb == b) return true;
+    Line l1 = MakeLine(a, b), l2 = MakeLine(aa, bb);
+    int x, y;
+    if (l1.vertical && l2.vertical) {
+        if (l1.vx != l2.vx) return false;
+        bool aaIn = a.y < b.y ? (a.y < aa.y && aa.y < b.y) : (b.y < aa.y && aa.y < a.y);
+        return aaIn || halfOpen(bb.y, a.y, b.y) || halfOpen(a.y, aa.y, bb.y) || halfOpen(b.y, aa.y, bb.y);
+    }
+    if (!l1.vertical && !l2.vertical) {
+        if (l1.k == 0.0f && l2.k == 0.0f) {
+            if (l1.q != l2.q) return false;
+            if (a.x < aa.x && b.x < aa.x && a.x <= bb.x && b.x <= bb.x) return false;
+            if (a.x > aa.x && b.x > aa.x && a.x >= bb.x && b.x >= bb.x) return false;
+            return true;
+        }
+        double dk = std::fabs(static_cast<double>(l1.k) - static_cast<double>(l2.k));
+        double dq = std::fabs(static_cast<double>(l1.q) - static_cast<double>(l2.q));
+        if (dk < 0.1 && dq < 0.1) {
+            auto inRange = [&](int v) { return a.x <= b.x ? (a.x <= v && v <= b.x) : (b.x < v && v < a.x); };
+            return inRange(aa.x) || inRange(bb.x);
+        }
+        if (l1.k == l2.k) return false;
+    }
+    if (!crossing(l1, l2, x, y)) return false;
+    auto firstOk = [](int v, int from, int to) { return from <= to ? (from <= v && v <= to) : (to < v && v < from); };
+    auto secondOk = [](int v, int from, int to) {
+        if (from < to) return from < v && v <= to;
+        if (from > to) return to < v && v < from;
+        return false;
+    };
+    return firstOk(x, a.x, b.x) && firstOk(y, a.y, b.y) && secondOk(x, aa.x, bb.x) && secondOk(y, aa.y, bb.y);
+}
+
+namespace {
+struct Rect {
+    int l, t, r, btm;
+};
+}  // namespace
+
+static bool segmentMeetsRect(const Graph& g, Point a, Point b, const Rect& R, bool diagonals) {
+    if (a.x > R.l && a.x < R.r && a.y > R.t && a.y < R.btm && b.x > R.l && b.x < R.r && b.y > R.t && b.y < R.btm)
+        return true;
+    Point p(R.l, R.t), pp(R.r, R.btm), ppx(R.r, R.t), ppy(R.l, R.btm);
+    if (g.Intersect(a, b, p, ppx) || g.Intersect(a, b, ppx, pp) || g.Intersect(a, b, pp, ppy) ||
+        g.Intersect(a, b, ppy, p))
+        return true;
+    return diagonals && (g.Intersect(a, b, p, pp) || g.Intersect(a, b, ppx, ppy));
+}
+
+bool Graph::Intersect(Point a, Point b, const Node* n) const {
+    const Sett& s = settings;
+    Rect R{n->x - s.okrajE, n->y - s.okrajE, n->x + s.width + s.okrajE, n->y + s.height + s.okrajE};
+    return segmentMeetsRect(*this, a, b, R, false);
+}
+
+bool Graph::Intersectbez(Point a, Point b, const Node* n) const {
+    Rect R{n->x, n->y, n->x + settings.width, n->y + settings.height};
+    return segmentMeetsRect(*this, a, b, R, true);
+}
+
+bool Graph::Intersect(const Node* n, const Node* nn) const {
+    const Sett& s = settings;
+    Point p(n->x - s.okrajE, n->y - s.okrajE), pp(n->x + s.width + s.okrajE, n->y + s.height + s.okrajE);
+    Point ppx(pp.x, p.y), ppy(p.x, pp.y);
+    return Intersect(p, ppx, nn) || Intersect(ppx, pp, nn) || Intersect(pp, ppy, nn) || Intersect(ppy, p, nn);
+}
+
+}  // namespace kelvara

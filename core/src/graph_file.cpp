@@ -1,0 +1,357 @@
+// Graph file reading and writing (JSON), and setting overrides by name.
+#include "kelvara/graph_file.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kelvara {
+
+using nlohmann::json;
+
+namespace {
+
+const long long kCoordLimit = 10000000;
+
+enum class Kind { Int, Float, Bool };
+struct Field {
+    Kind kind;
+    int Sett::*i;
+    float Sett::*f;
+    bool Sett::*b;
+};
+
+// Every setting but errout, in the record's order.
+const std::vector<std::pair<std::string, Field>>& fields() {
+    static const std::vector<std::pair<std::string, Field>> f = {
+        {"okrajE", {Kind::Int, &Sett::okrajE, nullptr, nullptr}},
+        {"margin", {Kind::Int, &Sett::margin, nullptr, nullptr}},
+        {"Kd", {Kind::Float, nullptr, &Sett::Kd, nullptr}},
+        {"Ku", {Kind::Float, nullptr, &Sett::Ku, nullptr}},
+        {"Kz", {Kind::Float, nullptr, &Sett::Kz, nullptr}},
+        {"Ke", {Kind::Float, nullptr, &Sett::Ke, nullptr}},
+        {"width", {Kind::Int, &Sett::width, nullptr, nullptr}},
+        {"height", {Kind::Int, &Sett::height, nullptr, nullptr}},
+        {"rx", {Kind::Int, &Sett::rx, nullptr, nullptr}},
+        {"posunx", {Kind::Int, &Sett::posunx, nullptr, nullptr}},
+        {"posuny", {Kind::Int, &Sett::posuny, nullptr, nullptr}},
+        {"zoom", {Kind::Float, nullptr, &Sett::zoom, nullptr}},
+        {"zfactor", {Kind::Float, nullptr, &Sett::zfactor, nullptr}},
+        {"okraje", {Kind::Bool, nullptr, nullptr, &Sett::okraje}},
+        {"zhluky", {Kind::Bool, nullptr, nullptr, &Sett::zhluky}},
+        {"farebnyExport", {Kind::Bool, nullptr, nullptr, &Sett::farebnyExport}},
+        {"simple", {Kind::Bool, nullptr, nullptr, &Sett::simple}},
+        {"visi", {Kind::Bool, nullptr, nullptr, &Sett::visi}},
+        {"maxkol", {Kind::Int, &Sett::maxkol, nullptr, nullptr}},
+        {"infinity", {Kind::Float, nullptr, &Sett::infinity, nullptr}},
+        {"outmargin", {Kind::Int, &Sett::outmargin, nullptr, nullptr}},
+        {"ibapriama", {Kind::Bool, nullptr, nullptr, &Sett::ibapriama}},
+        {"maz", {Kind::Bool, nullptr, nullptr, &Sett::maz}},
+        {"sh1", {Kind::Bool, nullptr, nullptr, &Sett::sh1}},
+        {"okno", {Kind::Bool, nullptr, nullptr, &Sett::okno}},
+    };
+    return f;
+}
+
+const Field* findField(const std::string& name) {
+    for (const auto& kv : fields())
+        if (kv.first == name) return &kv.second;
+    return nullptr;
+}
+
+[[noreturn]] void fail(const std::string& name, const std::string& what) { throw GraphFileError(name + ": " + what); }
+
+void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, const std::string& path) {
+    switch (f.kind) {
+        case Kind::Int:
+            if (!v.is_number_integer()) fail(name, path + ": expected an integer");
+            {
+                long long x = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
+                                                           v.get<unsigned long long>(), 1ULL << 40))
+                                                     : v.get<long long>();
+                if (x < INT32_MIN || x > INT32_MAX) fail(name, path + ": integer out of range");
+                s.*(f.i) = static_cast<int>(x);
+            }
+            break;
+        case Kind::Float:
+            if (!v.is_number()) fail(name, path + ": expected a number");
+            {
+                double d = v.get<double>();
+                if (!std::isfinite(d) || std::fabs(d) > 3.4e38) fail(name, path + ": number out of range");
+                s.*(f.f) = static_cast<float>(d);
+            }
+            break;
+        case Kind::Bool:
+            if (!v.is_boolean()) fail(name, path + ": expected true or false");
+            s.*(f.b) = v.get<bool>();
+            break;
+    }
+}
+
+int coordinate(const json& v, const std::string& name, const std::string& path) {
+    if (!v.is_number_integer()) fail(name, path + ": expected an integer coordinate");
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(kCoordLimit))
+        fail(name, path + ": coordinate out of range (at most 10000000 in magnitude)");
+    long long x = v.get<long long>();
+    if (x < -kCoordLimit || x > kCoordLimit) fail(name, path + ": coordinate out of range (at most 10000000 in magnitude)");
+    return static_cast<int>(x);
+}
+
+const json& member(const json& obj, const char* key, const std::string& name, const std::string& path) {
+    auto it = obj.find(key);
+    if (it == obj.end()) fail(name, path + "." + key + ": missing");
+    return *it;
+}
+
+std::string stripPrefix(const std::string& what) {
+    auto pos = what.find("] ");
+    return pos == std::string::npos ? what : what.substr(pos + 2);
+}
+
+bool writeAtomically(const std::string& path, const std::string& text, std::string* error) {
+    auto failed = [&](int err) {
+        if (error) *error = std::strerror(err);
+        return false;
+    };
+    std::string buf = path + ".XXXXXX";
+    int fd = mkstemp(&buf[0]);
+    if (fd < 0) return failed(errno);
+    std::string tmp(buf.c_str());
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            close(fd);
+            unlink(tmp.c_str());
+            return failed(err);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) {
+        int err = errno;
+        unlink(tmp.c_str());
+        return failed(err);
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        unlink(tmp.c_str());
+        return failed(err);
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetSetting(Sett& s, const std::string& name, const std::string& value) {
+    const Field* f = findField(name);
+    if (!f) throw GraphFileError("unknown setting '" + name + "'");
+    json v;
+    if (f->kind == Kind::Bool && (value == "true" || value == "false")) {
+        v = value == "true";
+    } else {
+        try {
+            v = json::parse(value);
+        } catch (const json::exception&) {
+            throw GraphFileError("setting " + name + ": '" + value + "' is not a valid value");
+        }
+    }
+    applyJson(s, *f, v, "setting " + name, "value '" + value + "'");
+}
+
+std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& name) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        fail(name, stripPrefix(e.what()));
+    }
+    if (!doc.is_object()) fail(name, "the document must be a JSON object");
+    auto g = std::make_unique<Graph>();
+
+    if (auto it = doc.find("settings"); it != doc.end()) {
+        if (!it->is_object()) fail(name, "settings: expected an object");
+        for (auto& kv : it->items()) {
+            if (kv.key() == "errout") continue;
+            const Field* f = findField(kv.key());
+            if (!f) fail(name, "settings." + kv.key() + ": unknown setting");
+            applyJson(g->settings, *f, kv.value(), name, "settings." + kv.key());
+        }
+    }
+
+    const json& vertices = member(doc, "vertices", name, "document");
+    if (!vertices.is_array()) fail(name, "vertices: expected an array");
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const json& v = vertices[i];
+        std::string path = "vertices[" + std::to_string(i) + "]";
+        if (!v.is_object()) fail(name, path + ": expected an object");
+        int x = coordinate(member(v, "x", name, path), name, path + ".x");
+        int y = coordinate(member(v, "y", name, path), name, path + ".y");
+        g->AddVAt(x, y);
+    }
+
+    auto eit = doc.find("edges");
+    if (eit != doc.end()) {
+        const json& edges = *eit;
+        if (!edges.is_array()) fail(name, "edges: expected an array");
+        std::set<std::pair<int, int>> pairs;
+        std::set<int> ids;
+        int maxId = -1;
+        const int n = static_cast<int>(vertices.size());
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const json& e = edges[i];
+            std::string path = "edges[" + std::to_string(i) + "]";
+            if (!e.is_object()) fail(name, path + ": expected an object");
+            int ends[2];
+            const char* keys[2] = {"a", "b"};
+            for (int k = 0; k < 2; ++k) {
+                const json& v = member(e, keys[k], name, path);
+                if (!v.is_number_integer()) fail(name, path + "." + keys[k] + ": expected a vertex index");
+                long long idx = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
+                                                             v.get<unsigned long long>(), 1ULL << 40))
+                                                       : v.get<long long>();
+                if (idx < 0 || idx >= n)
+                    fail(name, path + "." + keys[k] + ": no vertex " + std::to_string(idx) + " (the file has " +
+                                   std::to_string(n) + ")");
+                ends[k] = static_cast<int>(idx);
+            }
+            if (ends[0] == ends[1]) fail(name, path + ": an edge must join two different vertices");
+            auto key = std::minmax(ends[0], ends[1]);
+            if (!pairs.insert(key).second)
+                fail(name, path + ": vertices " + std::to_string(key.first) + " and " + std::to_string(key.second) +
+                               " are already joined");
+            int id = static_cast<int>(i);
+            if (auto idIt = e.find("id"); idIt != e.end()) {
+                if (!idIt->is_number_integer()) fail(name, path + ".id: expected an integer");
+                long long v = idIt->is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
+                                                               idIt->get<unsigned long long>(), 1ULL << 40))
+                                                         : idIt->get<long long>();
+                if (v < 0 || v >= INT32_MAX) fail(name, path + ".id: out of range");
+                id = static_cast<int>(v);
+            }
+            if (!ids.insert(id).second) fail(name, path + ".id: duplicate edge id " + std::to_string(id));
+            maxId = std::max(maxId, id);
+
+            auto edge = std::make_unique<Edge>();
+            edge->id = id;
+            edge->a = g->nodeById(ends[0]);
+            edge->b = g->nodeById(ends[1]);
+            VPoint start, end;
+            start.point = g->centre(edge->a);
+            start.a = edge->a;
+            end.point = g->centre(edge->b);
+            end.a = edge->b;
+            edge->points.push_back(start);
+            if (auto pit = e.find("points"); pit != e.end()) {
+                if (!pit->is_array()) fail(name, path + ".points: expected an array of [x, y]");
+                if (pit->size() < 2) fail(name, path + ".points: a polyline needs at least two points");
+                for (size_t k = 1; k + 1 < pit->size(); ++k) {
+                    const json& p = (*pit)[k];
+                    std::string pp = path + ".points[" + std::to_string(k) + "]";
+                    if (!p.is_array() || p.size() != 2) fail(name, pp + ": expected [x, y]");
+                    VPoint w;
+                    w.point = Point(coordinate(p[0], name, pp + "[0]"), coordinate(p[1], name, pp + "[1]"));
+                    w.NastenkaId = -1;
+                    edge->points.push_back(w);
+                }
+                for (size_t k : {static_cast<size_t>(0), pit->size() - 1}) {
+                    const json& p = (*pit)[k];
+                    std::string pp = path + ".points[" + std::to_string(k) + "]";
+                    if (!p.is_array() || p.size() != 2) fail(name, pp + ": expected [x, y]");
+                    coordinate(p[0], name, pp + "[0]");
+                    coordinate(p[1], name, pp + "[1]");
+                }
+            }
+            edge->points.push_back(end);
+            g->UpdatePenality(edge.get());
+            Edge* raw = edge.get();
+            g->edges[raw->id] = std::move(edge);
+        }
+        g->maxeid = maxId + 1;
+    }
+    return g;
+}
+
+std::unique_ptr<Graph> LoadGraphFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(path, std::string("cannot open: ") + std::strerror(errno));
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) fail(path, "cannot read the file");
+    return ReadGraph(ss.str(), path);
+}
+
+std::string WriteGraph(const Graph& g) {
+    json doc = json::object();
+    json settings = json::object();
+    for (const auto& kv : fields()) {
+        const Field& f = kv.second;
+        switch (f.kind) {
+            case Kind::Int: settings[kv.first] = g.settings.*(f.i); break;
+            case Kind::Float: settings[kv.first] = static_cast<double>(g.settings.*(f.f)); break;
+            case Kind::Bool: settings[kv.first] = g.settings.*(f.b); break;
+        }
+    }
+    doc["settings"] = std::move(settings);
+    json vertices = json::array();
+    for (const auto& kv : g.nodes) {
+        const Node* n = kv.second.get();
+        vertices.push_back({{"id", n->id}, {"x", n->x}, {"y", n->y}, {"inZhluk", n->inZhluk}});
+    }
+    doc["vertices"] = std::move(vertices);
+    json edges = json::array();
+    for (const auto& kv : g.edges) {
+        const Edge* e = kv.second.get();
+        json pts = json::array();
+        for (const VPoint& p : e->points) pts.push_back({p.point.x, p.point.y});
+        edges.push_back({{"id", e->id},
+                         {"a", e->a->id},
+                         {"b", e->b->id},
+                         {"points", std::move(pts)},
+                         {"penality", static_cast<double>(e->penality)},
+                         {"rr", e->rr},
+                         {"crossings", e->ups.size()}});
+    }
+    doc["edges"] = std::move(edges);
+    json clusters = json::array();
+    for (const auto& kv : g.zhluks) {
+        const Zhluk* z = kv.second.get();
+        json members = json::array(), hull = json::array(), border = json::array();
+        for (const Node* n : z->NDnodes) members.push_back(n->id);
+        for (const Point& p : z->KonvexHull) hull.push_back({p.x, p.y});
+        for (const Point& p : z->OkrajKonvex) border.push_back({p.x, p.y});
+        clusters.push_back({{"id", z->id},
+                            {"members", std::move(members)},
+                            {"hull", std::move(hull)},
+                            {"centroid", {z->centroid.x, z->centroid.y}},
+                            {"border", std::move(border)}});
+    }
+    doc["clusters"] = std::move(clusters);
+    doc["quality"] = static_cast<double>(g.Quality());
+    doc["errout"] = g.settings.errout;
+    doc["log"] = g.pomocnyvypis;
+    // Invalid UTF-8 in the texts is replaced rather than thrown.
+    return doc.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
+}
+
+bool SaveGraphFile(const Graph& g, const std::string& path, std::string* error) {
+    return writeAtomically(path, WriteGraph(g), error);
+}
+
+}  // namespace kelvara

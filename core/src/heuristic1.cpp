@@ -1,0 +1,285 @@
+// Heuristic 1: the pass (Algorithm, Dijkstra), the route search (Route, isShortestZ/V, SimpleFind).
+#include <algorithm>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+namespace {
+const char* const kTooManyPasses = "mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 usporiadanie.";
+
+bool inCluster(const VPoint& p, int zid) { return p.z && p.z->id == zid; }
+}  // namespace
+
+void Graph::Algorithm() {
+    FindZ();
+    Dijkstra();
+}
+
+void Graph::OrderEdges() {
+    sortedEdges.clear();
+    for (auto& kv : edges) sortedEdges.push_back(kv.second.get());
+    sortedEdges.sort(compare_penality);  // stable: equal penalties keep ascending id
+}
+
+void Graph::SeedEdge(Edge* e) {
+    e->ups.clear();
+    e->points.clear();
+    e->rr = 0;
+    e->penality = 0.0f;
+    VPoint s;
+    s.point = centre(e->a);
+    s.NastenkaId = -1;
+    Zhluk* za = e->a->inZhluk != -1 ? zhlukById(e->a->inZhluk) : nullptr;
+    if (za) s.z = za;
+    else if (e->a->inZhluk == -1) s.a = e->a;
+    e->points.push_back(s);
+    if (za) OutOfZhluk(za, &e->points.back(), e->a);
+    VPoint t;
+    t.point = centre(e->b);
+    t.NastenkaId = -1;
+    t.a = e->b;  // the end point keeps its vertex also inside a cluster
+    Zhluk* zb = e->b->inZhluk != -1 ? zhlukById(e->b->inZhluk) : nullptr;
+    t.z = zb;
+    e->points.push_back(t);
+    if (zb) OutOfZhluk(zb, &e->points.back(), e->b);
+}
+
+void Graph::Dijkstra() {
+    settings.errout.clear();
+    for (auto& kv : zhluks)
+        for (auto& b : kv.second->nastenky) {
+            b.second->neighbours.clear();
+            b.second->volna = true;
+            b.second->clearNastenka(settings);
+        }
+    for (auto& kv : nodes)
+        for (auto& b : kv.second->nastenky) {
+            b.second->neighbours.clear();
+            b.second->volna = true;
+            b.second->clearNastenka(settings);
+        }
+    OrderEdges();
+    for (Edge* e : sortedEdges) SeedEdge(e);
+    for (Edge* e : sortedEdges) {
+        Route(e);
+        RecordCrossings(e);
+    }
+    for (Edge* e : sortedEdges) UpdatePenality(e);
+}
+
+std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, bool all) {
+    std::list<Zhluk*> result;
+    for (auto& kv : zhluks) {
+        Zhluk* z = kv.second.get();
+        for (auto& bk : z->nastenky) {
+            Nastenka* board = bk.second.get();
+            if (!Intersectn(a->point, b->point, board->last, z->centroid)) continue;
+            if (all) {
+                result.push_back(z);
+            } else if (!board->jeTamHrana(e)) {
+                board->pridajHranu(e, settings);
+                result.push_back(z);
+            }
+        }
+    }
+    result.unique();
+    return result;
+}
+
+std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, bool all) {
+    std::list<Node*> result;
+    for (auto& kv : nodes) {
+        Node* v = kv.second.get();
+        if (v->id == e->a->id || v->id == e->b->id) continue;
+        Point corner(v->x, v->y);
+        if (corner == a->point || corner == b->point) continue;
+        if (!all && v->inZhluk != -1) continue;
+        Point c = centre(v);
+        for (auto& bk : v->nastenky) {
+            Nastenka* board = bk.second.get();
+            if (!Intersectn(a->point, b->point, board->last, c)) continue;
+            if (all) {
+                result.push_back(v);
+            } else if (!board->jeTamHrana(e)) {
+                board->pridajHranu(e, settings);
+                result.push_back(v);
+            }
+        }
+    }
+    result.unique();
+    return result;
+}
+
+bool Graph::SegmentClear(Point a, Point b, const Edge* e) const {
+    for (const auto& kv : zhluks) {
+        const Zhluk* z = kv.second.get();
+        for (const auto& bk : z->nastenky)
+            if (Intersectn(a, b, bk.second->last, z->centroid)) return false;
+    }
+    for (const auto& kv : nodes) {
+        const Node* v = kv.second.get();
+        if (v->id == e->a->id || v->id == e->b->id) continue;
+        Point corner(v->x, v->y);
+        if (corner == a || corner == b) continue;
+        Point c = centre(v);
+        for (const auto& bk : v->nastenky)
+            if (Intersectn(a, b, bk.second->last, c)) return false;
+    }
+    return true;
+}
+
+std::vector<VPoint> Graph::SimpleFind(const VPoint* a, const VPoint* b, std::list<Zhluk*> lz, Edge* e) {
+    std::vector<VPoint> result;
+    for (Zhluk* z : lz) {
+        for (auto& bk : z->nastenky) {
+            Nastenka* board = bk.second.get();
+            if (!Intersectn(a->point, b->point, board->last, z->centroid)) continue;
+            VPoint w;
+            w.point = board->najdiMedzeru(e);  // brings the board into penalty order first
+            w.NastenkaId = board->id;
+            w.z = z;
+            bool dup = std::any_of(result.begin(), result.end(), [&](const VPoint& r) {
+                return r.z && r.z->id == z->id && r.NastenkaId == w.NastenkaId;
+            });
+            if (!dup) result.push_back(w);
+        }
+    }
+    std::stable_sort(result.begin(), result.end(), compare_dist(a));
+    return result;
+}
+
+std::vector<VPoint> Graph::SimpleFind(const VPoint* a, const VPoint* b, std::list<Node*> ln, Edge* e) {
+    ln.unique();
+    std::vector<VPoint> result;
+    for (Node* v : ln) {
+        Point c = centre(v);
+        for (auto& bk : v->nastenky) {
+            Nastenka* board = bk.second.get();
+            board->edgess.unique();
+            board->edgess.sort(compare_penality);
+            if (!Intersectn(a->point, b->point, board->last, c)) continue;
+            VPoint w;
+            w.point = board->najdiMedzeru(e);
+            w.NastenkaId = board->id;
+            w.a = v;
+            bool dup = std::any_of(result.begin(), result.end(), [&](const VPoint& r) {
+                return r.a && r.a->id == v->id && r.NastenkaId == w.NastenkaId;
+            });
+            if (!dup) result.push_back(w);
+        }
+    }
+    std::stable_sort(result.begin(), result.end(), compare_dist(a));
+    return result;
+}
+
+void Graph::Route(Edge* e) {
+    auto& pts = e->points;
+    if (pts.size() < 2) return;
+    int max = 0;
+    std::list<Zhluk*> interZhluks;
+    std::list<Node*> interNodes;
+    std::vector<VPoint> routep;
+    do {
+        ++max;
+        interZhluks.clear();
+        interNodes.clear();
+        auto prev = pts.begin();
+        for (auto cur = std::next(prev); cur != pts.end(); ++cur) {
+            interZhluks = isShortestZ(&*prev, &*cur, e, false);
+            if (!interZhluks.empty()) {
+                auto found = SimpleFind(&*prev, &*cur, interZhluks, e);
+                routep.insert(routep.end(), found.begin(), found.end());
+            }
+            interNodes = isShortestV(&*prev, &*cur, e, false);
+            if (!interNodes.empty()) {
+                auto found = SimpleFind(&*prev, &*cur, interNodes, e);
+                routep.insert(routep.end(), found.begin(), found.end());
+            }
+            std::stable_sort(routep.begin(), routep.end(), compare_dist(&*prev));
+            pts.insert(cur, routep.begin(), routep.end());
+            routep.clear();
+            prev = cur;
+        }
+    } while (!(interZhluks.empty() && interNodes.empty()) && max != settings.maxkol);
+
+    if (max >= settings.maxkol) {
+        selectedE = e;
+        e->rr++;
+        settings.errout += kTooManyPasses;
+    }
+
+    // Start exit: leave the start vertex's cluster toward the first point outside it.
+    if (e->a->inZhluk != -1 && pts.front().z) {
+        VPoint& first = pts.front();
+        Zhluk* Z = first.z;
+        auto next = std::next(pts.begin());
+        while (std::next(next) != pts.end() && inCluster(*next, Z->id)) ++next;
+        Point nextPoint = next->point;
+        std::vector<VPoint> cands = OutOfZhluk(Z, &first, &first, e->a, e);
+        std::stable_sort(cands.begin(), cands.end(), compare_dist2(nextPoint));
+        if (!cands.empty()) {
+            VPoint exit = cands.back();
+            exit.prev = nullptr;
+            if (exit.NastenkaId != -1) {
+                auto b = Z->nastenky.find(exit.NastenkaId);
+                if (b != Z->nastenky.end() && !b->second->jeTamHrana(e)) b->second->pridajHranu(e, settings);
+            }
+            bool present = std::any_of(pts.begin(), pts.end(), [&](const VPoint& p) {
+                return exit.z && inCluster(p, exit.z->id) && p.NastenkaId == exit.NastenkaId;
+            });
+            if (!present) pts.insert(std::next(pts.begin()), exit);
+        }
+    }
+
+    // End exit: leave the end vertex's cluster toward the nearest point outside it.
+    if (e->b->inZhluk != -1 && inCluster(pts.back(), e->b->inZhluk)) {
+        VPoint& final = pts.back();
+        Zhluk* Z = final.z;
+        auto rit = pts.rbegin();
+        while (rit != pts.rend() && inCluster(*rit, Z->id)) ++rit;
+        const VPoint& prior = rit != pts.rend() ? *rit : pts.front();
+        std::vector<VPoint> cands = OutOfZhluk(Z, &final, &prior, e->b, e);
+        if (!cands.empty()) {
+            VPoint exit = cands.front();
+            exit.prev = nullptr;
+            if (exit.NastenkaId != -1) {
+                auto b = Z->nastenky.find(exit.NastenkaId);
+                if (b != Z->nastenky.end() && !b->second->jeTamHrana(e)) b->second->pridajHranu(e, settings);
+            }
+            bool present = std::any_of(pts.begin(), pts.end(), [&](const VPoint& p) {
+                return exit.z && inCluster(p, exit.z->id) && p.NastenkaId == exit.NastenkaId;
+            });
+            if (!present) pts.insert(std::prev(pts.end()), exit);
+        }
+    }
+
+    if (settings.simple) Simplify(e);
+    UpdatePenality(e);
+}
+
+Edge* Graph::Simplify(Edge* e) {
+    auto& pts = e->points;
+    for (auto K = pts.begin(); K != pts.end(); ++K) {
+        auto N = std::next(K);
+        if (N == pts.end()) break;
+        for (auto T = std::next(N); T != pts.end(); ++T) {
+            if (!SegmentClear(K->point, T->point, e)) continue;
+            for (auto it = N; it != T; ++it) {
+                if (it->a && it->NastenkaId != -1) {
+                    auto b = it->a->nastenky.find(it->NastenkaId);
+                    if (b != it->a->nastenky.end() && b->second->jeTamHrana(e)) b->second->vymazHranu(e, settings);
+                }
+                if (it->z && it->NastenkaId != -1) {
+                    auto b = it->z->nastenky.find(it->NastenkaId);
+                    if (b != it->z->nastenky.end() && b->second->jeTamHrana(e)) b->second->vymazHranu(e, settings);
+                }
+            }
+            pts.erase(N, T);
+            N = T;
+        }
+    }
+    return e;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,272 @@
+// Heuristic 2: the pass (Algorithm2, Dijkstra2) and the best-first route construction (Route2).
+#include <algorithm>
+#include <deque>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+namespace {
+
+// Lowest score first. The open list is kept with a stable sort, so equal scores keep their order.
+bool compare_vpoint(const VPoint* x, const VPoint* y) { return x->penality < y->penality; }
+
+bool sameBoardPoint(const VPoint* x, const VPoint* y) {
+    if (x->NastenkaId != y->NastenkaId) return false;
+    if (x->a && y->a) return x->a->id == y->a->id;
+    if (x->z && y->z) return x->z->id == y->z->id;
+    return false;
+}
+
+}  // namespace
+
+void Graph::Algorithm2() {
+    FindZ();
+    Dijkstra2();
+}
+
+void Graph::Dijkstra2() {
+    if (settings.maz) pomocnyvypis.clear();
+    if (settings.sh1) Dijkstra();
+    for (auto& kv : zhluks)
+        for (auto& b : kv.second->nastenky) {
+            b.second->neighbours.clear();
+            b.second->clearNastenka(settings);
+            b.second->updateVisi(settings);
+        }
+    for (auto& kv : nodes)
+        for (auto& b : kv.second->nastenky) {
+            b.second->neighbours.clear();
+            b.second->edgess.clear();
+            b.second->clearNastenka(settings);
+            b.second->updateVisi(settings);
+        }
+    viss.clear();  // frees every pair with its two records; no board lists them any more
+    maxsus = 1;
+    OrderEdges();
+    for (Edge* e : sortedEdges) SeedEdge(e);
+    MakeVisibility();
+    for (Edge* e : sortedEdges) {
+        Route2(e);
+        RecordCrossings(e);
+    }
+    for (Edge* e : sortedEdges) UpdatePenality(e);
+}
+
+void Graph::Route2(Edge* e) {
+    if (e->points.size() < 2) return;
+    // Candidates live in this pool for the call; the route is copied into the edge at the end.
+    std::deque<VPoint> pool;
+    VPoint S = e->points.front(), T = e->points.back();
+    S.prev = nullptr;
+    T.prev = nullptr;
+    Node* a = e->a;
+    Node* b = e->b;
+    auto make = [&](const VPoint& v) {
+        pool.push_back(v);
+        return &pool.back();
+    };
+
+    std::list<Zhluk*> interZhluks = isShortestZ(&S, &T, e, true);
+    std::list<Node*> interNodes = isShortestV(&S, &T, e, true);
+    std::list<VPoint*> open;
+    std::vector<const Nastenka*> closed;
+    std::vector<VPoint*> out;
+
+    // Start candidates.
+    Zhluk* za = a->inZhluk != -1 ? zhlukById(a->inZhluk) : nullptr;
+    if (!za) {
+        for (auto& kv : a->nastenky) {
+            VPoint c;
+            c.point = kv.second->last;
+            c.a = a;
+            c.NastenkaId = kv.second->id;
+            VPoint* cp = make(c);
+            UpdatePenality(cp, e, 0.0f);  // scored as a one-point chain
+            cp->prev = &S;
+            open.push_back(cp);
+        }
+    } else {
+        std::vector<VPoint> exits = OutOfZhluk(za, &S, &T, a, e);
+        for (auto& kv : za->nastenky) {
+            Nastenka* B = kv.second.get();
+            bool reachable = std::none_of(za->NDnodes.begin(), za->NDnodes.end(), [&](const Node* v) {
+                return v->id != a->id && Intersectbez(S.point, B->last, v);
+            });
+            if (!reachable) continue;
+            VPoint c;
+            c.point = B->last;
+            c.z = za;
+            c.NastenkaId = B->id;
+            c.penality = Dist(S.point, B->last);
+            c.prev = &S;
+            open.push_back(make(c));
+        }
+        for (VPoint& x : exits) {
+            x.prev = &S;
+            open.push_back(make(x));
+        }
+    }
+
+    // End candidates, not yet reached.
+    Zhluk* zb = b->inZhluk != -1 ? zhlukById(b->inZhluk) : nullptr;
+    if (!zb) {
+        for (auto& kv : b->nastenky) {
+            VPoint c;
+            c.point = kv.second->last;
+            c.a = b;
+            c.NastenkaId = kv.second->id;
+            c.penality = settings.infinity;
+            open.push_back(make(c));
+        }
+    } else {
+        for (VPoint& x : OutOfZhluk(zb, &T, &S, b, e)) {
+            x.prev = &T;
+            out.push_back(make(x));
+        }
+        for (auto& kv : zb->nastenky) {
+            Nastenka* B = kv.second.get();
+            bool reachable = std::none_of(zb->NDnodes.begin(), zb->NDnodes.end(), [&](const Node* v) {
+                return v->id != b->id && Intersectbez(T.point, B->last, v);
+            });
+            if (!reachable) continue;
+            VPoint c;
+            c.point = B->last;
+            c.z = zb;
+            c.NastenkaId = B->id;
+            out.push_back(make(c));
+        }
+        for (VPoint* x : out) x->penality = settings.infinity;
+        for (auto it = out.rbegin(); it != out.rend(); ++it) open.push_back(*it);
+    }
+
+    open.sort(compare_vpoint);
+    auto atEnd = [&](const VPoint* F) {
+        if (F->a) return F->a->id == b->id;
+        if (F->z)
+            return F->z->id == b->inZhluk &&
+                   std::any_of(out.begin(), out.end(), [&](const VPoint* o) { return o->NastenkaId == F->NastenkaId; });
+        return false;
+    };
+    auto inClosed = [&](const Nastenka* n) {
+        return std::any_of(closed.begin(), closed.end(), [&](const Nastenka* c) { return c->sameBoard(n); });
+    };
+    auto hasZ = [](const std::list<Zhluk*>& l, int id) {
+        return id != -1 && std::any_of(l.begin(), l.end(), [&](const Zhluk* z) { return z->id == id; });
+    };
+    auto hasN = [](const std::list<Node*>& l, int id) {
+        return id != -1 && std::any_of(l.begin(), l.end(), [&](const Node* n) { return n->id == id; });
+    };
+
+    int max = 0;
+    bool endsAdded = false;
+    while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
+        ++max;
+        VPoint* P = open.front();
+        open.pop_front();
+        Nastenka* N = boardOf(*P);
+        if (!N) continue;
+        for (Sused* s : N->neighbours) {
+            bool allowed = true;
+            if (settings.ibapriama) {
+                bool clusterOk = hasZ(interZhluks, s->nas->zid);
+                if (!endsAdded) {
+                    // The direct line's obstacles gain the edge's own two ends.
+                    if (za) interZhluks.push_back(za); else interNodes.push_back(a);
+                    if (zb) interZhluks.push_back(zb); else interNodes.push_back(b);
+                    endsAdded = true;
+                }
+                allowed = clusterOk || hasN(interNodes, s->nas->nid);
+            }
+            if (!s->nas->volna || !allowed || inClosed(s->nas)) continue;
+            VPoint c;
+            c.point = s->nas->last;
+            c.a = s->nas->nid != -1 ? nodeById(s->nas->nid) : nullptr;
+            c.z = s->nas->zid != -1 ? zhlukById(s->nas->zid) : nullptr;
+            c.NastenkaId = s->nas->id;
+            c.prev = P;
+            UpdatePenality(&c, e, 0.0f);
+            VPoint* worse = nullptr;
+            bool sameFound = false;
+            for (VPoint* o : open)
+                if (sameBoardPoint(o, &c)) {
+                    sameFound = true;
+                    if (o->penality > c.penality) worse = o;
+                }
+            if (sameFound && !worse) continue;
+            if (worse) open.remove(worse);
+            open.push_back(make(c));
+        }
+        if (!inClosed(N)) closed.push_back(N);
+        open.sort(compare_vpoint);
+    }
+
+    // Read the route back; a search that never linked an end to the start keeps the straight line.
+    std::vector<VPoint> route;
+    route.push_back(S);
+    if (!open.empty()) {
+        std::vector<const VPoint*> chain;
+        const VPoint* c = open.front();
+        while (c && c != &S) {
+            chain.push_back(c);
+            c = c->prev;
+        }
+        if (c == &S)
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) route.push_back(**it);
+    }
+    route.push_back(T);
+
+    if (settings.simple) {
+        if (!za && route.size() > 2) {
+            Point X = route[2].point;
+            if (SegmentClear(X, S.point, e)) route.erase(route.begin() + 1);
+        }
+        if (!zb && route.size() > 2) {
+            Point Y = route[route.size() - 3].point;
+            if (SegmentClear(T.point, Y, e)) route.erase(route.end() - 2);
+        }
+    }
+
+    for (auto it = route.rbegin(); it != route.rend(); ++it) {
+        if (it->NastenkaId == -1) continue;
+        if (it->a) {
+            Nastenka* B = boardOf(*it);
+            if (!B || B->jeTamHrana(e)) continue;
+            B->pridajHranu(e, settings);
+            if (!B->volna)
+                for (Sused* s : B->neighbours)
+                    if (!s->nas->volna) {
+                        auto pair = viss.find(s->id);
+                        if (pair != viss.end()) findZatarasy(pair->second.get(), true);
+                    }
+        } else if (it->z) {
+            Nastenka* B = boardOf(*it);
+            if (B && !B->jeTamHrana(e)) B->pridajHranu(e, settings);
+        }
+    }
+
+    e->points.clear();
+    for (VPoint& p : route) {
+        p.prev = nullptr;
+        e->points.push_back(p);
+    }
+}
+
+void Graph::findZatarasy(Sus* s, bool napln) {
+    Point s1 = s->sus1->nas->last, s2 = s->sus2->nas->last;
+    for (auto& kv : viss) {
+        Sus* o = kv.second.get();
+        if (o->id == s->id) continue;
+        if (!Intersect(s1, s2, o->sus1->nas->last, o->sus2->nas->last)) continue;
+        if (napln) {
+            pomocnyvypis += std::to_string(s->id) + ",";
+            o->sus1->zatarasy.push_back(s->id);
+            o->sus2->zatarasy.push_back(s->id);
+        } else {
+            o->sus1->zatarasy.remove(s->id);
+            o->sus2->zatarasy.remove(s->id);
+        }
+    }
+}
+
+}  // namespace kelvara

@@ -1,0 +1,106 @@
+// Violations, crossings, bends and length ratios, measured in exact double geometry.
+#include "kelvara/metrics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kelvara {
+
+namespace {
+
+struct Seg {
+    double ax, ay, bx, by;
+    int edge, va, vb;
+};
+
+// Does the segment pass through the open rectangle (l, t)-(r, b)? Liang-Barsky clipping.
+bool throughInterior(const Seg& s, double l, double t, double r, double b) {
+    double t0 = 0, t1 = 1, dx = s.bx - s.ax, dy = s.by - s.ay;
+    auto clip = [&](double p, double q) {
+        if (p == 0) return q > 0;
+        double u = q / p;
+        if (p < 0) {
+            if (u >= t1) return false;
+            t0 = std::max(t0, u);
+        } else {
+            if (u <= t0) return false;
+            t1 = std::min(t1, u);
+        }
+        return true;
+    };
+    if (!clip(-dx, s.ax - l) || !clip(dx, r - s.ax) || !clip(-dy, s.ay - t) || !clip(dy, b - s.ay)) return false;
+    return t1 - t0 > 1e-12;
+}
+
+double orient(double ax, double ay, double bx, double by, double cx, double cy) {
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+bool properCross(const Seg& p, const Seg& q) {
+    double d1 = orient(q.ax, q.ay, q.bx, q.by, p.ax, p.ay), d2 = orient(q.ax, q.ay, q.bx, q.by, p.bx, p.by);
+    double d3 = orient(p.ax, p.ay, p.bx, p.by, q.ax, q.ay), d4 = orient(p.ax, p.ay, p.bx, p.by, q.bx, q.by);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+}  // namespace
+
+Metrics ComputeMetrics(const Graph& g) {
+    Metrics m;
+    std::vector<Seg> segs;
+    const Sett& s = g.settings;
+    int counted = 0;
+    for (const auto& kv : g.edges) {
+        const Edge* e = kv.second.get();
+        if (e->points.size() < 2) continue;
+        ++counted;
+        double bends = static_cast<double>(e->points.size()) - 2, length = 0;
+        bool violates = false;
+        auto prev = e->points.begin();
+        for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev) {
+            Seg sg{double(prev->point.x), double(prev->point.y), double(it->point.x), double(it->point.y), e->id,
+                   e->a->id, e->b->id};
+            length += std::hypot(sg.bx - sg.ax, sg.by - sg.ay);
+            segs.push_back(sg);
+            if (!violates)
+                for (const auto& nk : g.nodes) {
+                    const Node* n = nk.second.get();
+                    if (n == e->a || n == e->b) continue;
+                    if (throughInterior(sg, n->x, n->y, double(n->x) + s.width, double(n->y) + s.height)) {
+                        violates = true;
+                        break;
+                    }
+                }
+        }
+        if (violates) ++m.violations;
+        Point a = g.centre(e->a), b = g.centre(e->b);
+        double direct = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+        double ratio = direct > 0 ? length / direct : 1.0;
+        m.meanBends += bends;
+        m.maxBends = std::max(m.maxBends, bends);
+        m.meanRatio += ratio;
+        m.maxRatio = std::max(m.maxRatio, ratio);
+    }
+    if (counted) {
+        m.meanBends /= counted;
+        m.meanRatio /= counted;
+    }
+    // Sweep by x so that only segments whose x-ranges overlap are compared.
+    std::vector<size_t> order(segs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto lo = [&](size_t i) { return std::min(segs[i].ax, segs[i].bx); };
+    auto hi = [&](size_t i) { return std::max(segs[i].ax, segs[i].bx); };
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return lo(x) < lo(y); });
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Seg& p = segs[order[i]];
+        for (size_t j = i + 1; j < order.size() && lo(order[j]) <= hi(order[i]); ++j) {
+            const Seg& q = segs[order[j]];
+            if (p.edge == q.edge) continue;
+            if (p.va == q.va || p.va == q.vb || p.vb == q.va || p.vb == q.vb) continue;
+            if (properCross(p, q)) ++m.crossings;
+        }
+    }
+    return m;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,132 @@
+// Penalties: finished edges, candidate routes, crossing records and the quality score.
+#include <cmath>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+
+// Length over reference distance. When the reference is 0 (both ends on one centre) the
+// reference counts as one unit, so a route of length 0 scores 1 like a straight edge.
+float lengthTerm(float length, float reference) {
+    if (reference == 0.0f) return length == 0.0f ? 1.0f : length;
+    return length / reference;
+}
+
+float combine(const Sett& s, float L, float U, float Z, int rr) {
+    double sum = static_cast<double>(s.Kd) * L + static_cast<double>(s.Ku) * U + static_cast<double>(s.Kz) * Z +
+                 static_cast<double>(s.Ke) * rr;
+    return static_cast<float>(sum / 3.0);
+}
+}  // namespace
+
+Edge* Graph::UpdatePenality(Edge* e) const {
+    float length = 0.0f;
+    float Z = 0.0f;
+    const auto& pts = e->points;
+    if (pts.size() >= 2) {
+        auto prev = pts.begin();
+        for (auto it = std::next(pts.begin()); it != pts.end(); ++it) {
+            length += Dist(prev->point, it->point);
+            prev = it;
+        }
+        if (pts.size() > 2) {
+            auto last = std::prev(pts.end());
+            for (auto it = std::next(pts.begin()); it != last; ++it) {
+                float u = ComputeU(std::prev(it)->point, it->point, std::next(it)->point);
+                Z += static_cast<float>(kPi / u);
+            }
+            Z /= static_cast<float>(pts.size() - 2);
+        }
+    }
+    float L = pts.size() >= 2 ? lengthTerm(length, Dist(pts.front().point, pts.back().point)) : 1.0f;
+    float U = 0.0f;
+    if (!e->ups.empty()) {
+        for (const auto& up : e->ups) U += static_cast<float>((kPi / 2) / up->uhol);
+        U /= static_cast<float>(e->ups.size());
+    }
+    e->penality = combine(settings, L, U, Z, e->rr);
+    return e;
+}
+
+VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
+    Point A = centre(e->a), B = centre(e->b);
+    // Crossings of the chain's own segments with the edges routed ahead of e.
+    float crossSum = 0.0f;
+    int crossings = 0;
+    for (const VPoint* c = p; c->prev; c = c->prev) {
+        Point cp = c->point, dp = c->prev->point;
+        for (const Edge* f : sortedEdges) {
+            if (f->id == e->id) break;
+            if (f->points.size() < 2) continue;
+            auto s = f->points.begin();
+            for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
+                Point X = Intersectp(cp, dp, s->point, t->point);
+                if (X.x < 0) continue;
+                float u1 = ComputeU(cp, X, s->point), u2 = ComputeU(cp, X, t->point);
+                float theta = u1 < u2 ? u1 : u2;
+                crossSum += static_cast<float>((kPi / 2) / theta);
+                ++crossings;
+            }
+        }
+    }
+    float U = crossings ? crossSum / static_cast<float>(crossings) : 0.0f;
+
+    float length = Dist(p->point, B) + pen;
+    const VPoint* lastInChain = p;
+    for (const VPoint* c = p; c->prev; c = c->prev) {
+        length += Dist(c->point, c->prev->point);
+        lastInChain = c->prev;
+    }
+    length += Dist(lastInChain->point, A);
+    float L = lengthTerm(length, Dist(A, B));
+
+    float bends = 0.0f;
+    int count = 0;
+    Point towardB = B;
+    for (const VPoint* c = p; c; c = c->prev) {
+        Point towardA = c->prev ? c->prev->point : A;
+        bends += static_cast<float>(kPi / ComputeU(towardB, c->point, towardA));
+        ++count;
+        towardB = c->point;
+    }
+    float Z = bends / static_cast<float>(count);
+    p->penality = combine(settings, L, U, Z, e->rr);
+    return p;
+}
+
+float Graph::Quality() const {
+    if (edges.empty()) return 0.0f;
+    float sum = 0.0f;
+    for (const auto& kv : edges) sum += kv.second->penality;
+    return sum / static_cast<float>(edges.size());
+}
+
+void Graph::RecordCrossings(Edge* E) {
+    if (E->points.size() < 2) return;
+    auto u = E->points.begin();
+    for (auto v = std::next(u); v != E->points.end(); ++u, ++v) {
+        for (Edge* F : sortedEdges) {
+            if (F == E) break;
+            if (F->points.size() < 2) continue;
+            auto s = F->points.begin();
+            for (auto t = std::next(s); t != F->points.end(); ++s, ++t) {
+                Point X = Intersectp(u->point, v->point, s->point, t->point);
+                if (X.x < 0) continue;
+                float u1 = ComputeU(u->point, X, s->point), u2 = ComputeU(u->point, X, t->point);
+                auto rec = std::make_shared<UpPoint>();
+                rec->id = maxupid++;
+                rec->point = X;
+                rec->e1 = E;
+                rec->e2 = F;
+                rec->uhol = u1 > u2 ? u2 : u1;
+                E->ups.push_back(rec);
+                F->ups.push_back(rec);
+            }
+        }
+    }
+}
+
+}  // namespace kelvara

@@ -1,0 +1,122 @@
+// Grid and line-key index over the sight-line obstacles; pruning only, the exact tests decide.
+#include "visibility_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvara {
+
+namespace {
+const double kBinLimit = 1e15;  // |slope| or |intercept| * 10 beyond this goes to the always-tested list
+
+bool lineKey(const Line& l, long long& kb, long long& qb) {
+    double k = static_cast<double>(l.k) * 10.0, q = static_cast<double>(l.q) * 10.0;
+    if (!(std::fabs(k) < kBinLimit && std::fabs(q) < kBinLimit)) return false;
+    kb = static_cast<long long>(std::floor(k));
+    qb = static_cast<long long>(std::floor(q));
+    return true;
+}
+}  // namespace
+
+VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles) : obs_(obstacles) {
+    stamp_.assign(obs_.size(), 0);
+    if (obs_.empty()) return;
+    long long x0 = obs_[0].p.x, y0 = obs_[0].p.y, x1 = x0, y1 = y0;
+    for (const Obstacle& o : obs_) {
+        x0 = std::min<long long>({x0, o.p.x, o.q.x});
+        y0 = std::min<long long>({y0, o.p.y, o.q.y});
+        x1 = std::max<long long>({x1, o.p.x, o.q.x});
+        y1 = std::max<long long>({y1, o.p.y, o.q.y});
+    }
+    const Sett& s = g.settings;
+    cell_ = std::max<long long>(64, (std::llabs(s.width) + std::llabs(s.height)) / 2 + 2 * std::llabs(s.okrajE));
+    const long long slack = 8;  // the computed crossing stays within a few units of the line
+    minX_ = x0 - slack;
+    minY_ = y0 - slack;
+    auto dims = [&] {
+        nx_ = (x1 + slack - minX_) / cell_ + 1;
+        ny_ = (y1 + slack - minY_) / cell_ + 1;
+    };
+    dims();
+    while (nx_ * ny_ > 4000000) {
+        cell_ *= 2;
+        dims();
+    }
+    cells_.assign(static_cast<size_t>(nx_ * ny_), {});
+    for (size_t i = 0; i < obs_.size(); ++i) {
+        const Obstacle& o = obs_[i];
+        long long ax = (std::min(o.p.x, o.q.x) - slack - minX_) / cell_, bx = (std::max(o.p.x, o.q.x) + slack - minX_) / cell_;
+        long long ay = (std::min(o.p.y, o.q.y) - slack - minY_) / cell_, by = (std::max(o.p.y, o.q.y) + slack - minY_) / cell_;
+        ax = std::max(0LL, ax), ay = std::max(0LL, ay), bx = std::min(nx_ - 1, bx), by = std::min(ny_ - 1, by);
+        for (long long cy = ay; cy <= by; ++cy)
+            for (long long cx = ax; cx <= bx; ++cx) cells_[static_cast<size_t>(cy * nx_ + cx)].push_back(static_cast<uint32_t>(i));
+        if (o.kind == Obstacle::Member) continue;
+        Line l = Graph::MakeLine(o.p, o.q);
+        if (l.vertical) continue;  // the nearly-same-line rule needs two non-vertical lines
+        long long kb, qb;
+        if (lineKey(l, kb, qb)) byLine_[{kb, qb}].push_back(static_cast<uint32_t>(i));
+        else anyLine_.push_back(static_cast<uint32_t>(i));
+    }
+}
+
+bool VisibilityIndex::test(const Graph& g, size_t i, int kind, Point b1, Point b2, int z1, int z2) const {
+    if (stamp_[i] == query_) return false;
+    stamp_[i] = query_;
+    const Obstacle& o = obs_[i];
+    if (o.kind == Obstacle::Member) {
+        if (kind == 0) return false;
+        if (kind == 2 && o.zid != z1 && o.zid != z2) return false;
+    }
+    return g.obstacleBlocks(o, b1, b2);
+}
+
+bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2) const {
+    if (obs_.empty()) return false;
+    if (++query_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        query_ = 1;
+    }
+    // Walk from b1 toward b2 in half-cell steps; the 3x3 block around each step covers the line
+    // with more than half a cell to spare.
+    double len = std::hypot(static_cast<double>(b2.x) - b1.x, static_cast<double>(b2.y) - b1.y);
+    long long steps = static_cast<long long>(len / (static_cast<double>(cell_) / 2)) + 1;
+    long long lastCx = -1000000000, lastCy = -1000000000;
+    for (long long i = 0; i <= steps; ++i) {
+        double t = static_cast<double>(i) / static_cast<double>(steps);
+        double px = b1.x + (static_cast<double>(b2.x) - b1.x) * t, py = b1.y + (static_cast<double>(b2.y) - b1.y) * t;
+        long long cx = static_cast<long long>(std::floor((px - minX_) / cell_));
+        long long cy = static_cast<long long>(std::floor((py - minY_) / cell_));
+        if (cx == lastCx && cy == lastCy) continue;
+        lastCx = cx, lastCy = cy;
+        for (long long yy = cy - 1; yy <= cy + 1; ++yy) {
+            if (yy < 0 || yy >= ny_) continue;
+            for (long long xx = cx - 1; xx <= cx + 1; ++xx) {
+                if (xx < 0 || xx >= nx_) continue;
+                for (uint32_t k : cells_[static_cast<size_t>(yy * nx_ + xx)])
+                    if (test(g, k, kind, b1, b2, z1, z2)) return true;
+            }
+        }
+    }
+    Line l = Graph::MakeLine(b1, b2);
+    if (!l.vertical) {
+        for (uint32_t k : anyLine_)
+            if (test(g, k, kind, b1, b2, z1, z2)) return true;
+        long long kb, qb;
+        if (lineKey(l, kb, qb)) {
+            for (long long dk = -1; dk <= 1; ++dk)
+                for (long long dq = -1; dq <= 1; ++dq) {
+                    auto it = byLine_.find({kb + dk, qb + dq});
+                    if (it == byLine_.end()) continue;
+                    for (uint32_t k : it->second)
+                        if (test(g, k, kind, b1, b2, z1, z2)) return true;
+                }
+        } else {
+            for (const auto& kv : byLine_)
+                for (uint32_t k : kv.second)
+                    if (test(g, k, kind, b1, b2, z1, z2)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace kelvara

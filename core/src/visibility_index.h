@@ -1,0 +1,35 @@
+// Uniform grid over the sight-line obstacles, so a sight line meets only the obstacles near it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+// A test can only be true for an obstacle whose bounding box lies within a few units of the sight
+// line (the computed crossing lies on the line and in both boxes), or, for spokes, whose line is
+// "nearly the same" (slope and intercept within 0.1, the Intersectn rule that looks at x only).
+// The grid finds the first kind by walking the cells along the line with one cell of slack; a
+// second index keyed by (slope, intercept) in steps of 0.1 finds the second kind.
+class VisibilityIndex {
+public:
+    VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles);
+    bool blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2) const;
+
+private:
+    bool test(const Graph& g, size_t i, int kind, Point b1, Point b2, int z1, int z2) const;
+    const std::vector<Obstacle>& obs_;
+    long long minX_ = 0, minY_ = 0, cell_ = 64;
+    long long nx_ = 0, ny_ = 0;
+    std::vector<std::vector<uint32_t>> cells_;
+    std::map<std::pair<long long, long long>, std::vector<uint32_t>> byLine_;
+    std::vector<uint32_t> anyLine_;  // spokes whose slope or intercept is too large to bin
+    mutable std::vector<uint32_t> stamp_;
+    mutable uint32_t query_ = 0;
+};
+
+}  // namespace kelvara
