@@ -1,6 +1,9 @@
 // Boards: slots in penalty order, neighbour records and free flags.
 #include "kelvara/board.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "kelvara/graph.h"
 
 namespace kelvara {
@@ -38,10 +41,16 @@ Nastenka* Nastenka::create(Zhluk* z, int ii, const VPoint& hp) {
     return registerBoard(z->nastenky, ii, std::move(b));
 }
 
-void Nastenka::recomputeLast() {
-    int n = static_cast<int>(edgess.size());
-    last = Point(first.x + n * medzera.x, first.y + n * medzera.y);
+// first + n * step, saturated at the int range (only reachable with absurd settings).
+static Point slot(Point first, Point step, long long n) {
+    auto one = [](long long f, long long s, long long k) {
+        long long v = f + s * k;
+        return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    };
+    return Point(one(first.x, step.x, n), one(first.y, step.y, n));
 }
+
+void Nastenka::recomputeLast() { last = slot(first, medzera, static_cast<long long>(edgess.size())); }
 
 static void sortByPenalty(std::list<Edge*>& l) { l.sort(compare_penality); }  // list::sort is stable
 
@@ -74,12 +83,11 @@ Point Nastenka::najdiMedzeru(const Edge* e) {
         if (x->id == e->id) break;
         ++pos;
     }
-    return Point(first.x + pos * medzera.x, first.y + pos * medzera.y);
+    return slot(first, medzera, pos);
 }
 
 Point Nastenka::najdiMedzeruL(int pos) const {
-    int n = static_cast<int>(edgess.size()) + pos;
-    return Point(first.x + n * medzera.x, first.y + n * medzera.y);
+    return slot(first, medzera, static_cast<long long>(edgess.size()) + pos);
 }
 
 void Nastenka::clearNastenka(const Sett& settings) {

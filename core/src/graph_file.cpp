@@ -96,6 +96,7 @@ void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, 
             s.*(f.b) = v.get<bool>();
             break;
     }
+    ClampSettings(s);
 }
 
 int coordinate(const json& v, const std::string& name, const std::string& path) {

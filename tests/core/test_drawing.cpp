@@ -1,0 +1,79 @@
+// Drawing through a recording painter: positions, sizes, radii, pens and brushes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kelvara/graph.h"
+#include "test_support.h"
+
+using namespace kelvara;
+using test::RecordingPainter;
+
+namespace {
+bool has(const RecordingPainter& p, const std::string& call) {
+    return std::find(p.calls.begin(), p.calls.end(), call) != p.calls.end();
+}
+}  // namespace
+
+TEST(Drawing, VertexAndClearanceAtZoom) {
+    auto b = test::build({{350, 250}});
+    Graph& g = *b.g;
+    RecordingPainter p;
+    g.PrintNodes(&p);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"brush 255,255,0", "rrect 35 25 30 30 4"}));
+    p.calls.clear();
+    g.PrintOkraje(&p);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"brush 183,183,183", "rect 25 15 50 50"}));
+    g.settings.zoom = 1.2f;
+    p.calls.clear();
+    g.PrintNodes(&p);
+    EXPECT_TRUE(has(p, "rrect 42 30 36 36 4"));
+    g.settings.zoom = 1.0f;
+    g.settings.posunx = 5;
+    p.calls.clear();
+    g.PrintNodes(&p);
+    EXPECT_TRUE(has(p, "rrect 30 25 30 30 4"));
+}
+
+TEST(Drawing, SelectionColours) {
+    auto b = test::build({{0, 0}, {2000, 0}, {0, 2000}}, {{0, 1}, {0, 2}});
+    Graph& g = *b.g;
+    g.selectedV = b.node(1);
+    g.selectedE = b.edge(1);
+    RecordingPainter p;
+    g.PrintEdges(&p);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"pen 0,0,0 2", "line 15 15 215 15", "pen 255,0,0 2",
+                                                 "line 15 15 15 215", "pen 0,0,0 1"}));
+    p.calls.clear();
+    g.PrintNodes(&p);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"brush 255,255,0", "rrect 0 0 30 30 4", "pen 255,0,0 1",
+                                                 "rrect 200 0 30 30 4", "pen 0,0,0 1", "rrect 0 200 30 30 4"}));
+}
+
+TEST(Drawing, BoardsAndSightLinesOnlyWithVisi) {
+    auto b = test::build({{0, 0}, {3000, 0}});
+    Graph& g = *b.g;
+    g.Algorithm2();
+    RecordingPainter p;
+    g.PrintNodes(&p);
+    EXPECT_EQ(p.count("circle"), 0);
+    g.settings.visi = true;
+    p.calls.clear();
+    g.PrintNodes(&p);
+    EXPECT_EQ(p.count("circle"), 8);  // every free board of unclustered vertices
+    EXPECT_EQ(p.count("line"), 0);    // no vertex selected: no sight lines
+    g.selectedV = b.node(0);
+    p.calls.clear();
+    g.PrintNodes(&p);
+    EXPECT_GT(p.count("line"), 0);
+}
+
+TEST(Drawing, ClusterBorderIsClosed) {
+    auto b = test::build({{0, 0}, {400, 0}});
+    Graph& g = *b.g;
+    g.FindZ();
+    RecordingPainter p;
+    g.PrintZhluks(&p);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"brush 255,255,0", "circle 35 15 5", "line -10 0 0 40",
+                                                 "line 0 40 79 39", "line 79 39 79 -9", "line 79 -9 -10 0"}));
+}

@@ -1,0 +1,130 @@
+// SVG export: exact document for small graphs, layers by switch, atomic writes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include "kelvara/graph.h"
+#include "test_support.h"
+
+using namespace kelvara;
+
+namespace {
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char buf[] = "/tmp/kelvara-export-XXXXXX";
+        path = mkdtemp(buf);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+};
+std::string slurp(const std::string& f) {
+    std::ifstream in(f);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+std::string exportText(const Graph& g) {
+    TempDir d;
+    std::string f = d.path + "/out.svg";
+    EXPECT_TRUE(g.ExportGraph(f));
+    return slurp(f);
+}
+const char* const kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+    "<svg width=\"600\" height=\"600\" version=\"1.1\" xmlns=\"http://www.w3.org/2000/svg\">\n";
+}  // namespace
+
+TEST(Export, EmptyGraph) {
+    Graph g;
+    EXPECT_EQ(exportText(g), std::string(kHead) +
+                                 "    <g id=\"Zhluky\" style=\"display:inline\" />\n"
+                                 "    <g id=\"Hrany\" style=\"display:inline\" />\n"
+                                 "    <g id=\"Vrcholy\" style=\"fill:#ffff00;stroke:#000000;stroke-width:1\" />\n"
+                                 "</svg>\n");
+}
+
+TEST(Export, OneVertexWithAndWithoutColourAndBorders) {
+    auto b = test::build({{350, 250}});
+    Graph& g = *b.g;
+    const std::string rect =
+        "<rect style=\"fill:#ffff00;stroke:#000000;stroke-width:1\" width=\"30\" height=\"30\" x=\"35\" y=\"25\" "
+        "rx=\"4\" ry=\"4\" id=\"0\" />";
+    EXPECT_NE(exportText(g).find(rect), std::string::npos);
+    g.settings.farebnyExport = false;
+    std::string grey = exportText(g);
+    EXPECT_NE(grey.find("<g id=\"Vrcholy\" style=\"fill:#a0a0a0;stroke:#000000;stroke-width:1\">"), std::string::npos);
+    EXPECT_EQ(grey.find("#ffff00"), std::string::npos);
+    g.settings.okraje = true;
+    EXPECT_NE(exportText(g).find("    <g id=\"Okraje\" style=\"display:inline\">\n"
+                                 "        <rect style=\"fill:#e2e2e2;stroke:#000000;stroke-width:1\" width=\"50\" "
+                                 "height=\"50\" x=\"25\" y=\"15\" />\n"),
+              std::string::npos);
+    g.settings.zhluky = false;
+    EXPECT_EQ(exportText(g).find("Zhluky"), std::string::npos);
+}
+
+TEST(Export, EdgesClustersNegativeCoordinatesAndViewIndependence) {
+    auto b = test::build({{-5, 0}, {-15, 2000}, {400, 2000}}, {{0, 1}});
+    Graph& g = *b.g;
+    g.FindZ();
+    g.settings.okraje = true;
+    std::string text = exportText(g);
+    EXPECT_NE(text.find("x=\"0\" y=\"0\""), std::string::npos);
+    EXPECT_NE(text.find("x=\"-1\" y=\"200\""), std::string::npos);
+    EXPECT_NE(text.find("d=\"M 14,15 13,215 \" id=\"0\""), std::string::npos);
+    EXPECT_NE(text.find("<polygon style=\"fill:#e2e2e2;stroke:#000000;stroke-width:1\" points=\""), std::string::npos);
+    EXPECT_EQ(text.find("<rect style=\"fill:#e2e2e2;stroke:#000000;stroke-width:1\" width=\"50\" height=\"50\" x=\"-11\""),
+              std::string::npos);  // clustered vertices have no clearance rectangle
+    g.settings.zoom = 2.0f;
+    g.settings.posunx = 300;
+    g.settings.posuny = 40;
+    EXPECT_EQ(exportText(g), text);
+}
+
+TEST(Export, FailureKeepsTheExistingFile) {
+    TempDir d;
+    auto b = test::build({{350, 250}});
+    std::string f = d.path + "/keep.svg";
+    { std::ofstream(f) << "old contents"; }
+    chmod(d.path.c_str(), 0500);  // the folder refuses the temporary file
+    std::string err;
+    bool ok = b.g->ExportGraph(f, &err);
+    chmod(d.path.c_str(), 0700);
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root ignores folder permissions; covered by the missing-folder case";
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(slurp(f), "old contents");
+}
+
+TEST(Export, MissingFolderFailsWithAReason) {
+    auto b = test::build({{350, 250}});
+    std::string err;
+    EXPECT_FALSE(b.g->ExportGraph("/nonexistent-kelvara-dir/x.svg", &err));
+    EXPECT_NE(err.find("No such file"), std::string::npos);
+    TiXmlDocument doc("/nonexistent-kelvara-dir/y.svg");
+    EXPECT_FALSE(b.g->ExportGraph(doc));
+}
+
+TEST(Export, TargetThatIsAFolderStaysIntact) {
+    TempDir d;
+    auto b = test::build({{350, 250}});
+    std::string target = d.path + "/sub";
+    mkdir(target.c_str(), 0700);
+    { std::ofstream(target + "/inside") << "x"; }
+    std::string err;
+    EXPECT_FALSE(b.g->ExportGraph(target, &err));  // rename over a folder fails; nothing is lost
+    EXPECT_EQ(slurp(target + "/inside"), "x");
+    int leftovers = 0;
+    std::string cmd = "ls '" + d.path + "' | wc -l";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_EQ(std::fscanf(p, "%d", &leftovers), 1);
+    pclose(p);
+    EXPECT_EQ(leftovers, 1);  // no temporary file left behind
+}

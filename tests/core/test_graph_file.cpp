@@ -1,0 +1,110 @@
+// The graph file: round trips, kept polylines, settings by name and a table of bad inputs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "kelvara/generator.h"
+#include "kelvara/graph_file.h"
+#include "test_support.h"
+
+using namespace kelvara;
+
+TEST(GraphFile, RoundTripKeepsEverythingThatIsRead) {
+    GenOptions o;
+    o.family = Family::Clustered;
+    o.vertices = 25;
+    o.seed = 3;
+    auto g = Generate(o);
+    g->settings.maxkol = 77;
+    g->settings.Kd = 2.5f;
+    g->settings.simple = false;
+    g->Algorithm();
+    std::string first = WriteGraph(*g);
+    auto back = ReadGraph(first, "mem");
+    EXPECT_EQ(back->settings.maxkol, 77);
+    EXPECT_EQ(back->settings.Kd, 2.5f);
+    EXPECT_FALSE(back->settings.simple);
+    EXPECT_EQ(back->settings.errout, "");
+    ASSERT_EQ(back->nodes.size(), g->nodes.size());
+    ASSERT_EQ(back->edges.size(), g->edges.size());
+    for (auto& kv : g->edges) {
+        const Edge* e = back->edges.at(kv.first).get();
+        EXPECT_EQ(test::polyline(e), test::polyline(kv.second.get()));
+        EXPECT_EQ(e->a->id, kv.second->a->id);
+    }
+    EXPECT_EQ(back->maxeid, g->maxeid);
+    // Reading ignores derived fields, so a second write of the read graph reads back the same way.
+    auto again = ReadGraph(WriteGraph(*back), "mem");
+    EXPECT_EQ(WriteGraph(*again), WriteGraph(*back));
+    EXPECT_EQ(test::checkInvariants(*back), "");
+}
+
+TEST(GraphFile, PointsEndsMoveOntoCentresAndIdsDefaultToIndex) {
+    auto g = ReadGraph(R"({"vertices": [{"x": 0, "y": 0}, {"x": 3000, "y": 0}, {"x": 0, "y": 3000}],
+                           "edges": [{"a": 0, "b": 1, "points": [[1, 2], [500, 900], [7, 7]]},
+                                     {"a": 2, "b": 0, "id": 40}]})",
+                       "mem");
+    EXPECT_EQ(test::polyline(g->edges.at(0).get()), (std::vector<Point>{{150, 150}, {500, 900}, {3150, 150}}));
+    EXPECT_EQ(g->edges.at(40)->points.size(), 2u);
+    EXPECT_EQ(g->maxeid, 41);
+    EXPECT_EQ(g->settings.width, 300);  // missing settings keep their defaults
+    EXPECT_EQ(test::checkInvariants(*g), "");
+}
+
+TEST(GraphFile, BadInputsNameTheProblem) {
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"{\"vertices\": [", "f.json: parse error at line 1, column 15"},
+        {"[]", "f.json: the document must be a JSON object"},
+        {"{}", "f.json: document.vertices: missing"},
+        {R"({"vertices": [{"x": 1}]})", "f.json: vertices[0].y: missing"},
+        {R"({"vertices": [{"x": 1.5, "y": 0}]})", "f.json: vertices[0].x: expected an integer coordinate"},
+        {R"({"vertices": [{"x": 10000001, "y": 0}]})", "f.json: vertices[0].x: coordinate out of range"},
+        {R"({"vertices": [{"x": 0, "y": 0}], "edges": [{"a": 0}]})", "f.json: edges[0].b: missing"},
+        {R"({"vertices": [{"x": 0, "y": 0}], "edges": [{"a": 0, "b": 3}]})", "f.json: edges[0].b: no vertex 3"},
+        {R"({"vertices": [{"x": 0, "y": 0}], "edges": [{"a": 0, "b": 0}]})", "f.json: edges[0]: an edge must join two different"},
+        {R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}], "edges": [{"a": 0, "b": 1}, {"a": 1, "b": 0}]})",
+         "f.json: edges[1]: vertices 0 and 1 are already joined"},
+        {R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}, {"x": 0, "y": 900}],
+             "edges": [{"a": 0, "b": 1, "id": 5}, {"a": 1, "b": 2, "id": 5}]})",
+         "f.json: edges[1].id: duplicate edge id 5"},
+        {R"({"vertices": [], "settings": {"maxkol": "ten"}})", "f.json: settings.maxkol: expected an integer"},
+        {R"({"vertices": [], "settings": {"simple": 1}})", "f.json: settings.simple: expected true or false"},
+        {R"({"vertices": [], "settings": {"nonsense": 1}})", "f.json: settings.nonsense: unknown setting"},
+        {R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}], "edges": [{"a": 0, "b": 1, "points": [[0, 0]]}]})",
+         "f.json: edges[0].points: a polyline needs at least two points"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadGraph(c.text, "f.json");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const GraphFileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+        }
+    }
+    EXPECT_THROW(LoadGraphFile("/nonexistent/graph.json"), GraphFileError);
+}
+
+TEST(GraphFile, SettingsByName) {
+    Sett s;
+    SetSetting(s, "maxkol", "10");
+    SetSetting(s, "simple", "false");
+    SetSetting(s, "Kd", "1.5");
+    EXPECT_EQ(s.maxkol, 10);
+    EXPECT_FALSE(s.simple);
+    EXPECT_EQ(s.Kd, 1.5f);
+    EXPECT_THROW(SetSetting(s, "maxkol", "ten"), GraphFileError);
+    EXPECT_THROW(SetSetting(s, "maxkol", "1.5"), GraphFileError);
+    EXPECT_THROW(SetSetting(s, "errout", "x"), GraphFileError);
+    EXPECT_THROW(SetSetting(s, "unknown", "1"), GraphFileError);
+}
+
+TEST(GraphFile, SavedFilesOfTheTestDataReadBack) {
+    for (const char* name : {"/valid/triangle.json", "/valid/clustered.json"}) {
+        auto g = LoadGraphFile(std::string(KELVARA_TEST_DATA) + name);
+        EXPECT_GT(g->nodes.size(), 0u) << name;
+        EXPECT_EQ(test::checkInvariants(*g), "");
+    }
+}

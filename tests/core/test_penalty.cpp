@@ -1,0 +1,114 @@
+// Penalties of finished edges and candidate chains, crossing records and the quality score.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kelvara/graph.h"
+#include "test_support.h"
+
+using namespace kelvara;
+
+namespace {
+const float kPi = 3.14159265f;
+void setPolyline(Edge* e, const std::vector<Point>& pts) {
+    e->points.clear();
+    for (const Point& p : pts) {
+        VPoint v;
+        v.point = p;
+        v.NastenkaId = -1;
+        e->points.push_back(v);
+    }
+}
+}  // namespace
+
+TEST(Penalty, FinishedEdgeTerms) {
+    auto b = test::build({{0, 0}, {2000, 0}}, {{0, 1}});
+    Graph& g = *b.g;
+    Edge* e = b.edge(0);
+    EXPECT_EQ(e->penality, 0.6666667f);  // Kd / 3 for a straight edge
+
+    // Straight through one interior point: L = 1, Z = 1.
+    setPolyline(e, {{150, 150}, {1150, 150}, {2150, 150}});
+    g.UpdatePenality(e);
+    EXPECT_NEAR(e->penality, (2.0f * 1 + 0.1f * 1) / 3, 1e-6);
+
+    // A right-angled detour: L = (1000 + 1000) / 1414.2, one bend of pi/2 adds 2.
+    setPolyline(e, {{0, 0}, {1000, 0}, {1000, 1000}});
+    e->rr = 1;
+    g.UpdatePenality(e);
+    float L = 2000.0f / std::sqrt(2000000.0f);
+    EXPECT_NEAR(e->penality, (2.0f * L + 0.1f * 2 + 1.0f) / 3, 1e-5);
+
+    // Crossing terms: a right angle adds 1, an acute one pi, then averaged.
+    auto up1 = std::make_shared<UpPoint>();
+    up1->uhol = kPi / 2;
+    auto up2 = std::make_shared<UpPoint>();
+    up2->uhol = 0.5f;
+    e->ups = {up1, up2};
+    e->rr = 0;
+    setPolyline(e, {{0, 0}, {1000, 0}});
+    g.UpdatePenality(e);
+    EXPECT_NEAR(e->penality, (2.0f + 0.3f * (1 + kPi) / 2) / 3, 1e-5);
+}
+
+TEST(Penalty, ZeroReferenceDistanceIsFinite) {
+    auto b = test::build({{0, 0}, {2000, 0}}, {{0, 1}});
+    Edge* e = b.edge(0);
+    setPolyline(e, {{150, 150}, {150, 150}});
+    b.g->UpdatePenality(e);
+    EXPECT_EQ(e->penality, 0.6666667f);  // a route of length 0 between one centre counts as straight
+    setPolyline(e, {{150, 150}, {650, 150}, {150, 150}});
+    b.g->UpdatePenality(e);
+    EXPECT_TRUE(std::isfinite(e->penality));
+    EXPECT_GT(e->penality, 100.0f);  // 1000 units around and back: much worse than straight
+}
+
+TEST(Penalty, CandidateChain) {
+    auto b = test::build({{0, 0}, {2000, 0}}, {{0, 1}});
+    Graph& g = *b.g;
+    Edge* e = b.edge(0);
+    g.OrderEdges();
+    Point A = g.centre(e->a), B = g.centre(e->b);
+    VPoint p;
+    p.point = Point(1150, 650);
+    g.UpdatePenality(&p, e, 0.0f);
+    float len = Graph::Dist(p.point, B) + Graph::Dist(p.point, A);
+    float L = len / Graph::Dist(A, B);
+    float Z = kPi / Graph::ComputeU(B, p.point, A);
+    EXPECT_NEAR(p.penality, (2.0f * L + 0.1f * Z) / 3, 1e-5);
+    g.UpdatePenality(&p, e, 1000.0f);  // pen raises the length term only
+    EXPECT_NEAR(p.penality, (2.0f * (len + 1000) / Graph::Dist(A, B) + 0.1f * Z) / 3, 1e-5);
+}
+
+TEST(Penalty, CrossingRecordsAreSharedAndQualityIsTheMean) {
+    auto b = test::build({{0, 0}, {2000, 2000}, {0, 2000}, {2000, 0}}, {{0, 1}, {2, 3}});
+    Graph& g = *b.g;
+    EXPECT_EQ(g.Quality(), 0.6666667f);
+    g.OrderEdges();
+    Edge* later = g.sortedEdges.back();
+    Edge* earlier = g.sortedEdges.front();
+    g.RecordCrossings(later);
+    ASSERT_EQ(later->ups.size(), 1u);
+    ASSERT_EQ(earlier->ups.size(), 1u);
+    EXPECT_EQ(later->ups[0], earlier->ups[0]);
+    EXPECT_EQ(later->ups[0]->e1, later);
+    EXPECT_EQ(later->ups[0]->e2, earlier);
+    EXPECT_EQ(later->ups[0]->point, Point(1150, 1150));
+    EXPECT_FLOAT_EQ(later->ups[0]->uhol, kPi / 2);
+    EXPECT_EQ(g.maxupid, 1);
+    earlier->penality = 3.0f;
+    later->penality = 1.0f;
+    EXPECT_EQ(g.Quality(), 2.0f);
+    Graph empty;
+    EXPECT_EQ(empty.Quality(), 0.0f);
+}
+
+TEST(Penalty, StableOrderOfEqualPenalties) {
+    Edge a, b, c;
+    a.id = 0, a.penality = 3;
+    b.id = 1, b.penality = 1;
+    c.id = 2, c.penality = 3;
+    std::list<Edge*> l{&a, &b, &c};
+    l.sort(compare_penality);
+    EXPECT_EQ(l, (std::list<Edge*>{&a, &c, &b}));
+}

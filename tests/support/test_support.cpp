@@ -1,0 +1,139 @@
+// Fixtures and the invariant check shared by the core tests.
+#include "test_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+namespace kelvara::test {
+
+Built build(const std::vector<Point>& corners, const std::vector<std::pair<int, int>>& edges) {
+    Built b{std::make_unique<Graph>()};
+    for (const Point& p : corners) b.g->AddVAt(p.x, p.y);
+    for (auto [a, c] : edges) b.g->AddEdge(b.node(a), b.node(c));
+    return b;
+}
+
+std::vector<Point> polyline(const Edge* e) {
+    std::vector<Point> out;
+    for (const VPoint& p : e->points) out.push_back(p.point);
+    return out;
+}
+
+std::string checkInvariants(const Graph& g) {
+    std::ostringstream err;
+    int expect = 0;
+    for (const auto& kv : g.nodes) {
+        if (kv.first != expect++ || kv.second->id != kv.first) err << "vertex ids not dense at " << kv.first << "; ";
+        if (kv.second->nastenky.size() != 4) err << "vertex " << kv.first << " lacks boards; ";
+        for (const auto& b : kv.second->nastenky)
+            if (b.second->nid != kv.first) err << "board nid of vertex " << kv.first << "; ";
+    }
+    if (g.maxid != static_cast<int>(g.nodes.size())) err << "maxid " << g.maxid << "; ";
+    std::set<const Edge*> live;
+    for (const auto& kv : g.edges) live.insert(kv.second.get());
+    std::set<std::pair<int, int>> pairs;
+    for (const auto& kv : g.edges) {
+        const Edge* e = kv.second.get();
+        if (e->id >= g.maxeid) err << "edge id " << e->id << " >= maxeid; ";
+        if (e->a == e->b) err << "loop edge " << e->id << "; ";
+        if (!pairs.insert(std::minmax(e->a->id, e->b->id)).second) err << "duplicate pair at " << e->id << "; ";
+        if (g.nodes.count(e->a->id) == 0 || g.nodes.at(e->a->id).get() != e->a) err << "edge a dangling; ";
+        if (g.nodes.count(e->b->id) == 0 || g.nodes.at(e->b->id).get() != e->b) err << "edge b dangling; ";
+        if (e->points.size() < 2) {
+            err << "edge " << e->id << " has " << e->points.size() << " points; ";
+            continue;
+        }
+        if (e->points.front().point != g.centre(e->a)) err << "edge " << e->id << " does not start at a; ";
+        if (e->points.back().point != g.centre(e->b)) err << "edge " << e->id << " does not end at b; ";
+        for (const auto& up : e->ups) {
+            const Edge* other = up->e1 == e ? up->e2 : up->e1;
+            if (up->e1 != e && up->e2 != e) err << "crossing record not naming its edge; ";
+            if (other && live.count(other)) {
+                bool found = false;
+                for (const auto& u2 : other->ups) found = found || u2 == up;
+                if (!found) err << "crossing record " << up->id << " missing in other edge; ";
+            }
+            if (!(up->uhol >= 0.5f)) err << "crossing angle below 0.5; ";
+        }
+        for (const VPoint& p : e->points) {
+            if (p.a && (g.nodes.count(p.a->id) == 0 || g.nodes.at(p.a->id).get() != p.a)) err << "point names a dead vertex; ";
+            if (p.z && (g.zhluks.count(p.z->id) == 0 || g.zhluks.at(p.z->id).get() != p.z)) err << "point names a dead cluster; ";
+            if (p.prev) err << "stored point keeps a search link; ";
+        }
+        if (!std::isfinite(e->penality)) err << "penalty of edge " << e->id << " not finite; ";
+    }
+    auto checkBoard = [&](const Nastenka* b) {
+        std::set<const Edge*> seen;
+        for (const Edge* e : b->edgess) {
+            if (!live.count(e)) err << "board lists a dead edge; ";
+            if (!seen.insert(e).second) err << "board lists an edge twice; ";
+        }
+        for (const Sused* s : b->neighbours) {
+            auto it = g.viss.find(s->id);
+            if (it == g.viss.end() || (it->second->sus1.get() != s && it->second->sus2.get() != s))
+                err << "neighbour record without its pair; ";
+        }
+    };
+    for (const auto& kv : g.nodes)
+        for (const auto& b : kv.second->nastenky) checkBoard(b.second.get());
+    for (const auto& kv : g.zhluks) {
+        for (const auto& b : kv.second->nastenky) checkBoard(b.second.get());
+        for (const Node* n : kv.second->NDnodes)
+            if (g.nodes.count(n->id) == 0 || g.nodes.at(n->id).get() != n) err << "cluster member dead; ";
+    }
+    if (g.selectedV && (g.nodes.count(g.selectedV->id) == 0 || g.nodes.at(g.selectedV->id).get() != g.selectedV))
+        err << "selectedV dangling; ";
+    if (g.selectedE && !live.count(g.selectedE)) err << "selectedE dangling; ";
+    if (g.selectedZ) {
+        bool found = false;
+        for (const auto& kv : g.zhluks) found = found || kv.second.get() == g.selectedZ;
+        if (!found) err << "selectedZ dangling; ";
+    }
+    for (const Edge* e : g.sortedEdges)
+        if (!live.count(e)) err << "sortedEdges holds a dead edge; ";
+    if (!g.edges.empty() && !g.sortedEdges.empty() && g.sortedEdges.size() == g.edges.size()) {
+        double sum = 0;
+        for (const auto& kv : g.edges) sum += kv.second->penality;
+        double q = sum / static_cast<double>(g.edges.size());
+        if (std::fabs(q - g.Quality()) > 1e-4 * std::max(1.0, std::fabs(q))) err << "quality is not the mean penalty; ";
+    }
+    return err.str();
+}
+
+static std::string colour(Colour c) {
+    std::ostringstream s;
+    s << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    return s.str();
+}
+
+void RecordingPainter::setPen(Colour c, int width) { calls.push_back("pen " + colour(c) + " " + std::to_string(width)); }
+void RecordingPainter::setBrush(Colour c) { calls.push_back("brush " + colour(c)); }
+void RecordingPainter::rectangle(int x, int y, int w, int h) {
+    std::ostringstream s;
+    s << "rect " << x << " " << y << " " << w << " " << h;
+    calls.push_back(s.str());
+}
+void RecordingPainter::roundedRectangle(int x, int y, int w, int h, double radius) {
+    std::ostringstream s;
+    s << "rrect " << x << " " << y << " " << w << " " << h << " " << radius;
+    calls.push_back(s.str());
+}
+void RecordingPainter::circle(int x, int y, int radius) {
+    std::ostringstream s;
+    s << "circle " << x << " " << y << " " << radius;
+    calls.push_back(s.str());
+}
+void RecordingPainter::line(int x1, int y1, int x2, int y2) {
+    std::ostringstream s;
+    s << "line " << x1 << " " << y1 << " " << x2 << " " << y2;
+    calls.push_back(s.str());
+}
+int RecordingPainter::count(const std::string& prefix) const {
+    int n = 0;
+    for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;
+    return n;
+}
+
+}  // namespace kelvara::test

@@ -1,0 +1,38 @@
+// Small fixtures shared by the core tests: graphs built in model units and invariant checks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kelvara/graph.h"
+#include "kelvara/painter.h"
+
+namespace kelvara::test {
+
+// A graph with vertices at the given top-left corners (model units) and edges between indices.
+struct Built {
+    std::unique_ptr<Graph> g;
+    Edge* edge(int id) const { return g->edges.at(id).get(); }
+    Node* node(int id) const { return g->nodes.at(id).get(); }
+};
+Built build(const std::vector<Point>& corners, const std::vector<std::pair<int, int>> & edges = {});
+
+std::vector<Point> polyline(const Edge* e);
+
+// Checks the model's invariants; returns an empty string when they hold, else what is wrong.
+std::string checkInvariants(const Graph& g);
+
+// A painter that records every call as text, e.g. "rrect 35 25 30 30 4".
+class RecordingPainter : public Painter {
+public:
+    std::vector<std::string> calls;
+    void setPen(Colour c, int width) override;
+    void setBrush(Colour c) override;
+    void rectangle(int x, int y, int w, int h) override;
+    void roundedRectangle(int x, int y, int w, int h, double radius) override;
+    void circle(int x, int y, int radius) override;
+    void line(int x1, int y1, int x2, int y2) override;
+    int count(const std::string& prefix) const;
+};
+
+}  // namespace kelvara::test
