@@ -15,6 +15,16 @@ float lengthTerm(float length, float reference) {
     return length / reference;
 }
 
+// Intersectp reports a crossing only inside both segments' boxes widened by 15; segments whose
+// widened boxes do not meet are skipped without changing any result.
+inline bool boxesMeet(Point a, Point b, Point c, Point d) {
+    const long long w = 15;
+    auto lo = [](int u, int v) { return static_cast<long long>(u < v ? u : v); };
+    auto hi = [](int u, int v) { return static_cast<long long>(u < v ? v : u); };
+    return lo(a.x, b.x) - w <= hi(c.x, d.x) + w && lo(c.x, d.x) - w <= hi(a.x, b.x) + w &&
+           lo(a.y, b.y) - w <= hi(c.y, d.y) + w && lo(c.y, d.y) - w <= hi(a.y, b.y) + w;
+}
+
 float combine(const Sett& s, float L, float U, float Z, int rr) {
     double sum = static_cast<double>(s.Kd) * L + static_cast<double>(s.Ku) * U + static_cast<double>(s.Kz) * Z +
                  static_cast<double>(s.Ke) * rr;
@@ -63,6 +73,7 @@ VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
             if (f->points.size() < 2) continue;
             auto s = f->points.begin();
             for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
+                if (!boxesMeet(cp, dp, s->point, t->point)) continue;
                 Point X = Intersectp(cp, dp, s->point, t->point);
                 if (X.x < 0) continue;
                 float u1 = ComputeU(cp, X, s->point), u2 = ComputeU(cp, X, t->point);
@@ -113,6 +124,7 @@ void Graph::RecordCrossings(Edge* E) {
             if (F->points.size() < 2) continue;
             auto s = F->points.begin();
             for (auto t = std::next(s); t != F->points.end(); ++s, ++t) {
+                if (!boxesMeet(u->point, v->point, s->point, t->point)) continue;
                 Point X = Intersectp(u->point, v->point, s->point, t->point);
                 if (X.x < 0) continue;
                 float u1 = ComputeU(u->point, X, s->point), u2 = ComputeU(u->point, X, t->point);

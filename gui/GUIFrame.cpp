@@ -1,0 +1,124 @@
+// Main window commands: SVG export, settings, help, about, quit, and opening/saving graph files.
+#include "GUIFrame.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "NewPanel.h"
+#include "SettingsDialog.h"
+#include "kelvara/graph_file.h"
+#include "ui_hooks.h"
+
+BEGIN_EVENT_TABLE(GUIFrame, wxFrame)
+EVT_CLOSE(GUIFrame::OnClose)
+EVT_MENU(idMenuQuit, GUIFrame::OnQuit)
+EVT_MENU(idMenuAbout, GUIFrame::OnAbout)
+EVT_MENU(idMenuHelp, GUIFrame::OnHelp)
+EVT_MENU(idMenuSettings, GUIFrame::OnSettings)
+EVT_MENU(idMenuSave, GUIFrame::OnSave)
+EVT_MENU(idMenuOpenGraph, GUIFrame::OnOpenGraph)
+EVT_MENU(idMenuSaveGraph, GUIFrame::OnSaveGraph)
+END_EVENT_TABLE()
+
+GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size, int style)
+    : wxFrame(parent, id, "Kelvara", pos, size, style, "frame") {
+    SetMinSize(wxSize(600, 500));
+    mbar = new wxMenuBar();
+    auto* file = new wxMenu();
+    file->Append(idMenuSave, "&Save\tCtrl+S", "Save to SVG");
+    file->Append(idMenuOpenGraph, ui::U("&Open graph\xE2\x80\xA6\tCtrl+O"), "Open a graph file");
+    file->Append(idMenuSaveGraph, ui::U("Save &graph\xE2\x80\xA6\tCtrl+Shift+S"), "Save the graph to a graph file");
+    file->Append(idMenuSettings, "Se&ttings\tF2", "Settings of the application");
+    file->Append(idMenuQuit, "&Quit\tAlt+F4", "Quit the application");
+    mbar->Append(file, "&File");
+    auto* help = new wxMenu();
+    help->Append(idMenuHelp, "Ho&w to\tF3", "Show help how to use this application");
+    help->Append(idMenuAbout, "&About\tF1", "Show info about this application");
+    mbar->Append(help, "&Help");
+    SetMenuBar(mbar);
+    statusBar = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
+    panel = new NewPanel(this, 0, statusBar);
+}
+
+void GUIFrame::OnClose(wxCloseEvent&) { Destroy(); }
+void GUIFrame::OnQuit(wxCommandEvent&) { Destroy(); }
+
+void GUIFrame::OnSave(wxCommandEvent&) {
+    wxString path = ui::ChooseFile(this, "Select file", "*.svg", "*.*", true);
+    if (path.empty()) return;
+    // No drive prefix on this platform: the chosen path is used as it is.
+    std::string reason;
+    if (!panel->graf->ExportGraph(std::string(path.utf8_str()), &reason)) {
+        ui::ShowMessage("Could not save file '" + path + "'. Error='" + wxString::FromUTF8(reason) + "'. Exiting.\n",
+                        "file", this);
+        return;
+    }
+    ui::ShowMessage(path, "Saved file", this);
+}
+
+void GUIFrame::OnSettings(wxCommandEvent&) {
+    kelvara::Sett copy = panel->graf->settings;
+    auto* dlg = new SettingsDialog("Nastavenia", copy);
+    panel->graf->settings = dlg->settings;
+    kelvara::ClampSettings(panel->graf->settings);
+    panel->SyncCheckBoxes();
+    dlg->Destroy();
+}
+
+wxString FindHelpFile() {
+    if (wxFileName::FileExists("Help.txt")) return "Help.txt";
+    wxFileName beside(wxStandardPaths::Get().GetExecutablePath());
+    beside.SetFullName("Help.txt");
+    if (beside.FileExists()) return beside.GetFullPath();
+    beside.AppendDir("..");
+    beside.AppendDir("share");
+    beside.AppendDir("kelvara");
+    return beside.FileExists() ? beside.GetFullPath() : wxString("Help.txt");
+}
+
+void GUIFrame::OnHelp(wxCommandEvent&) {
+    wxString path = FindHelpFile();
+    FILE* f = std::fopen(path.utf8_str(), "r");
+    if (!f) {
+        ui::ShowMessage("The help text \"Help.txt\" could not be opened: " + wxString::FromUTF8(std::strerror(errno)) + ".",
+                        "Help", nullptr);
+        return;
+    }
+    std::string text;
+    char piece[4];
+    while (std::fgets(piece, sizeof piece, f)) text += piece;
+    bool failed = std::ferror(f);
+    std::fclose(f);
+    if (failed) {
+        ui::ShowMessage("The help text \"Help.txt\" could not be read.", "Help", nullptr);
+        return;
+    }
+    ui::ShowMessage(wxString::FromUTF8(text), "Help", nullptr);
+}
+
+void GUIFrame::OnAbout(wxCommandEvent&) {
+    ui::ShowMessage(ui::U("Vitaje v programe Kelvara. \n\n Autori: v\xC3\xBDvojov\xC3\xBD t\xC3\xADm Kelvara\n"
+                          " Kontakt: kelvara@example.org\n\n Verzia: 1.0  "),
+                    "About", nullptr);
+}
+
+void GUIFrame::OnOpenGraph(wxCommandEvent&) {
+    wxString path = ui::ChooseFile(this, "Open graph", wxEmptyString, "Graph files (*.json)|*.json|All files|*", false);
+    if (path.empty()) return;
+    try {
+        panel->SetGraph(kelvara::LoadGraphFile(std::string(path.utf8_str())));
+    } catch (const kelvara::GraphFileError& e) {
+        ui::ShowMessage(wxString::FromUTF8(e.what()), "Open graph", this);  // the current graph stays as it was
+    }
+}
+
+void GUIFrame::OnSaveGraph(wxCommandEvent&) {
+    wxString path = ui::ChooseFile(this, "Save graph", "graph.json", "Graph files (*.json)|*.json|All files|*", true);
+    if (path.empty()) return;
+    std::string reason;
+    if (!kelvara::SaveGraphFile(*panel->graf, std::string(path.utf8_str()), &reason))
+        ui::ShowMessage("Could not save file '" + path + "': " + wxString::FromUTF8(reason), "Save graph", this);
+}

@@ -1,0 +1,316 @@
+// Canvas panel: mouse editing by mode, zoom and scroll offsets, painting, heuristic runs and the log.
+#include "NewPanel.h"
+
+#include <cstdio>
+#include <wx/dcbuffer.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include "WxPainter.h"
+#include "kelvara/report.h"
+#include "ui_hooks.h"
+
+using kelvara::Graph;
+using kelvara::Point;
+
+const long NewPanel::ID_BUTTON1 = wxNewId();
+const long NewPanel::ID_BUTTON2 = wxNewId();
+const long NewPanel::ID_BUTTON3 = wxNewId();
+const long NewPanel::ID_BUTTON5 = wxNewId();
+const long NewPanel::ID_BUTTON6 = wxNewId();
+const long NewPanel::ID_BUTTON7 = wxNewId();
+const long NewPanel::ID_BUTTON8 = wxNewId();
+const long NewPanel::ID_CHECKBOX1 = wxNewId();
+const long NewPanel::ID_CHECKBOX2 = wxNewId();
+const long NewPanel::ID_CHECKBOX3 = wxNewId();
+const long NewPanel::ID_SCROLLBAR1 = wxNewId();
+const long NewPanel::ID_SCROLLBAR2 = wxNewId();
+
+BEGIN_EVENT_TABLE(NewPanel, wxPanel)
+EVT_SIZE(NewPanel::AdjusttSize)
+END_EVENT_TABLE()
+
+namespace {
+Point at(const wxMouseEvent& e) { return Point(e.GetX(), e.GetY()); }
+}  // namespace
+
+NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
+    owned_ = std::make_unique<Graph>();
+    graf = owned_.get();
+    Create(parent, wxID_ANY, wxDefaultPosition, wxSize(584, 421), wxTAB_TRAVERSAL, "wxID_ANY");
+    Button1 = new wxButton(this, ID_BUTTON1, "Insert", wxPoint(0, 0), wxSize(56, 23), 0, wxDefaultValidator, "ID_BUTTON1");
+    Button2 = new wxButton(this, ID_BUTTON2, "Heuristika 1", wxPoint(112, 0), wxSize(64, 23), 0, wxDefaultValidator, "ID_BUTTON2");
+    Button3 = new wxButton(this, ID_BUTTON3, "Delete", wxPoint(56, 0), wxSize(56, 23), 0, wxDefaultValidator, "ID_BUTTON3");
+    Button5 = new wxButton(this, ID_BUTTON5, "Heuristika 2", wxPoint(176, 0), wxSize(67, 23), 0, wxDefaultValidator, "ID_BUTTON5");
+    Button6 = new wxButton(this, ID_BUTTON6, "Log", wxPoint(420, 0), wxSize(67, 23), 0, wxDefaultValidator, "ID_BUTTON6");
+    Button7 = new wxButton(this, ID_BUTTON7, "+", wxPoint(500, 0), wxSize(20, 20), 0, wxDefaultValidator, "ID_BUTTON7");
+    Button8 = new wxButton(this, ID_BUTTON8, "-", wxPoint(525, 0), wxSize(20, 20), 0, wxDefaultValidator, "ID_BUTTON8");
+    CheckBox1 = new wxCheckBox(this, ID_CHECKBOX1, "Okraj", wxPoint(248, 8), wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX1");
+    CheckBox1->SetValue(false);
+    CheckBox2 = new wxCheckBox(this, ID_CHECKBOX2, "Zhluky", wxPoint(296, 8), wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX2");
+    CheckBox2->SetValue(true);
+    CheckBox3 = new wxCheckBox(this, ID_CHECKBOX3, ui::U("Zjednodu\xC5\xA1"), wxPoint(345, 8), wxDefaultSize, 0,
+                               wxDefaultValidator, "ID_CHECKBOX3");
+    CheckBox3->SetValue(true);
+    FileDialog1 = new wxFileDialog(this, "Select file", wxEmptyString, "*.svg", "*.*", wxFD_SAVE, wxDefaultPosition,
+                                   wxDefaultSize, "wxFileDialog");
+
+    Bind(wxEVT_BUTTON, &NewPanel::OnButton1Click, this, ID_BUTTON1);
+    Bind(wxEVT_BUTTON, &NewPanel::OnButton2Click, this, ID_BUTTON2);
+    Bind(wxEVT_BUTTON, &NewPanel::OnButton3Click, this, ID_BUTTON3);
+    Bind(wxEVT_BUTTON, &NewPanel::OnButton5Click, this, ID_BUTTON5);
+    Bind(wxEVT_BUTTON, &NewPanel::OnButton6Click, this, ID_BUTTON6);
+    Bind(wxEVT_BUTTON, &NewPanel::OnButton7Click, this, ID_BUTTON7);
+    Bind(wxEVT_BUTTON, &NewPanel::OnButton8Click, this, ID_BUTTON8);
+    Bind(wxEVT_CHECKBOX, &NewPanel::OnCheckBox1Click, this, ID_CHECKBOX1);
+    Bind(wxEVT_CHECKBOX, &NewPanel::OnCheckBox2Click, this, ID_CHECKBOX2);
+    Bind(wxEVT_CHECKBOX, &NewPanel::OnCheckBox3Click, this, ID_CHECKBOX3);
+    // GTK reports a finished scroll action as one of these; each sets the offset from the thumb.
+    for (const wxEventTypeTag<wxScrollEvent>& t : {wxEVT_SCROLL_CHANGED, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM}) {
+        Bind(t, &NewPanel::OnScroll, this, ID_SCROLLBAR1);
+        Bind(t, &NewPanel::OnScroll2, this, ID_SCROLLBAR2);
+    }
+    Bind(wxEVT_PAINT, &NewPanel::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &NewPanel::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &NewPanel::OnLeftUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &NewPanel::OnRightDown, this);
+    Bind(wxEVT_RIGHT_UP, &NewPanel::OnRightUp, this);
+    Bind(wxEVT_MOTION, &NewPanel::OnMouseMove, this);
+    SetBackgroundStyle(wxBG_STYLE_PAINT);  // the buffered paint draws the background itself
+
+    StatusBar = statusBar;
+    holding = false;
+    clientsize = GetClientSize();
+    pos = pos2 = 0;
+}
+
+NewPanel::~NewPanel() = default;
+
+void NewPanel::SetGraph(std::unique_ptr<Graph> g) {
+    owned_ = std::move(g);
+    graf = owned_.get();
+    graf->stav = Graph::insert;
+    Button1->SetLabel("Insert");
+    SyncCheckBoxes();
+    repaint();
+}
+
+void NewPanel::SyncCheckBoxes() {
+    CheckBox1->SetValue(graf->settings.okraje);
+    CheckBox2->SetValue(graf->settings.zhluky);
+    CheckBox3->SetValue(graf->settings.simple);
+}
+
+void NewPanel::repaint() { Refresh(true); }
+
+void NewPanel::OnButton1Click(wxCommandEvent&) {
+    switch (graf->stav) {
+        case Graph::insert: graf->stav = Graph::edit; Button1->SetLabel("Edit"); break;
+        case Graph::edit: graf->stav = Graph::view; Button1->SetLabel("View"); break;
+        case Graph::view: graf->stav = Graph::insert; Button1->SetLabel("Insert"); break;
+    }
+}
+
+void NewPanel::OnCheckBox1Click(wxCommandEvent&) { graf->settings.okraje = !graf->settings.okraje; }
+void NewPanel::OnCheckBox2Click(wxCommandEvent&) { graf->settings.zhluky = !graf->settings.zhluky; }
+void NewPanel::OnCheckBox3Click(wxCommandEvent&) { graf->settings.simple = !graf->settings.simple; }
+
+void NewPanel::OnLeftDown(wxMouseEvent& e) {
+    if (graf->stav == Graph::insert) {
+        holding = true;
+        graf->Select(at(e));
+    } else if (graf->stav == Graph::edit) {
+        graf->Select(at(e));
+    }
+    repaint();
+}
+
+void NewPanel::OnLeftUp(wxMouseEvent& e) {
+    if (graf->stav == Graph::insert) {
+        if (holding && graf->isSelectedV()) graf->AddE(at(e));
+        else graf->AddV(at(e));
+    } else if (graf->stav == Graph::edit) {
+        kelvara::Node* n = graf->FindV(at(e));
+        if (graf->isSelectedV() && n) graf->selectedE = graf->FindE(graf->selectedV, n);
+    }
+    holding = false;
+    repaint();
+}
+
+void NewPanel::OnRightDown(wxMouseEvent& e) {
+    holding = true;
+    graf->Select(at(e));
+}
+
+void NewPanel::OnMouseMove(wxMouseEvent& e) {
+    const kelvara::Sett& s = graf->settings;
+    char text[128];
+    std::snprintf(text, sizeof text, "%5.1f, %5.1f", (e.GetX() + s.posunx) / static_cast<double>(s.zoom),
+                  (e.GetY() + s.posuny) / static_cast<double>(s.zoom));
+    if (StatusBar) StatusBar->SetStatusText(text, 0);
+    if (holding && graf->stav == Graph::edit && graf->isSelectedV()) {
+        graf->MoveV(at(e));
+        repaint();
+    }
+}
+
+void NewPanel::OnRightUp(wxMouseEvent& e) {
+    if (graf->stav == Graph::edit && holding && graf->isSelectedV()) graf->MoveV(at(e));
+    holding = false;
+    repaint();
+}
+
+void NewPanel::OnButton3Click(wxCommandEvent&) {
+    if (!graf->settings.maz) graf->pomocnyvypis.clear();
+    if (graf->stav == Graph::edit) {
+        if (graf->isSelectedE()) graf->DestroyE();
+        else if (graf->isSelectedV()) graf->DestroyV();
+    }
+    repaint();
+}
+
+void NewPanel::OnButton7Click(wxCommandEvent&) {
+    kelvara::Sett& s = graf->settings;
+    int cw, ch;
+    GetClientSize(&cw, &ch);
+    s.zoom = s.zoom + s.zfactor;
+    kelvara::ClampSettings(s);
+    int range = static_cast<int>(clientsize.x * s.zoom - cw);
+    int range2 = static_cast<int>(clientsize.y * s.zoom - ch);
+    if (graf->isSelectedV()) {
+        const kelvara::Node* v = graf->selectedV;
+        s.posunx = static_cast<int>(s.posunx + (v->x + s.width / 2) * s.zfactor / 10);
+        s.posuny = static_cast<int>(s.posuny + (v->y + s.height / 2) * s.zfactor / 10);
+    } else {
+        int hx = (cw / 2 + s.posunx) * 10, hy = (ch / 2 + s.posuny) * 10;
+        s.posunx = static_cast<int>(s.posunx + (hx / s.zoom + s.width / 2) * s.zfactor / 10);
+        s.posuny = static_cast<int>(s.posuny + (hy / s.zoom + s.height / 2) * s.zfactor / 10);
+    }
+    // A zoomed drawing that overflows by less than 30 pixels leaves the thumb at the start.
+    if (ScrollBar1) {
+        ScrollBar1->SetScrollbar(0, 20, 50, 1);
+        ScrollBar1->SetThumbPosition(range / 30 != 0 ? s.posunx / (range / 30) : 0);
+    }
+    if (ScrollBar2) {
+        ScrollBar2->SetScrollbar(0, 20, 50, 1);
+        ScrollBar2->SetThumbPosition(range2 / 30 != 0 ? s.posuny / (range2 / 30) : 0);
+    }
+    repaint();
+}
+
+void NewPanel::OnButton8Click(wxCommandEvent&) {
+    kelvara::Sett& s = graf->settings;
+    int cw, ch;
+    GetClientSize(&cw, &ch);
+    if (s.zoom > 1) {
+        s.zoom = s.zoom - s.zfactor;
+        if (graf->isSelectedV()) {
+            const kelvara::Node* v = graf->selectedV;
+            s.posunx = static_cast<int>((s.zoom - 1) * (v->x + s.width / 2) / 10);
+            s.posuny = static_cast<int>((s.zoom - 1) * (v->y + s.height / 2) / 10);
+        } else {
+            int hx = (cw / 2 + s.posunx) * 10, hy = (ch / 2 + s.posuny) * 10;
+            s.posunx = static_cast<int>((s.zoom - 1) * (hx / s.zoom - s.width / 2) / 10);
+            s.posuny = static_cast<int>((s.zoom - 1) * (hy / s.zoom - s.height / 2) / 10);
+        }
+    }
+    if (s.zoom <= 1) {
+        s.posunx = 0;
+        s.posuny = 0;
+        s.zoom = 1;
+    }
+    if (ScrollBar1 && cw >= clientsize.x * s.zoom) ScrollBar1->SetScrollbar(0, 20, 20, 1);
+    if (ScrollBar2 && ch >= clientsize.y * s.zoom) ScrollBar2->SetScrollbar(0, 20, 20, 1);
+    repaint();
+}
+
+void NewPanel::OnScroll(wxScrollEvent&) {
+    int cw, ch;
+    GetClientSize(&cw, &ch);
+    pos = ScrollBar1->GetThumbPosition();
+    graf->settings.posunx = (static_cast<int>(clientsize.x * graf->settings.zoom - cw) / 30) * pos;
+    repaint();
+}
+
+void NewPanel::OnScroll2(wxScrollEvent&) {
+    int cw, ch;
+    GetClientSize(&cw, &ch);
+    pos2 = ScrollBar2->GetThumbPosition();
+    graf->settings.posuny = (static_cast<int>(clientsize.y * graf->settings.zoom - ch) / 30) * pos2;
+    repaint();
+}
+
+void NewPanel::AdjusttSize(wxSizeEvent& event) {
+    wxSize sz = event.GetSize();
+    int w = sz.GetWidth(), h = sz.GetHeight();
+    clientsize.x = std::max(clientsize.x, w);
+    clientsize.y = std::max(clientsize.y, h);
+    if (ScrollBar1) ScrollBar1->Destroy();
+    ScrollBar1 = new wxScrollBar(this, ID_SCROLLBAR1, wxPoint(0, h - 20), wxSize(w, 20), wxSB_HORIZONTAL,
+                                 wxDefaultValidator, "scrollBar");
+    if (ScrollBar2) ScrollBar2->Destroy();
+    ScrollBar2 = new wxScrollBar(this, ID_SCROLLBAR2, wxPoint(w - 20, 0), wxSize(20, h - 20), wxSB_VERTICAL,
+                                 wxDefaultValidator, "scrollBar");
+    ScrollBar1->SetScrollbar(pos, 20, 50, 1);
+    ScrollBar2->SetScrollbar(pos2, 20, 50, 1);
+    int cw, ch;
+    GetClientSize(&cw, &ch);
+    if (cw >= clientsize.x * graf->settings.zoom) ScrollBar1->SetScrollbar(0, 20, 20, 1);
+    if (ch >= clientsize.y * graf->settings.zoom) ScrollBar2->SetScrollbar(0, 20, 20, 1);
+}
+
+void NewPanel::PaintBackground(wxDC& dc) {
+    wxColour background = GetBackgroundColour();
+    if (!background.IsOk()) background = wxSystemSettings::GetColour(wxSYS_COLOUR_3DFACE);
+    dc.SetBrush(wxBrush(background, wxBRUSHSTYLE_SOLID));
+    dc.SetPen(wxPen(background, 1, wxPENSTYLE_SOLID));
+    dc.DrawRectangle(wxPoint(0, 0), GetClientSize());
+}
+
+void NewPanel::OnPaint(wxPaintEvent&) {
+    wxBufferedPaintDC dc(this);
+    PaintBackground(dc);
+    dc.SetBrush(wxBrush(wxColour(255, 255, 0), wxBRUSHSTYLE_SOLID));
+    dc.SetPen(wxPen(wxColour(0, 0, 0), 1, wxPENSTYLE_SOLID));
+    WxPainter painter(dc);
+    if (graf->settings.okraje) graf->PrintOkraje(&painter);
+    graf->PrintEdges(&painter);
+    graf->PrintNodes(&painter);
+    if (graf->settings.zhluky) graf->PrintZhluks(&painter);
+}
+
+unsigned long long NewPanel::timeDif(timeval* before, timeval* after) {
+    auto us = [](const timeval* t) {
+        return static_cast<unsigned long long>(t->tv_sec) * 1000000ULL + static_cast<unsigned long long>(t->tv_usec);
+    };
+    return us(after) - us(before);
+}
+
+void NewPanel::runHeuristic(int which) {
+    if (graf->settings.maz) graf->pomocnyvypis.clear();
+    timeval start, end;
+    {
+        wxBusyCursor busy;  // the run blocks the window; show that it works
+        gettimeofday(&start, nullptr);
+        if (which == 1) graf->Algorithm(); else graf->Algorithm2();
+        gettimeofday(&end, nullptr);
+    }
+    double seconds = static_cast<double>(timeDif(&start, &end)) / 1000000.0;
+    graf->pomocnyvypis += kelvara::RunReport(which, seconds, graf->Quality());
+    repaint();
+    if (graf->settings.okno) {
+        wxCommandEvent none;
+        OnButton6Click(none);
+    }
+}
+
+void NewPanel::OnButton2Click(wxCommandEvent&) { runHeuristic(1); }
+void NewPanel::OnButton5Click(wxCommandEvent&) { runHeuristic(2); }
+
+void NewPanel::OnButton6Click(wxCommandEvent&) {
+    if (!graf->settings.errout.empty())
+        ui::ShowMessage(wxString::FromUTF8(graf->settings.errout), "Chyba", nullptr);
+    else
+        ui::ShowMessage(wxString::FromUTF8(graf->pomocnyvypis), "Zaznamy", nullptr);
+}

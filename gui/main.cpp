@@ -1,0 +1,19 @@
+// kelvara: the desktop program. Says plainly when there is no display to open a window on.
+#include <cstdio>
+#include <cstdlib>
+#include <wx/app.h>
+
+#include "vornApp.h"
+
+int main(int argc, char** argv) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wl || !*wl)) {
+        std::fprintf(stderr,
+                     "kelvara: no display found. Kelvara is a desktop program and needs a graphical session\n"
+                     "(set DISPLAY, or run it under a virtual display such as: xvfb-run -a kelvara).\n"
+                     "For routing without a window, use kelvara-route --help.\n");
+        return 1;
+    }
+    return wxEntry(argc, argv);
+}

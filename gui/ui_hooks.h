@@ -1,0 +1,26 @@
+// Seams for the modal parts of the desktop program: message boxes and file choosers.
+// The program uses the toolkit's dialogs; tests replace them to check texts without blocking.
+#pragma once
+
+#include <functional>
+#include <wx/string.h>
+#include <wx/window.h>
+
+namespace ui {
+
+using MessageFn = std::function<void(const wxString& text, const wxString& caption, wxWindow* parent)>;
+// Returns the chosen path, or an empty string when the user cancels.
+using ChooseFileFn = std::function<wxString(wxWindow* parent, const wxString& message, const wxString& defaultFile,
+                                            const wxString& wildcard, bool save)>;
+
+MessageFn& messageHook();
+ChooseFileFn& chooseFileHook();
+
+void ShowMessage(const wxString& text, const wxString& caption, wxWindow* parent);
+wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultFile, const wxString& wildcard,
+                    bool save);
+
+// UTF-8 literal to the toolkit's string (a narrow literal would be read in the C locale).
+inline wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+}  // namespace ui

@@ -1,0 +1,11 @@
+// The application object: opens the main window.
+#pragma once
+
+#include <wx/app.h>
+
+class vornApp : public wxApp {
+public:
+    bool OnInit() override;
+};
+
+wxDECLARE_APP(vornApp);
