@@ -180,7 +180,7 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // syntax errors, and numbers beyond what JSON values hold
         fail(name, stripPrefix(e.what()));
     }
     if (!doc.is_object()) fail(name, "the document must be a JSON object");

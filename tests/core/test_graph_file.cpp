@@ -101,6 +101,20 @@ TEST(GraphFile, SettingsByName) {
     EXPECT_THROW(SetSetting(s, "unknown", "1"), GraphFileError);
 }
 
+// Every file of the invalid and regression folders is refused with a message, never a crash.
+TEST(GraphFile, InvalidAndRegressionFilesFailCleanly) {
+    for (const char* name : {"/invalid/loop.json", "/invalid/truncated.json", "/invalid/duplicate_pair.json",
+                             "/regression/fuzz_number_overflow.json"}) {
+        std::string path = std::string(KELVARA_TEST_DATA) + name;
+        try {
+            LoadGraphFile(path);
+            ADD_FAILURE() << "accepted " << name;
+        } catch (const GraphFileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST(GraphFile, SavedFilesOfTheTestDataReadBack) {
     for (const char* name : {"/valid/triangle.json", "/valid/clustered.json"}) {
         auto g = LoadGraphFile(std::string(KELVARA_TEST_DATA) + name);

@@ -1,0 +1,99 @@
+// Benchmarks: both heuristics on generated families, cluster detection, visibility, the drag step.
+#include <benchmark/benchmark.h>
+
+#include "kelvara/generator.h"
+#include "kelvara/graph.h"
+
+using namespace kelvara;
+
+namespace {
+
+std::unique_ptr<Graph> make(Family f, int n) {
+    GenOptions o;
+    o.family = f;
+    o.vertices = n;
+    o.seed = 42;
+    return Generate(o);
+}
+
+void Ladder(benchmark::internal::Benchmark* b) {
+    for (int f : {0, 2})
+        for (int n : {50, 200, 500, 1000, 2000}) b->Args({f, n});
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+}
+
+void BM_Algorithm(benchmark::State& state) {
+    auto g = make(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) g->Algorithm();
+    state.counters["edges"] = static_cast<double>(g->edges.size());
+    state.SetLabel(FamilyName(static_cast<Family>(state.range(0))));
+}
+BENCHMARK(BM_Algorithm)->Apply(Ladder);
+
+void BM_Algorithm2(benchmark::State& state) {
+    auto g = make(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) g->Algorithm2();
+    state.counters["edges"] = static_cast<double>(g->edges.size());
+    state.counters["pairs"] = static_cast<double>(g->viss.size());
+    state.SetLabel(FamilyName(static_cast<Family>(state.range(0))));
+}
+BENCHMARK(BM_Algorithm2)->Apply(Ladder);
+
+void BM_FindZ(benchmark::State& state) {
+    auto g = make(Family::Clustered, static_cast<int>(state.range(0)));
+    for (auto _ : state) g->FindZ();
+    state.counters["clusters"] = static_cast<double>(g->zhluks.size());
+}
+BENCHMARK(BM_FindZ)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_MakeVisibility(benchmark::State& state) {
+    auto g = make(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    g->FindZ();
+    for (auto _ : state) {
+        for (auto& kv : g->nodes)
+            for (auto& b : kv.second->nastenky) b.second->neighbours.clear();
+        for (auto& kv : g->zhluks)
+            for (auto& b : kv.second->nastenky) b.second->neighbours.clear();
+        g->viss.clear();
+        g->maxsus = 1;
+        g->MakeVisibility();
+    }
+    state.counters["pairs"] = static_cast<double>(g->viss.size());
+}
+BENCHMARK(BM_MakeVisibility)->Args({0, 200})->Args({0, 1000})->Args({2, 1000})->Unit(benchmark::kMillisecond);
+
+// Counts calls, as a window would receive them, without drawing.
+class CountingPainter : public Painter {
+public:
+    long calls = 0;
+    void setPen(Colour, int) override { ++calls; }
+    void setBrush(Colour) override { ++calls; }
+    void rectangle(int, int, int, int) override { ++calls; }
+    void roundedRectangle(int, int, int, int, double) override { ++calls; }
+    void circle(int, int, int) override { ++calls; }
+    void line(int, int, int, int) override { ++calls; }
+};
+
+// One mouse-motion step of a drag: move the vertex, its edge ends and boards, repaint everything.
+void BM_DragStep(benchmark::State& state) {
+    auto g = make(Family::Random, static_cast<int>(state.range(0)));
+    g->Algorithm2();  // routed edges and a full visibility structure make the repaint heavy
+    g->settings.visi = true;
+    Node* v = g->nodes.at(g->maxid / 2).get();
+    g->selectedV = v;
+    Point c = g->centre(v);
+    int step = 0;
+    CountingPainter p;
+    for (auto _ : state) {
+        ++step;
+        g->MoveV(Point(c.x / 10 + (step % 7), c.y / 10 + (step % 5)));
+        g->PrintOkraje(&p);
+        g->PrintEdges(&p);
+        g->PrintNodes(&p);
+        g->PrintZhluks(&p);
+    }
+    benchmark::DoNotOptimize(p.calls);
+}
+BENCHMARK(BM_DragStep)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
