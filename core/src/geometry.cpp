@@ -1,4 +1,5 @@
 // Slopes, intercepts, distances, angles and the segment/rectangle intersection tests.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -155,6 +156,28 @@ bool Graph::Intersectn(Point a, Point b, Point aa, Point bb) const {
         return false;
     };
     return firstOk(x, a.x, b.x) && firstOk(y, a.y, b.y) && secondOk(x, aa.x, bb.x) && secondOk(y, aa.y, bb.y);
+}
+
+SegmentProbe::SegmentProbe(Point pa, Point pb, bool prune) : a(pa), b(pb), enabled(prune) {
+    x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    Line l = Graph::MakeLine(a, b);
+    vertical = l.vertical;
+    absK = vertical ? 0.0 : std::fabs(static_cast<double>(l.k));
+}
+
+bool SegmentProbe::mayCut(long long bx0, long long bx1, long long by0, long long by1) const {
+    if (!enabled) return true;
+    if (bx1 < x0 || x1 < bx0) return false;    // x-ranges apart: never true
+    if (!(by1 < y0 || y1 < by0)) return true;  // boxes meet: test exactly
+    if (a == b || vertical) return false;      // the nearly-same-line rule needs two non-vertical lines
+    double gap = static_cast<double>(by1 < y0 ? y0 - by1 : by0 - y1);
+    double X = static_cast<double>(std::max({std::llabs(x0), std::llabs(x1), std::llabs(bx0), std::llabs(bx1)}));
+    double Y = static_cast<double>(std::max({std::llabs(y0), std::llabs(y1), std::llabs(by0), std::llabs(by1)}));
+    // Lines within 0.1 in slope and intercept differ by < 0.1 |x| + 0.1 at x; each float line
+    // (slope rounded, intercept rounded) strays from its segment by a few units plus ~1e-7 of
+    // its intercept's size. Generous factors keep this bound safe.
+    double rounding = 4e-7 * (Y + X * (absK + 0.2)) + 16.0;
+    return gap <= 0.1 * X + 0.1 + rounding;
 }
 
 namespace {

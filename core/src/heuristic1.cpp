@@ -9,6 +9,17 @@ namespace {
 const char* const kTooManyPasses = "mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 usporiadanie.";
 
 bool inCluster(const VPoint& p, int zid) { return p.z && p.z->id == zid; }
+
+// Can the segment cut any spoke of this owner? Its spokes lie in the box of its centre and slots.
+bool ownerMayBeCut(const SegmentProbe& probe, Point centre, const BoardMap& boards) {
+    long long x0 = centre.x, x1 = centre.x, y0 = centre.y, y1 = centre.y;
+    for (const auto& kv : boards) {
+        const Point& l = kv.second->last;
+        x0 = std::min<long long>(x0, l.x), x1 = std::max<long long>(x1, l.x);
+        y0 = std::min<long long>(y0, l.y), y1 = std::max<long long>(y1, l.y);
+    }
+    return probe.mayCut(x0, x1, y0, y1);
+}
 }  // namespace
 
 void Graph::Algorithm() {
@@ -70,11 +81,15 @@ void Graph::Dijkstra() {
 
 std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, bool all) {
     std::list<Zhluk*> result;
+    const SegmentProbe probe(a->point, b->point, !plain);
     for (auto& kv : zhluks) {
         Zhluk* z = kv.second.get();
+        if (!ownerMayBeCut(probe, z->centroid, z->nastenky)) continue;
         for (auto& bk : z->nastenky) {
             Nastenka* board = bk.second.get();
-            if (!Intersectn(a->point, b->point, board->last, z->centroid)) continue;
+            if (!probe.mayCut(board->last, z->centroid) ||
+                !Intersectn(a->point, b->point, board->last, z->centroid))
+                continue;
             if (all) {
                 result.push_back(z);
             } else if (!board->jeTamHrana(e)) {
@@ -89,6 +104,7 @@ std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, 
 
 std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, bool all) {
     std::list<Node*> result;
+    const SegmentProbe probe(a->point, b->point, !plain);
     for (auto& kv : nodes) {
         Node* v = kv.second.get();
         if (v->id == e->a->id || v->id == e->b->id) continue;
@@ -96,9 +112,10 @@ std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, b
         if (corner == a->point || corner == b->point) continue;
         if (!all && v->inZhluk != -1) continue;
         Point c = centre(v);
+        if (!ownerMayBeCut(probe, c, v->nastenky)) continue;
         for (auto& bk : v->nastenky) {
             Nastenka* board = bk.second.get();
-            if (!Intersectn(a->point, b->point, board->last, c)) continue;
+            if (!probe.mayCut(board->last, c) || !Intersectn(a->point, b->point, board->last, c)) continue;
             if (all) {
                 result.push_back(v);
             } else if (!board->jeTamHrana(e)) {
@@ -112,10 +129,13 @@ std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, b
 }
 
 bool Graph::SegmentClear(Point a, Point b, const Edge* e) const {
+    const SegmentProbe probe(a, b, !plain);
     for (const auto& kv : zhluks) {
         const Zhluk* z = kv.second.get();
+        if (!ownerMayBeCut(probe, z->centroid, z->nastenky)) continue;
         for (const auto& bk : z->nastenky)
-            if (Intersectn(a, b, bk.second->last, z->centroid)) return false;
+            if (probe.mayCut(bk.second->last, z->centroid) && Intersectn(a, b, bk.second->last, z->centroid))
+                return false;
     }
     for (const auto& kv : nodes) {
         const Node* v = kv.second.get();
@@ -123,8 +143,9 @@ bool Graph::SegmentClear(Point a, Point b, const Edge* e) const {
         Point corner(v->x, v->y);
         if (corner == a || corner == b) continue;
         Point c = centre(v);
+        if (!ownerMayBeCut(probe, c, v->nastenky)) continue;
         for (const auto& bk : v->nastenky)
-            if (Intersectn(a, b, bk.second->last, c)) return false;
+            if (probe.mayCut(bk.second->last, c) && Intersectn(a, b, bk.second->last, c)) return false;
     }
     return true;
 }

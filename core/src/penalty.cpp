@@ -73,7 +73,7 @@ VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
             if (f->points.size() < 2) continue;
             auto s = f->points.begin();
             for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
-                if (!boxesMeet(cp, dp, s->point, t->point)) continue;
+                if (!plain && !boxesMeet(cp, dp, s->point, t->point)) continue;
                 Point X = Intersectp(cp, dp, s->point, t->point);
                 if (X.x < 0) continue;
                 float u1 = ComputeU(cp, X, s->point), u2 = ComputeU(cp, X, t->point);
@@ -124,7 +124,7 @@ void Graph::RecordCrossings(Edge* E) {
             if (F->points.size() < 2) continue;
             auto s = F->points.begin();
             for (auto t = std::next(s); t != F->points.end(); ++s, ++t) {
-                if (!boxesMeet(u->point, v->point, s->point, t->point)) continue;
+                if (!plain && !boxesMeet(u->point, v->point, s->point, t->point)) continue;
                 Point X = Intersectp(u->point, v->point, s->point, t->point);
                 if (X.x < 0) continue;
                 float u1 = ComputeU(u->point, X, s->point), u2 = ComputeU(u->point, X, t->point);

@@ -89,7 +89,7 @@ void Graph::pairBoards(Nastenka* b1, Nastenka* b2, bool self) {
 void Graph::MakeVisibility() {
     plainObstacles = visibilityObstacles();
     std::unique_ptr<VisibilityIndex> index;
-    if (!plainVisibility) index = std::make_unique<VisibilityIndex>(*this, plainObstacles);
+    if (!plain) index = std::make_unique<VisibilityIndex>(*this, plainObstacles);
     const VisibilityIndex* ix = index.get();
 
     for (auto& rkv : nodes) {

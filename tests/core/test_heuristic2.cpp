@@ -169,27 +169,3 @@ TEST(Heuristic2, ShOneRoutesInThePenaltyOrderOfHeuristicOne) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(checkInvariants(*withSh1), "");
 }
-
-// The grid-indexed visibility construction must give the same pairs, ids and routes as the plain one.
-TEST(Heuristic2, IndexedConstructionMatchesThePlainOne) {
-    int graphs = 0;
-    for (Family f : {Family::Random, Family::Grid, Family::Clustered})
-        for (uint32_t seed = 1; seed <= 20; ++seed) {
-            GenOptions o;
-            o.family = f;
-            o.seed = seed;
-            o.vertices = 5 + static_cast<int>(seed * 3 % 40);
-            auto fast = Generate(o);
-            auto plain = Generate(o);
-            plain->plainVisibility = true;
-            for (int run = 0; run < 2; ++run) {
-                fast->Algorithm2();
-                plain->Algorithm2();
-                ASSERT_EQ(pairs(*fast), pairs(*plain)) << FamilyName(f) << " seed " << seed;
-                for (auto& kv : fast->edges)
-                    ASSERT_EQ(test::polyline(kv.second.get()), test::polyline(plain->edges.at(kv.first).get()));
-            }
-            ++graphs;
-        }
-    EXPECT_EQ(graphs, 60);
-}

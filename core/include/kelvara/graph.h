@@ -44,6 +44,24 @@ struct Obstacle {
 
 class VisibilityIndex;
 
+// A route segment prepared for many Intersectn tests against spokes (a board to its centre).
+// `mayCut` is false only where Intersectn is certainly false: the x-ranges must overlap in every
+// case, and the y-ranges too, except for the "nearly the same line" rule, which can join lines
+// whose y-ranges lie apart by at most 0.1 |x| + 0.1 plus the rounding of the float lines.
+struct SegmentProbe {
+    Point a, b;
+    long long x0, x1, y0, y1;
+    bool vertical;
+    double absK;
+    bool enabled;  // a disabled probe lets every test through
+    SegmentProbe(Point pa, Point pb, bool prune = true);
+    bool mayCut(long long bx0, long long bx1, long long by0, long long by1) const;
+    bool mayCut(Point aa, Point bb) const {
+        return mayCut(aa.x < bb.x ? aa.x : bb.x, aa.x < bb.x ? bb.x : aa.x, aa.y < bb.y ? aa.y : bb.y,
+                      aa.y < bb.y ? bb.y : aa.y);
+    }
+};
+
 class Graph {
 public:
     enum Stav { insert = 0, view = 1, edit = 2 };
@@ -158,8 +176,8 @@ public:
     void OrderEdges();
     // Clear, and in test mode: does the segment a-b cut no board of any obstacle?
     bool SegmentClear(Point a, Point b, const Edge* e) const;
-    // Use the plain all-pairs visibility construction (for comparison tests).
-    bool plainVisibility = false;
+    // Plain tests without any pruning index or prefilter (for comparison tests); same results.
+    bool plain = false;
 
 private:
     VPoint endPoint(Node* v, bool keepVertex) const;
