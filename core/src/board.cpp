@@ -28,6 +28,8 @@ Nastenka* Nastenka::create(Node* n, int ii, const VPoint& hp) {
     b->zid = -1;
     b->first = b->last = hp.point;
     b->medzera = hp.medzera;
+    b->ownerBox = &n->spokes;
+    n->spokes.stale = true;
     return registerBoard(n->nastenky, ii, std::move(b));
 }
 
@@ -38,6 +40,8 @@ Nastenka* Nastenka::create(Zhluk* z, int ii, const VPoint& hp) {
     b->zid = z->id;
     b->first = b->last = hp.point;
     b->medzera = hp.medzera;
+    b->ownerBox = &z->spokes;
+    z->spokes.stale = true;
     return registerBoard(z->nastenky, ii, std::move(b));
 }
 
@@ -50,7 +54,10 @@ static Point slot(Point first, Point step, long long n) {
     return Point(one(first.x, step.x, n), one(first.y, step.y, n));
 }
 
-void Nastenka::recomputeLast() { last = slot(first, medzera, static_cast<long long>(edgess.size())); }
+void Nastenka::recomputeLast() {
+    last = slot(first, medzera, static_cast<long long>(edgess.size()));
+    if (ownerBox) ownerBox->stale = true;
+}
 
 static void sortByPenalty(std::list<Edge*>& l) { l.sort(compare_penality); }  // list::sort is stable
 

@@ -39,6 +39,15 @@ Zhluk* Graph::zhlukById(int id) const {
     return it == zhluks.end() ? nullptr : it->second.get();
 }
 
+const std::vector<Node*>& Graph::nodeList() const {
+    if (nodeListVersion_ != nodesVersion_ || nodeList_.size() != nodes.size()) {
+        nodeList_.clear();
+        for (const auto& kv : nodes) nodeList_.push_back(kv.second.get());
+        nodeListVersion_ = nodesVersion_;
+    }
+    return nodeList_;
+}
+
 Node* Graph::nodeById(int id) const {
     auto it = nodes.find(id);
     return it == nodes.end() ? nullptr : it->second.get();
@@ -72,6 +81,7 @@ Node* Graph::AddVAt(int x, int y) {
     }
     Node* raw = n.get();
     nodes[raw->id] = std::move(n);
+    ++nodesVersion_;
     return raw;
 }
 
@@ -127,6 +137,7 @@ bool Graph::DestroyV() {
     int id = v->id;
     selectedV = nullptr;
     nodes.erase(id);
+    ++nodesVersion_;
     ChangeId(id);
     return true;
 }
@@ -142,6 +153,7 @@ void Graph::ChangeId(int id) {
     n->id = id;
     for (auto& kv : n->nastenky) kv.second->nid = id;
     nodes[id] = std::move(n);
+    ++nodesVersion_;
     --maxid;
 }
 

@@ -11,14 +11,20 @@ const char* const kTooManyPasses = "mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 u
 bool inCluster(const VPoint& p, int zid) { return p.z && p.z->id == zid; }
 
 // Can the segment cut any spoke of this owner? Its spokes lie in the box of its centre and slots.
-bool ownerMayBeCut(const SegmentProbe& probe, Point centre, const BoardMap& boards) {
-    long long x0 = centre.x, x1 = centre.x, y0 = centre.y, y1 = centre.y;
-    for (const auto& kv : boards) {
-        const Point& l = kv.second->last;
-        x0 = std::min<long long>(x0, l.x), x1 = std::max<long long>(x1, l.x);
-        y0 = std::min<long long>(y0, l.y), y1 = std::max<long long>(y1, l.y);
+bool ownerMayBeCut(const SegmentProbe& probe, Point centre, const BoardMap& boards, SpokeBox& box) {
+    if (!probe.enabled) return true;
+    if (box.stale || box.centre != centre) {
+        box.x0 = box.x1 = centre.x;
+        box.y0 = box.y1 = centre.y;
+        for (const auto& kv : boards) {
+            const Point& l = kv.second->last;
+            box.x0 = std::min<long long>(box.x0, l.x), box.x1 = std::max<long long>(box.x1, l.x);
+            box.y0 = std::min<long long>(box.y0, l.y), box.y1 = std::max<long long>(box.y1, l.y);
+        }
+        box.centre = centre;
+        box.stale = false;
     }
-    return probe.mayCut(x0, x1, y0, y1);
+    return probe.mayCut(box.x0, box.x1, box.y0, box.y1);
 }
 }  // namespace
 
@@ -84,7 +90,7 @@ std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, 
     const SegmentProbe probe(a->point, b->point, !plain);
     for (auto& kv : zhluks) {
         Zhluk* z = kv.second.get();
-        if (!ownerMayBeCut(probe, z->centroid, z->nastenky)) continue;
+        if (!ownerMayBeCut(probe, z->centroid, z->nastenky, z->spokes)) continue;
         for (auto& bk : z->nastenky) {
             Nastenka* board = bk.second.get();
             if (!probe.mayCut(board->last, z->centroid) ||
@@ -105,14 +111,13 @@ std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, 
 std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, bool all) {
     std::list<Node*> result;
     const SegmentProbe probe(a->point, b->point, !plain);
-    for (auto& kv : nodes) {
-        Node* v = kv.second.get();
+    for (Node* v : nodeList()) {
         if (v->id == e->a->id || v->id == e->b->id) continue;
         Point corner(v->x, v->y);
         if (corner == a->point || corner == b->point) continue;
         if (!all && v->inZhluk != -1) continue;
         Point c = centre(v);
-        if (!ownerMayBeCut(probe, c, v->nastenky)) continue;
+        if (!ownerMayBeCut(probe, c, v->nastenky, v->spokes)) continue;
         for (auto& bk : v->nastenky) {
             Nastenka* board = bk.second.get();
             if (!probe.mayCut(board->last, c) || !Intersectn(a->point, b->point, board->last, c)) continue;
@@ -132,18 +137,17 @@ bool Graph::SegmentClear(Point a, Point b, const Edge* e) const {
     const SegmentProbe probe(a, b, !plain);
     for (const auto& kv : zhluks) {
         const Zhluk* z = kv.second.get();
-        if (!ownerMayBeCut(probe, z->centroid, z->nastenky)) continue;
+        if (!ownerMayBeCut(probe, z->centroid, z->nastenky, z->spokes)) continue;
         for (const auto& bk : z->nastenky)
             if (probe.mayCut(bk.second->last, z->centroid) && Intersectn(a, b, bk.second->last, z->centroid))
                 return false;
     }
-    for (const auto& kv : nodes) {
-        const Node* v = kv.second.get();
+    for (const Node* v : nodeList()) {
         if (v->id == e->a->id || v->id == e->b->id) continue;
         Point corner(v->x, v->y);
         if (corner == a || corner == b) continue;
         Point c = centre(v);
-        if (!ownerMayBeCut(probe, c, v->nastenky)) continue;
+        if (!ownerMayBeCut(probe, c, v->nastenky, v->spokes)) continue;
         for (const auto& bk : v->nastenky)
             if (probe.mayCut(bk.second->last, c) && Intersectn(a, b, bk.second->last, c)) return false;
     }

@@ -39,6 +39,7 @@ public:
     int zid = -1;
     bool volna = true;
     Point medzera;
+    SpokeBox* ownerBox = nullptr;  // the owner's spoke box, marked stale when `last` moves
 
     // Create a board and register it in its owner's map under `ii`. An existing
     // entry keeps its place; the existing board is returned then.

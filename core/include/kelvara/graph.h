@@ -176,6 +176,8 @@ public:
     void OrderEdges();
     // Clear, and in test mode: does the segment a-b cut no board of any obstacle?
     bool SegmentClear(Point a, Point b, const Edge* e) const;
+    // The vertices in ascending id order, as a vector (rebuilt after vertices come or go).
+    const std::vector<Node*>& nodeList() const;
     // Plain tests without any pruning index or prefilter (for comparison tests); same results.
     bool plain = false;
 
@@ -188,6 +190,8 @@ private:
     bool obstacleBlocks(const Obstacle& o, Point b1, Point b2) const;
     bool sightBlocked(int kind, Point b1, Point b2, int z1, int z2, const VisibilityIndex* index) const;
     std::vector<Obstacle> plainObstacles;
+    mutable std::vector<Node*> nodeList_;
+    mutable unsigned long nodeListVersion_ = 1, nodesVersion_ = 0;
     bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
     void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
 };

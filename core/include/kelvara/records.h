@@ -39,12 +39,21 @@ struct UpPoint {
 
 using BoardMap = std::map<int, std::unique_ptr<Nastenka>>;
 
+// Box around an owner's spokes (its centre and its boards' next free slots), kept for pruning.
+// Its boards mark it stale whenever a slot moves.
+struct SpokeBox {
+    bool stale = true;
+    Point centre;
+    long long x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
 struct Node {
     int id = 0;
     int x = 0;
     int y = 0;
     int inZhluk = -1;
     BoardMap nastenky;
+    mutable SpokeBox spokes;
     Node();
     ~Node();
 };
@@ -66,6 +75,7 @@ struct Zhluk {
     std::list<Point> KonvexHull;
     std::list<Point> OkrajKonvex;
     BoardMap nastenky;
+    mutable SpokeBox spokes;
     Zhluk();
     ~Zhluk();
 };
