@@ -46,10 +46,13 @@ void Graph::Dijkstra2() {
     OrderEdges();
     for (Edge* e : sortedEdges) SeedEdge(e);
     MakeVisibility();
+    routed_.clear();
     for (Edge* e : sortedEdges) {
         Route2(e);
+        noteRouted(e);
         RecordCrossings(e);
     }
+    routed_.clear();
     for (Edge* e : sortedEdges) UpdatePenality(e);
 }
 
@@ -257,7 +260,12 @@ void Graph::findZatarasy(Sus* s, bool napln) {
     for (auto& kv : viss) {
         Sus* o = kv.second.get();
         if (o->id == s->id) continue;
-        if (!Intersect(s1, s2, o->sus1->nas->last, o->sus2->nas->last)) continue;
+        Point o1 = o->sus1->nas->last, o2 = o->sus2->nas->last;
+        // The closed test needs the two boxes to meet.
+        if (!plain && (std::max(o1.x, o2.x) < std::min(s1.x, s2.x) || std::max(s1.x, s2.x) < std::min(o1.x, o2.x) ||
+                       std::max(o1.y, o2.y) < std::min(s1.y, s2.y) || std::max(s1.y, s2.y) < std::min(o1.y, o2.y)))
+            continue;
+        if (!Intersect(s1, s2, o1, o2)) continue;
         if (napln) {
             pomocnyvypis += std::to_string(s->id) + ",";
             o->sus1->zatarasy.push_back(s->id);

@@ -1,4 +1,5 @@
 // Penalties: finished edges, candidate routes, crossing records and the quality score.
+#include <algorithm>
 #include <cmath>
 
 #include "kelvara/graph.h"
@@ -25,6 +26,7 @@ inline bool boxesMeet(Point a, Point b, Point c, Point d) {
            lo(a.y, b.y) - w <= hi(c.y, d.y) + w && lo(c.y, d.y) - w <= hi(a.y, b.y) + w;
 }
 
+// The routed box of f, when this pass has noted f's polyline; null otherwise.
 float combine(const Sett& s, float L, float U, float Z, int rr) {
     double sum = static_cast<double>(s.Kd) * L + static_cast<double>(s.Ku) * U + static_cast<double>(s.Kz) * Z +
                  static_cast<double>(s.Ke) * rr;
@@ -68,8 +70,17 @@ VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
     int crossings = 0;
     for (const VPoint* c = p; c->prev; c = c->prev) {
         Point cp = c->point, dp = c->prev->point;
+        const long long w = 30;  // 15 around each of the two segments
+        const long long sx0 = std::min(cp.x, dp.x) - w, sx1 = std::max(cp.x, dp.x) + w;
+        const long long sy0 = std::min(cp.y, dp.y) - w, sy1 = std::max(cp.y, dp.y) + w;
+        size_t rank = 0;
         for (const Edge* f : sortedEdges) {
             if (f->id == e->id) break;
+            size_t r = rank++;
+            if (!plain && r < routed_.size() && routed_[r].edge == f) {
+                const RoutedBox& b = routed_[r];
+                if (b.x1 < sx0 || sx1 < b.x0 || b.y1 < sy0 || sy1 < b.y0) continue;  // no segment can be near
+            }
             if (f->points.size() < 2) continue;
             auto s = f->points.begin();
             for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
@@ -115,12 +126,36 @@ float Graph::Quality() const {
     return sum / static_cast<float>(edges.size());
 }
 
+void Graph::noteRouted(const Edge* e) {
+    RoutedBox b{e, 0, 0, 0, 0};
+    bool first = true;
+    for (const VPoint& p : e->points) {
+        if (first) {
+            b.x0 = b.x1 = p.point.x;
+            b.y0 = b.y1 = p.point.y;
+            first = false;
+        }
+        b.x0 = std::min<long long>(b.x0, p.point.x), b.x1 = std::max<long long>(b.x1, p.point.x);
+        b.y0 = std::min<long long>(b.y0, p.point.y), b.y1 = std::max<long long>(b.y1, p.point.y);
+    }
+    routed_.push_back(b);
+}
+
 void Graph::RecordCrossings(Edge* E) {
     if (E->points.size() < 2) return;
     auto u = E->points.begin();
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v) {
+        const long long w = 30;  // 15 around each of the two segments
+        const long long sx0 = std::min(u->point.x, v->point.x) - w, sx1 = std::max(u->point.x, v->point.x) + w;
+        const long long sy0 = std::min(u->point.y, v->point.y) - w, sy1 = std::max(u->point.y, v->point.y) + w;
+        size_t rank = 0;
         for (Edge* F : sortedEdges) {
             if (F == E) break;
+            size_t r = rank++;
+            if (!plain && r < routed_.size() && routed_[r].edge == F) {
+                const RoutedBox& b = routed_[r];
+                if (b.x1 < sx0 || sx1 < b.x0 || b.y1 < sy0 || sy1 < b.y0) continue;
+            }
             if (F->points.size() < 2) continue;
             auto s = F->points.begin();
             for (auto t = std::next(s); t != F->points.end(); ++s, ++t) {

@@ -191,6 +191,13 @@ private:
     bool sightBlocked(int kind, Point b1, Point b2, int z1, int z2, const VisibilityIndex* index) const;
     std::vector<Obstacle> plainObstacles;
     mutable std::vector<Node*> nodeList_;
+    // Boxes of the polylines routed so far in this pass, in routing order (for pruning only).
+    struct RoutedBox {
+        const Edge* edge;
+        long long x0, x1, y0, y1;
+    };
+    std::vector<RoutedBox> routed_;
+    void noteRouted(const Edge* e);
     mutable unsigned long nodeListVersion_ = 1, nodesVersion_ = 0;
     bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
     void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
