@@ -78,13 +78,13 @@ void Graph::Dijkstra() {
         }
     OrderEdges();
     for (Edge* e : sortedEdges) SeedEdge(e);
-    routed_.clear();
+    resetRouted();
     for (Edge* e : sortedEdges) {
         Route(e);
         noteRouted(e);
         RecordCrossings(e);
     }
-    routed_.clear();
+    resetRouted();
     for (Edge* e : sortedEdges) UpdatePenality(e);
 }
 

@@ -46,13 +46,15 @@ void Graph::Dijkstra2() {
     OrderEdges();
     for (Edge* e : sortedEdges) SeedEdge(e);
     MakeVisibility();
-    routed_.clear();
+    resetRouted();
     for (Edge* e : sortedEdges) {
+        routing_ = e;
         Route2(e);
+        routing_ = nullptr;
         noteRouted(e);
         RecordCrossings(e);
     }
-    routed_.clear();
+    resetRouted();
     for (Edge* e : sortedEdges) UpdatePenality(e);
 }
 

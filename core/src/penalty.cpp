@@ -27,6 +27,9 @@ inline bool boxesMeet(Point a, Point b, Point c, Point d) {
 }
 
 // The routed box of f, when this pass has noted f's polyline; null otherwise.
+long long floorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+long long cellKey(long long cx, long long cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
+
 float combine(const Sett& s, float L, float U, float Z, int rr) {
     double sum = static_cast<double>(s.Kd) * L + static_cast<double>(s.Ku) * U + static_cast<double>(s.Kz) * Z +
                  static_cast<double>(s.Ke) * rr;
@@ -68,30 +71,32 @@ VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
     // Crossings of the chain's own segments with the edges routed ahead of e.
     float crossSum = 0.0f;
     int crossings = 0;
+    const bool indexed = !plain && routing_ == e;  // routed_ then holds exactly the edges ahead of e
+    std::vector<uint32_t> near;
+    auto scoreAgainst = [&](const Edge* f, Point cp, Point dp) {
+        if (f->points.size() < 2) return;
+        auto s = f->points.begin();
+        for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
+            if (!plain && !boxesMeet(cp, dp, s->point, t->point)) continue;
+            Point X = Intersectp(cp, dp, s->point, t->point);
+            if (X.x < 0) continue;
+            float u1 = ComputeU(cp, X, s->point), u2 = ComputeU(cp, X, t->point);
+            float theta = u1 < u2 ? u1 : u2;
+            crossSum += static_cast<float>((kPi / 2) / theta);
+            ++crossings;
+        }
+    };
     for (const VPoint* c = p; c->prev; c = c->prev) {
         Point cp = c->point, dp = c->prev->point;
-        const long long w = 30;  // 15 around each of the two segments
-        const long long sx0 = std::min(cp.x, dp.x) - w, sx1 = std::max(cp.x, dp.x) + w;
-        const long long sy0 = std::min(cp.y, dp.y) - w, sy1 = std::max(cp.y, dp.y) + w;
-        size_t rank = 0;
+        if (indexed) {
+            routedNear(std::min(cp.x, dp.x), std::max(cp.x, dp.x), std::min(cp.y, dp.y), std::max(cp.y, dp.y),
+                       routed_.size(), near);
+            for (uint32_t r : near) scoreAgainst(routed_[r].edge, cp, dp);
+            continue;
+        }
         for (const Edge* f : sortedEdges) {
             if (f->id == e->id) break;
-            size_t r = rank++;
-            if (!plain && r < routed_.size() && routed_[r].edge == f) {
-                const RoutedBox& b = routed_[r];
-                if (b.x1 < sx0 || sx1 < b.x0 || b.y1 < sy0 || sy1 < b.y0) continue;  // no segment can be near
-            }
-            if (f->points.size() < 2) continue;
-            auto s = f->points.begin();
-            for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
-                if (!plain && !boxesMeet(cp, dp, s->point, t->point)) continue;
-                Point X = Intersectp(cp, dp, s->point, t->point);
-                if (X.x < 0) continue;
-                float u1 = ComputeU(cp, X, s->point), u2 = ComputeU(cp, X, t->point);
-                float theta = u1 < u2 ? u1 : u2;
-                crossSum += static_cast<float>((kPi / 2) / theta);
-                ++crossings;
-            }
+            scoreAgainst(f, cp, dp);
         }
     }
     float U = crossings ? crossSum / static_cast<float>(crossings) : 0.0f;
@@ -139,39 +144,80 @@ void Graph::noteRouted(const Edge* e) {
         b.y0 = std::min<long long>(b.y0, p.point.y), b.y1 = std::max<long long>(b.y1, p.point.y);
     }
     routed_.push_back(b);
+    routedStamp_.push_back(0);
+    const uint32_t rank = static_cast<uint32_t>(routed_.size() - 1);
+    const long long w = 30;
+    for (long long cy = floorDiv(b.y0 - w, routedCell_); cy <= floorDiv(b.y1 + w, routedCell_); ++cy)
+        for (long long cx = floorDiv(b.x0 - w, routedCell_); cx <= floorDiv(b.x1 + w, routedCell_); ++cx)
+            routedCells_[cellKey(cx, cy)].push_back(rank);
+}
+
+void Graph::resetRouted() {
+    routed_.clear();
+    routedCells_.clear();
+    routedStamp_.clear();
+    routedQuery_ = 0;
+    // Cells about four vertex clearances wide: a routed edge's box covers a few of them.
+    routedCell_ = std::max<long long>(256, 4LL * (std::abs(settings.width) + 2LL * std::abs(settings.okrajE)));
+}
+
+void Graph::routedNear(long long x0, long long x1, long long y0, long long y1, size_t limit,
+                       std::vector<uint32_t>& out) const {
+    out.clear();
+    if (++routedQuery_ == 0) {
+        std::fill(routedStamp_.begin(), routedStamp_.end(), 0);
+        routedQuery_ = 1;
+    }
+    const long long w = 30;
+    for (long long cy = floorDiv(y0, routedCell_); cy <= floorDiv(y1, routedCell_); ++cy)
+        for (long long cx = floorDiv(x0, routedCell_); cx <= floorDiv(x1, routedCell_); ++cx) {
+            auto it = routedCells_.find(cellKey(cx, cy));
+            if (it == routedCells_.end()) continue;
+            for (uint32_t r : it->second) {
+                if (r >= limit || routedStamp_[r] == routedQuery_) continue;
+                routedStamp_[r] = routedQuery_;
+                const RoutedBox& b = routed_[r];
+                if (b.x1 < x0 - w || x1 + w < b.x0 || b.y1 < y0 - w || y1 + w < b.y0) continue;
+                out.push_back(r);
+            }
+        }
+    std::sort(out.begin(), out.end());  // routing order, as the plain loop visits them
 }
 
 void Graph::RecordCrossings(Edge* E) {
     if (E->points.size() < 2) return;
+    // Within a pass E was noted last; the edges ahead of it are the ones noted before.
+    const bool indexed = !plain && !routed_.empty() && routed_.back().edge == E;
+    std::vector<uint32_t> near;
+    auto record = [&](Edge* F, const VPoint& u, const VPoint& v) {
+        if (F->points.size() < 2) return;
+        auto s = F->points.begin();
+        for (auto t = std::next(s); t != F->points.end(); ++s, ++t) {
+            if (!plain && !boxesMeet(u.point, v.point, s->point, t->point)) continue;
+            Point X = Intersectp(u.point, v.point, s->point, t->point);
+            if (X.x < 0) continue;
+            float u1 = ComputeU(u.point, X, s->point), u2 = ComputeU(u.point, X, t->point);
+            auto rec = std::make_shared<UpPoint>();
+            rec->id = maxupid++;
+            rec->point = X;
+            rec->e1 = E;
+            rec->e2 = F;
+            rec->uhol = u1 > u2 ? u2 : u1;
+            E->ups.push_back(rec);
+            F->ups.push_back(rec);
+        }
+    };
     auto u = E->points.begin();
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v) {
-        const long long w = 30;  // 15 around each of the two segments
-        const long long sx0 = std::min(u->point.x, v->point.x) - w, sx1 = std::max(u->point.x, v->point.x) + w;
-        const long long sy0 = std::min(u->point.y, v->point.y) - w, sy1 = std::max(u->point.y, v->point.y) + w;
-        size_t rank = 0;
+        if (indexed) {
+            routedNear(std::min(u->point.x, v->point.x), std::max(u->point.x, v->point.x),
+                       std::min(u->point.y, v->point.y), std::max(u->point.y, v->point.y), routed_.size() - 1, near);
+            for (uint32_t r : near) record(const_cast<Edge*>(routed_[r].edge), *u, *v);
+            continue;
+        }
         for (Edge* F : sortedEdges) {
             if (F == E) break;
-            size_t r = rank++;
-            if (!plain && r < routed_.size() && routed_[r].edge == F) {
-                const RoutedBox& b = routed_[r];
-                if (b.x1 < sx0 || sx1 < b.x0 || b.y1 < sy0 || sy1 < b.y0) continue;
-            }
-            if (F->points.size() < 2) continue;
-            auto s = F->points.begin();
-            for (auto t = std::next(s); t != F->points.end(); ++s, ++t) {
-                if (!plain && !boxesMeet(u->point, v->point, s->point, t->point)) continue;
-                Point X = Intersectp(u->point, v->point, s->point, t->point);
-                if (X.x < 0) continue;
-                float u1 = ComputeU(u->point, X, s->point), u2 = ComputeU(u->point, X, t->point);
-                auto rec = std::make_shared<UpPoint>();
-                rec->id = maxupid++;
-                rec->point = X;
-                rec->e1 = E;
-                rec->e2 = F;
-                rec->uhol = u1 > u2 ? u2 : u1;
-                E->ups.push_back(rec);
-                F->ups.push_back(rec);
-            }
+            record(F, *u, *v);
         }
     }
 }

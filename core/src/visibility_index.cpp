@@ -59,19 +59,26 @@ VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& ob
     }
 }
 
-bool VisibilityIndex::test(const Graph& g, size_t i, int kind, Point b1, Point b2, int z1, int z2) const {
+bool VisibilityIndex::test(const Graph& g, const SegmentProbe& probe, size_t i, int kind, int z1, int z2) const {
     if (stamp_[i] == query_) return false;
     stamp_[i] = query_;
     const Obstacle& o = obs_[i];
     if (o.kind == Obstacle::Member) {
         if (kind == 0) return false;
         if (kind == 2 && o.zid != z1 && o.zid != z2) return false;
+        // Touching a rectangle needs the boxes to meet.
+        if (std::max(o.p.x, o.q.x) < probe.x0 || probe.x1 < std::min(o.p.x, o.q.x) ||
+            std::max(o.p.y, o.q.y) < probe.y0 || probe.y1 < std::min(o.p.y, o.q.y))
+            return false;
+    } else if (!probe.mayCut(o.p, o.q)) {
+        return false;
     }
-    return g.obstacleBlocks(o, b1, b2);
+    return g.obstacleBlocks(o, probe.a, probe.b);
 }
 
 bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2) const {
     if (obs_.empty()) return false;
+    const SegmentProbe probe(b1, b2);
     if (++query_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
         query_ = 1;
@@ -93,14 +100,14 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
             for (long long xx = cx - 1; xx <= cx + 1; ++xx) {
                 if (xx < 0 || xx >= nx_) continue;
                 for (uint32_t k : cells_[static_cast<size_t>(yy * nx_ + xx)])
-                    if (test(g, k, kind, b1, b2, z1, z2)) return true;
+                    if (test(g, probe, k, kind, z1, z2)) return true;
             }
         }
     }
     Line l = Graph::MakeLine(b1, b2);
     if (!l.vertical) {
         for (uint32_t k : anyLine_)
-            if (test(g, k, kind, b1, b2, z1, z2)) return true;
+            if (test(g, probe, k, kind, z1, z2)) return true;
         long long kb, qb;
         if (lineKey(l, kb, qb)) {
             for (long long dk = -1; dk <= 1; ++dk)
@@ -108,12 +115,12 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
                     auto it = byLine_.find({kb + dk, qb + dq});
                     if (it == byLine_.end()) continue;
                     for (uint32_t k : it->second)
-                        if (test(g, k, kind, b1, b2, z1, z2)) return true;
+                        if (test(g, probe, k, kind, z1, z2)) return true;
                 }
         } else {
             for (const auto& kv : byLine_)
                 for (uint32_t k : kv.second)
-                    if (test(g, k, kind, b1, b2, z1, z2)) return true;
+                    if (test(g, probe, k, kind, z1, z2)) return true;
         }
     }
     return false;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,12 +21,17 @@ public:
     bool blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2) const;
 
 private:
-    bool test(const Graph& g, size_t i, int kind, Point b1, Point b2, int z1, int z2) const;
+    bool test(const Graph& g, const SegmentProbe& probe, size_t i, int kind, int z1, int z2) const;
     const std::vector<Obstacle>& obs_;
     long long minX_ = 0, minY_ = 0, cell_ = 64;
     long long nx_ = 0, ny_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
-    std::map<std::pair<long long, long long>, std::vector<uint32_t>> byLine_;
+    struct KeyHash {
+        size_t operator()(const std::pair<long long, long long>& k) const {
+            return std::hash<long long>()(k.first * 1000003LL ^ k.second);
+        }
+    };
+    std::unordered_map<std::pair<long long, long long>, std::vector<uint32_t>, KeyHash> byLine_;
     std::vector<uint32_t> anyLine_;  // spokes whose slope or intercept is too large to bin
     mutable std::vector<uint32_t> stamp_;
     mutable uint32_t query_ = 0;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kelvara/board.h"
@@ -197,7 +198,17 @@ private:
         long long x0, x1, y0, y1;
     };
     std::vector<RoutedBox> routed_;
+    // Grid of the routed boxes: cell key -> routing ranks, so a segment meets only nearby edges.
+    std::unordered_map<long long, std::vector<uint32_t>> routedCells_;
+    long long routedCell_ = 1024;
+    mutable std::vector<uint32_t> routedStamp_;
+    mutable uint32_t routedQuery_ = 0;
+    const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
     void noteRouted(const Edge* e);
+    void resetRouted();
+    // Ranks below `limit` of routed edges whose box comes within 30 of the box, ascending.
+    void routedNear(long long x0, long long x1, long long y0, long long y1, size_t limit,
+                    std::vector<uint32_t>& out) const;
     mutable unsigned long nodeListVersion_ = 1, nodesVersion_ = 0;
     bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
     void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
