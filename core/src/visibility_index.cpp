@@ -76,6 +76,13 @@ bool VisibilityIndex::test(const Graph& g, const SegmentProbe& probe, size_t i, 
     return g.obstacleBlocks(o, probe.a, probe.b);
 }
 
+void VisibilityIndex::remember(uint32_t k) const {
+    auto it = std::find(recent_.begin(), recent_.end(), k);
+    if (it != recent_.end()) recent_.erase(it);
+    recent_.insert(recent_.begin(), k);
+    if (recent_.size() > 12) recent_.pop_back();
+}
+
 bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2) const {
     if (obs_.empty()) return false;
     const SegmentProbe probe(b1, b2);
@@ -83,6 +90,15 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
         std::fill(stamp_.begin(), stamp_.end(), 0);
         query_ = 1;
     }
+    if (b1 != recentFrom_) {
+        recent_.clear();
+        recentFrom_ = b1;
+    }
+    for (size_t i = 0; i < recent_.size(); ++i)
+        if (test(g, probe, recent_[i], kind, z1, z2)) {
+            remember(recent_[i]);
+            return true;
+        }
     // Walk from b1 toward b2 in half-cell steps; the 3x3 block around each step covers the line
     // with more than half a cell to spare.
     double len = std::hypot(static_cast<double>(b2.x) - b1.x, static_cast<double>(b2.y) - b1.y);
@@ -100,7 +116,10 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
             for (long long xx = cx - 1; xx <= cx + 1; ++xx) {
                 if (xx < 0 || xx >= nx_) continue;
                 for (uint32_t k : cells_[static_cast<size_t>(yy * nx_ + xx)])
-                    if (test(g, probe, k, kind, z1, z2)) return true;
+                    if (test(g, probe, k, kind, z1, z2)) {
+                        remember(k);
+                        return true;
+                    }
             }
         }
     }
