@@ -118,19 +118,48 @@ bool Nastenka::listsNeighbour(const Nastenka* nas) const {
 
 Sused* Nastenka::pridajSuseda(Nastenka* nas, int ids) { return pridajSuseda(nas, false, ids); }
 
+// Stable insertion sort by distance: no allocation, and linear on the nearly sorted lists the
+// refreshes leave.
+static void sortByDistance(std::vector<Sused*>& v) {
+    for (size_t i = 1; i < v.size(); ++i) {
+        Sused* x = v[i];
+        size_t j = i;
+        while (j > 0 && compare_sused(x, v[j - 1])) {
+            v[j] = v[j - 1];
+            --j;
+        }
+        v[j] = x;
+    }
+}
+
 Sused* Nastenka::pridajSuseda(Nastenka* nas, bool selff, int ids) {
     float dist = mini(nas);
-    if (listsNeighbour(nas)) return nullptr;
+    // One pass: the duplicate check, and where a stable sort would put the new record.
+    bool sorted = true;
+    size_t at = neighbours.size();
+    for (size_t i = 0; i < neighbours.size(); ++i) {
+        const Sused* r = neighbours[i];
+        if (r->nas->sameBoard(nas)) return nullptr;
+        if (i > 0 && compare_sused(r, neighbours[i - 1])) sorted = false;
+        if (at == neighbours.size() && dist < r->dist) at = i;  // after every record of equal distance
+    }
     Sused* s = new Sused();
     s->nas = nas;
     s->dist = dist;
     s->self = selff;
     s->volna = true;
     s->id = ids;
-    neighbours.push_back(s);
-    neighbours.unique();
-    neighbours.sort(compare_sused);
+    if (sorted) {
+        neighbours.insert(neighbours.begin() + static_cast<long>(at), s);  // what append + stable sort gives
+    } else {
+        neighbours.push_back(s);
+        sortByDistance(neighbours);
+    }
     return s;
+}
+
+void Nastenka::removeNeighbour(const Sused* s) {
+    neighbours.erase(std::remove(neighbours.begin(), neighbours.end(), s), neighbours.end());
 }
 
 void Nastenka::updateVisi(const Sett& settings) {
@@ -139,11 +168,12 @@ void Nastenka::updateVisi(const Sett& settings) {
         float d = mini(s->nas);
         if (d != s->dist) {
             s->dist = d;
-            s->nas->updateVisi(settings, this);
+            if (s->twin) s->nas->updateVisiRecord(settings, s->twin);
+            else s->nas->updateVisi(settings, this);
         }
         if (s->dist < settings.margin) free = false;
     }
-    neighbours.sort(compare_sused);
+    sortByDistance(neighbours);
     volna = free;
 }
 
@@ -151,6 +181,15 @@ void Nastenka::updateVisi(const Sett& settings, const Nastenka* nas) {
     bool free = true;
     for (Sused* s : neighbours) {
         if (s->nas->sameBoard(nas)) s->dist = mini(s->nas);
+        if (s->dist < settings.margin) free = false;
+    }
+    volna = free;
+}
+
+void Nastenka::updateVisiRecord(const Sett& settings, Sused* record) {
+    bool free = true;
+    for (Sused* s : neighbours) {
+        if (s == record) s->dist = mini(s->nas);  // the one record of the calling board
         if (s->dist < settings.margin) free = false;
     }
     volna = free;

@@ -109,8 +109,8 @@ void Graph::forgetBoards(const std::vector<const Nastenka*>& boards) {
         Nastenka* n1 = s->sus2->nas;  // board holding sus1
         Nastenka* n2 = s->sus1->nas;  // board holding sus2
         if (doomed.count(n1) || doomed.count(n2)) {
-            n1->neighbours.remove(s->sus1.get());
-            n2->neighbours.remove(s->sus2.get());
+            n1->removeNeighbour(s->sus1.get());
+            n2->removeNeighbour(s->sus2.get());
             it = viss.erase(it);
         } else {
             ++it;

@@ -71,23 +71,45 @@ bool Graph::kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const 
     return false;
 }
 
+bool Graph::alreadyPaired(const Nastenka* b1, const Nastenka* b2) const {
+    if (plain || pairedN_ == 0) return b1->listsNeighbour(b2);
+    size_t bit = static_cast<size_t>(b1->visIndex) * pairedN_ + static_cast<size_t>(b2->visIndex);
+    return (paired_[bit / 64] >> (bit % 64)) & 1;
+}
+
 void Graph::pairBoards(Nastenka* b1, Nastenka* b2, bool self) {
-    if (b1->listsNeighbour(b2)) return;
+    if (alreadyPaired(b1, b2)) return;
     auto s = std::make_unique<Sus>();
     s->id = maxsus;
     s->sus1.reset(b1->pridajSuseda(b2, self, maxsus));
     s->sus2.reset(b2->pridajSuseda(b1, self, maxsus));
     if (!s->sus1 || !s->sus2) {  // one side listed the other already: keep the lists symmetric
-        if (s->sus1) b1->neighbours.remove(s->sus1.get());
-        if (s->sus2) b2->neighbours.remove(s->sus2.get());
+        if (s->sus1) b1->removeNeighbour(s->sus1.get());
+        if (s->sus2) b2->removeNeighbour(s->sus2.get());
         return;
     }
+    s->sus1->twin = s->sus2.get();
+    s->sus2->twin = s->sus1.get();
     viss[maxsus] = std::move(s);
     ++maxsus;
+    if (pairedN_) {
+        for (size_t bit : {static_cast<size_t>(b1->visIndex) * pairedN_ + static_cast<size_t>(b2->visIndex),
+                           static_cast<size_t>(b2->visIndex) * pairedN_ + static_cast<size_t>(b1->visIndex)})
+            paired_[bit / 64] |= uint64_t(1) << (bit % 64);
+    }
 }
 
 void Graph::MakeVisibility() {
     plainObstacles = visibilityObstacles();
+    // Boards pair only here and start without neighbours, so "already listed" is "paired here":
+    // a bit table over the boards answers that without scanning neighbour lists.
+    size_t count = 0;
+    for (auto& kv : nodes)
+        for (auto& b : kv.second->nastenky) b.second->visIndex = static_cast<int>(count++);
+    for (auto& kv : zhluks)
+        for (auto& b : kv.second->nastenky) b.second->visIndex = static_cast<int>(count++);
+    pairedN_ = count <= 40000 ? count : 0;  // beyond 200 MB of bits, scan the lists instead
+    paired_.assign(pairedN_ ? (pairedN_ * pairedN_ + 63) / 64 : 0, 0);
     std::unique_ptr<VisibilityIndex> index;
     if (!plain) index = std::make_unique<VisibilityIndex>(*this, plainObstacles);
     const VisibilityIndex* ix = index.get();
@@ -102,14 +124,14 @@ void Graph::MakeVisibility() {
                 if (t->inZhluk != -1) continue;
                 for (auto& b2kv : t->nastenky) {
                     Nastenka* B2 = b2kv.second.get();
-                    if (B2 == B1 || B1->listsNeighbour(B2)) continue;
+                    if (B2 == B1 || alreadyPaired(B1, B2)) continue;
                     if (!sightBlocked(0, B1->first, B2->first, -1, -1, ix)) pairBoards(B1, B2, r == t);
                 }
             }
             for (auto& zkv : zhluks)
                 for (auto& b2kv : zkv.second->nastenky) {
                     Nastenka* B2 = b2kv.second.get();
-                    if (B1->listsNeighbour(B2)) continue;
+                    if (alreadyPaired(B1, B2)) continue;
                     if (!sightBlocked(1, B1->first, B2->first, -1, -1, ix)) pairBoards(B1, B2, false);
                 }
         }
@@ -123,10 +145,10 @@ void Graph::MakeVisibility() {
                 for (auto& b2kv : Y->nastenky) {
                     Nastenka* B2 = b2kv.second.get();
                     if (Y == Z) {
-                        if (B2 == B1 || B1->listsNeighbour(B2)) continue;
+                        if (B2 == B1 || alreadyPaired(B1, B2)) continue;
                         if (!kindD(B1->first, B2->first, Z, B1, B2)) pairBoards(B1, B2, true);
                     } else {
-                        if (B1->listsNeighbour(B2)) continue;
+                        if (alreadyPaired(B1, B2)) continue;
                         if (!sightBlocked(2, B1->first, B2->first, Z->id, Y->id, ix)) pairBoards(B1, B2, false);
                     }
                 }
@@ -134,6 +156,9 @@ void Graph::MakeVisibility() {
         }
     }
     plainObstacles.clear();
+    paired_.clear();
+    paired_.shrink_to_fit();
+    pairedN_ = 0;
     for (auto& kv : nodes)
         for (auto& b : kv.second->nastenky) b.second->updateVisi(settings);
     for (auto& kv : zhluks)

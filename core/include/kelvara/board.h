@@ -3,6 +3,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "kelvara/point.h"
 #include "kelvara/records.h"
@@ -19,6 +20,7 @@ struct Sused {
     bool self = false;
     bool volna = false;
     std::list<int> zatarasy;    // ids of used sight lines that cross this one
+    Sused* twin = nullptr;      // the pair's other record (in the neighbouring board), when paired
 };
 
 // A visibility pair owns its two neighbour records.
@@ -31,7 +33,7 @@ struct Sus {
 class Nastenka {
 public:
     std::list<Edge*> edgess;
-    std::list<Sused*> neighbours;
+    std::vector<Sused*> neighbours;  // kept in stable order by distance, as a list would be
     Point last;
     Point first;
     int id = 0;
@@ -40,6 +42,7 @@ public:
     bool volna = true;
     Point medzera;
     SpokeBox* ownerBox = nullptr;  // the owner's spoke box, marked stale when `last` moves
+    int visIndex = -1;             // dense number while the visibility structure is built
 
     // Create a board and register it in its owner's map under `ii`. An existing
     // entry keeps its place; the existing board is returned then.
@@ -59,6 +62,9 @@ public:
     Sused* pridajSuseda(Nastenka* nas, bool selff, int ids);
     void updateVisi(const Sett& settings);
     void updateVisi(const Sett& settings, const Nastenka* nas);
+    // The partial refresh for a known record of this board (the twin of the caller's record).
+    void updateVisiRecord(const Sett& settings, Sused* record);
+    void removeNeighbour(const Sused* s);
 
     // Same board: same id and same owner (vertex or cluster).
     bool sameBoard(const Nastenka* o) const {

@@ -1,6 +1,7 @@
 // The model object: owns vertices, edges, clusters and visibility pairs, and routes edges.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -191,6 +192,8 @@ private:
     bool obstacleBlocks(const Obstacle& o, Point b1, Point b2) const;
     bool sightBlocked(int kind, Point b1, Point b2, int z1, int z2, const VisibilityIndex* index) const;
     std::vector<Obstacle> plainObstacles;
+    std::vector<uint64_t> paired_;  // bit i*n+j: boards i and j paired in this construction
+    size_t pairedN_ = 0;
     mutable std::vector<Node*> nodeList_;
     // Boxes of the polylines routed so far in this pass, in routing order (for pruning only).
     struct RoutedBox {
@@ -212,6 +215,7 @@ private:
     mutable unsigned long nodeListVersion_ = 1, nodesVersion_ = 0;
     bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
     void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
+    bool alreadyPaired(const Nastenka* b1, const Nastenka* b2) const;
 };
 
 // Ascending distance from an anchor point (stable sorts only).
