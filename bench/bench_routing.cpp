@@ -18,7 +18,7 @@ std::unique_ptr<Graph> make(Family f, int n) {
 
 void Ladder(benchmark::internal::Benchmark* b) {
     for (int f : {0, 2})
-        for (int n : {50, 200, 500, 1000, 2000}) b->Args({f, n});
+        for (int n : {50, 200, 500, 800, 1000, 2000}) b->Args({f, n});
     b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 }
 

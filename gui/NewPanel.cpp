@@ -38,13 +38,16 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
     owned_ = std::make_unique<Graph>();
     graf = owned_.get();
     Create(parent, wxID_ANY, wxDefaultPosition, wxSize(584, 421), wxTAB_TRAVERSAL, "wxID_ANY");
-    Button1 = new wxButton(this, ID_BUTTON1, "Insert", wxPoint(0, 0), wxSize(56, 23), 0, wxDefaultValidator, "ID_BUTTON1");
-    Button2 = new wxButton(this, ID_BUTTON2, "Heuristika 1", wxPoint(112, 0), wxSize(64, 23), 0, wxDefaultValidator, "ID_BUTTON2");
-    Button3 = new wxButton(this, ID_BUTTON3, "Delete", wxPoint(56, 0), wxSize(56, 23), 0, wxDefaultValidator, "ID_BUTTON3");
-    Button5 = new wxButton(this, ID_BUTTON5, "Heuristika 2", wxPoint(176, 0), wxSize(67, 23), 0, wxDefaultValidator, "ID_BUTTON5");
-    Button6 = new wxButton(this, ID_BUTTON6, "Log", wxPoint(420, 0), wxSize(67, 23), 0, wxDefaultValidator, "ID_BUTTON6");
-    Button7 = new wxButton(this, ID_BUTTON7, "+", wxPoint(500, 0), wxSize(20, 20), 0, wxDefaultValidator, "ID_BUTTON7");
-    Button8 = new wxButton(this, ID_BUTTON8, "-", wxPoint(525, 0), wxSize(20, 20), 0, wxDefaultValidator, "ID_BUTTON8");
+    // The controls keep their fixed positions and sizes; a compact font and no button padding let
+    // their labels fit there with the desktop theme.
+    SetFont(GetFont().Smaller());
+    Button1 = new wxButton(this, ID_BUTTON1, "Insert", wxPoint(0, 0), wxSize(56, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON1");
+    Button2 = new wxButton(this, ID_BUTTON2, "Heuristika 1", wxPoint(112, 0), wxSize(64, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON2");
+    Button3 = new wxButton(this, ID_BUTTON3, "Delete", wxPoint(56, 0), wxSize(56, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON3");
+    Button5 = new wxButton(this, ID_BUTTON5, "Heuristika 2", wxPoint(176, 0), wxSize(67, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON5");
+    Button6 = new wxButton(this, ID_BUTTON6, "Log", wxPoint(420, 0), wxSize(67, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON6");
+    Button7 = new wxButton(this, ID_BUTTON7, "+", wxPoint(500, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON7");
+    Button8 = new wxButton(this, ID_BUTTON8, "-", wxPoint(525, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON8");
     CheckBox1 = new wxCheckBox(this, ID_CHECKBOX1, "Okraj", wxPoint(248, 8), wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX1");
     CheckBox1->SetValue(false);
     CheckBox2 = new wxCheckBox(this, ID_CHECKBOX2, "Zhluky", wxPoint(296, 8), wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX2");
@@ -246,6 +249,10 @@ void NewPanel::AdjusttSize(wxSizeEvent& event) {
     int w = sz.GetWidth(), h = sz.GetHeight();
     clientsize.x = std::max(clientsize.x, w);
     clientsize.y = std::max(clientsize.y, h);
+    // New scroll bars make the toolkit lay the panel out again, which repeats the size event:
+    // bars that already fit this size stay, or the two would feed each other without end.
+    if (ScrollBar1 && ScrollBar2 && sz == barsFor_) return;
+    barsFor_ = sz;
     if (ScrollBar1) ScrollBar1->Destroy();
     ScrollBar1 = new wxScrollBar(this, ID_SCROLLBAR1, wxPoint(0, h - 20), wxSize(w, 20), wxSB_HORIZONTAL,
                                  wxDefaultValidator, "scrollBar");

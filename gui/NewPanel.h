@@ -71,5 +71,6 @@ private:
     void runHeuristic(int which);
     void repaint();
     std::unique_ptr<kelvara::Graph> owned_;
+    wxSize barsFor_;  // the panel size the scroll bars were made for
     DECLARE_EVENT_TABLE()
 };

@@ -2,6 +2,8 @@
 #include "vornApp.h"
 
 #include <wx/icon.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
 
 #include "GUIFrame.h"
 #include "icon.h"
@@ -11,7 +13,15 @@ wxIMPLEMENT_APP_NO_MAIN(vornApp);
 bool vornApp::OnInit() {
     auto* frame = new GUIFrame(nullptr, wxID_ANY, "Kelvara", wxDefaultPosition, wxSize(600, 500),
                                wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
-    frame->SetIcon(wxIcon(kelvara_icon_xpm));
+    // The program's icon in 16 x 16 and 32 x 32.
+    wxImage small(kelvara_icon_xpm);
+    wxIconBundle icons;
+    wxIcon i16, i32;
+    i16.CopyFromBitmap(wxBitmap(small));
+    i32.CopyFromBitmap(wxBitmap(small.Scale(32, 32, wxIMAGE_QUALITY_NEAREST)));
+    icons.AddIcon(i16);
+    icons.AddIcon(i32);
+    frame->SetIcons(icons);
     frame->Show();
     return true;
 }

@@ -19,10 +19,11 @@ const char* const kBools[] = {"simple", "ibapriama", "sh1", "maz", "okraje", "zh
 TEST(EditSequences, InvariantsHoldAfterEveryStep) {
     std::mt19937 rng(12345);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const int sequences = 400, steps = 30;
+    const int sequences = 1500, steps = 25;
     for (int seq = 0; seq < sequences; ++seq) {
         Graph g;
         std::string log;
+        bool sizeChanged = false;  // edge ends follow a new vertex size only at the next run
         for (int step = 0; step < steps; ++step) {
             Point p(pick(120) - 10, pick(120) - 10);
             int op = pick(14);
@@ -42,12 +43,13 @@ TEST(EditSequences, InvariantsHoldAfterEveryStep) {
                     log += "DestroyE;";
                     break;
                 }
-                case 8: g.Algorithm(); log += "H1;"; break;
-                case 9: g.Algorithm2(); log += "H2;"; break;
+                case 8: g.Algorithm(); sizeChanged = false; log += "H1;"; break;
+                case 9: g.Algorithm2(); sizeChanged = false; log += "H2;"; break;
                 case 10: case 11: {
                     std::string name = pick(2) ? kIntSettings[pick(7)] : kFloatSettings[pick(7)];
                     std::string value = kValues[pick(10)];
                     SetSetting(g.settings, name, value);
+                    sizeChanged = sizeChanged || name == "width" || name == "height";
                     log += name + "=" + value + ";";
                     break;
                 }
@@ -59,7 +61,13 @@ TEST(EditSequences, InvariantsHoldAfterEveryStep) {
                 }
                 default: g.Select(p); g.DestroyV(); log += "Select+DestroyV;"; break;
             }
-            ASSERT_EQ(test::checkInvariants(g), "") << "sequence " << seq << ": " << log;
+            std::string broken = test::checkInvariants(g, !sizeChanged);
+            if (!broken.empty()) {
+                // Keep the case: the graph as a file and the steps that led to it.
+                std::string file = "edit_sequence_" + std::to_string(seq) + ".json";
+                SaveGraphFile(g, file, nullptr);
+                FAIL() << "sequence " << seq << " (graph written to " << file << "): " << log << "\n" << broken;
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/modalhook.h>
 
 #include "GUIFrame.h"
@@ -390,6 +391,40 @@ TEST_F(GuiTest, PaintsVerticesOnTheScreen) {
     EXPECT_NE(img.GetBlue(100, 200), 0);  // background elsewhere
 }
 
+TEST_F(GuiTest, RoutedDrawingShowsEdgesAndClusters) {
+    nextFile = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
+    menu(GUIFrame::idMenuOpenGraph);
+    click(panel->Button5);
+    toggle(panel->CheckBox1);
+    panel->Refresh();
+    panel->Update();
+    wxTheApp->Yield(true);
+    wxClientDC screen(panel);
+    wxSize sz = panel->GetClientSize();
+    wxBitmap bmp(sz.x, sz.y);
+    wxMemoryDC mem(bmp);
+    mem.Blit(0, 0, sz.x, sz.y, &screen, 0, 0);
+    mem.SelectObject(wxNullBitmap);
+    wxImage img = bmp.ConvertToImage();
+    if (const char* out = std::getenv("KELVARA_SCREENSHOT")) {  // the whole window as the screen shows it
+        wxScreenDC whole;
+        wxRect r = frame->GetScreenRect();
+        wxBitmap shot(r.width, r.height);
+        wxMemoryDC m(shot);
+        m.Blit(0, 0, r.width, r.height, &whole, r.x, r.y);
+        m.SelectObject(wxNullBitmap);
+        shot.ConvertToImage().SaveFile(out, wxBITMAP_TYPE_PNG);
+    }
+    // Vertex 4 (model 3000,3000) is yellow at its centre; vertex 3's clearance is grey beside it.
+    EXPECT_EQ(img.GetRed(315, 315), 255);
+    EXPECT_EQ(img.GetBlue(315, 315), 0);
+    EXPECT_EQ(img.GetRed(335, 35), 183);
+    int black = 0;
+    for (int x = 0; x < sz.x; ++x)
+        for (int y = 30; y < sz.y - 20; ++y) black += img.GetRed(x, y) == 0 && img.GetGreen(x, y) == 0;
+    EXPECT_GT(black, 500);  // edges (2 px wide) and cluster borders
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ui::messageHook() = [](const wxString& text, const wxString& caption, wxWindow*) {
@@ -402,6 +437,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxTheApp->OnInit();
+    wxInitAllImageHandlers();
     TestDialogHook hook;
     hook.Register();
     int rc = RUN_ALL_TESTS();

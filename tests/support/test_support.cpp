@@ -21,7 +21,7 @@ std::vector<Point> polyline(const Edge* e) {
     return out;
 }
 
-std::string checkInvariants(const Graph& g) {
+std::string checkInvariants(const Graph& g, bool endsAtCentres) {
     std::ostringstream err;
     int expect = 0;
     for (const auto& kv : g.nodes) {
@@ -45,8 +45,8 @@ std::string checkInvariants(const Graph& g) {
             err << "edge " << e->id << " has " << e->points.size() << " points; ";
             continue;
         }
-        if (e->points.front().point != g.centre(e->a)) err << "edge " << e->id << " does not start at a; ";
-        if (e->points.back().point != g.centre(e->b)) err << "edge " << e->id << " does not end at b; ";
+        if (endsAtCentres && e->points.front().point != g.centre(e->a)) err << "edge " << e->id << " does not start at a; ";
+        if (endsAtCentres && e->points.back().point != g.centre(e->b)) err << "edge " << e->id << " does not end at b; ";
         for (const auto& up : e->ups) {
             const Edge* other = up->e1 == e ? up->e2 : up->e1;
             if (up->e1 != e && up->e2 != e) err << "crossing record not naming its edge; ";

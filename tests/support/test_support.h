@@ -20,7 +20,9 @@ Built build(const std::vector<Point>& corners, const std::vector<std::pair<int, 
 std::vector<Point> polyline(const Edge* e);
 
 // Checks the model's invariants; returns an empty string when they hold, else what is wrong.
-std::string checkInvariants(const Graph& g);
+// With `endsAtCentres` false, edge ends may stand off their vertex centres: a change of the
+// vertex size moves the centres, and the ends follow only at the next move or run.
+std::string checkInvariants(const Graph& g, bool endsAtCentres = true);
 
 // A painter that records every call as text, e.g. "rrect 35 25 30 30 4".
 class RecordingPainter : public Painter {
