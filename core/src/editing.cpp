@@ -112,6 +112,7 @@ void Graph::forgetBoards(const std::vector<const Nastenka*>& boards) {
             n1->removeNeighbour(s->sus1.get());
             n2->removeNeighbour(s->sus2.get());
             it = viss.erase(it);
+            ++pairsVersion_;
         } else {
             ++it;
         }

@@ -42,6 +42,7 @@ void Graph::Dijkstra2() {
             b.second->updateVisi(settings);
         }
     viss.clear();  // frees every pair with its two records; no board lists them any more
+    ++pairsVersion_;
     maxsus = 1;
     OrderEdges();
     for (Edge* e : sortedEdges) SeedEdge(e);
@@ -257,10 +258,18 @@ void Graph::Route2(Edge* e) {
     }
 }
 
+const std::vector<Sus*>& Graph::pairList() {
+    if (pairListVersion_ != pairsVersion_ || pairList_.size() != viss.size()) {
+        pairList_.clear();
+        for (auto& kv : viss) pairList_.push_back(kv.second.get());
+        pairListVersion_ = pairsVersion_;
+    }
+    return pairList_;
+}
+
 void Graph::findZatarasy(Sus* s, bool napln) {
     Point s1 = s->sus1->nas->last, s2 = s->sus2->nas->last;
-    for (auto& kv : viss) {
-        Sus* o = kv.second.get();
+    for (Sus* o : pairList()) {
         if (o->id == s->id) continue;
         Point o1 = o->sus1->nas->last, o2 = o->sus2->nas->last;
         // The closed test needs the two boxes to meet.

@@ -91,6 +91,7 @@ void Graph::pairBoards(Nastenka* b1, Nastenka* b2, bool self) {
     s->sus1->twin = s->sus2.get();
     s->sus2->twin = s->sus1.get();
     viss[maxsus] = std::move(s);
+    ++pairsVersion_;
     ++maxsus;
     if (pairedN_) {
         for (size_t bit : {static_cast<size_t>(b1->visIndex) * pairedN_ + static_cast<size_t>(b2->visIndex),
@@ -114,44 +115,41 @@ void Graph::MakeVisibility() {
     if (!plain) index = std::make_unique<VisibilityIndex>(*this, plainObstacles);
     const VisibilityIndex* ix = index.get();
 
-    for (auto& rkv : nodes) {
-        Node* r = rkv.second.get();
-        if (r->inZhluk != -1) continue;
-        for (auto& b1kv : r->nastenky) {
-            Nastenka* B1 = b1kv.second.get();
-            for (auto& tkv : nodes) {
-                Node* t = tkv.second.get();
-                if (t->inZhluk != -1) continue;
-                for (auto& b2kv : t->nastenky) {
-                    Nastenka* B2 = b2kv.second.get();
-                    if (B2 == B1 || alreadyPaired(B1, B2)) continue;
-                    if (!sightBlocked(0, B1->first, B2->first, -1, -1, ix)) pairBoards(B1, B2, r == t);
-                }
-            }
-            for (auto& zkv : zhluks)
-                for (auto& b2kv : zkv.second->nastenky) {
-                    Nastenka* B2 = b2kv.second.get();
-                    if (alreadyPaired(B1, B2)) continue;
-                    if (!sightBlocked(1, B1->first, B2->first, -1, -1, ix)) pairBoards(B1, B2, false);
-                }
+    // The boards in the order the maps give them: free vertices' boards, then each cluster's.
+    struct Entry {
+        Nastenka* board;
+        Zhluk* z;
+    };
+    std::vector<Entry> free, clustered;
+    for (auto& kv : nodes)
+        if (kv.second->inZhluk == -1)
+            for (auto& b : kv.second->nastenky) free.push_back({b.second.get(), nullptr});
+    for (auto& kv : zhluks)
+        for (auto& b : kv.second->nastenky) clustered.push_back({b.second.get(), kv.second.get()});
+
+    for (const Entry& e1 : free) {
+        Nastenka* B1 = e1.board;
+        for (const Entry& e2 : free) {
+            Nastenka* B2 = e2.board;
+            if (B2 == B1 || alreadyPaired(B1, B2)) continue;
+            if (!sightBlocked(0, B1->first, B2->first, -1, -1, ix)) pairBoards(B1, B2, B1->nid == B2->nid);
+        }
+        for (const Entry& e2 : clustered) {
+            Nastenka* B2 = e2.board;
+            if (alreadyPaired(B1, B2)) continue;
+            if (!sightBlocked(1, B1->first, B2->first, -1, -1, ix)) pairBoards(B1, B2, false);
         }
     }
-    for (auto& zkv : zhluks) {
-        Zhluk* Z = zkv.second.get();
-        for (auto& b1kv : Z->nastenky) {
-            Nastenka* B1 = b1kv.second.get();
-            for (auto& ykv : zhluks) {
-                Zhluk* Y = ykv.second.get();
-                for (auto& b2kv : Y->nastenky) {
-                    Nastenka* B2 = b2kv.second.get();
-                    if (Y == Z) {
-                        if (B2 == B1 || alreadyPaired(B1, B2)) continue;
-                        if (!kindD(B1->first, B2->first, Z, B1, B2)) pairBoards(B1, B2, true);
-                    } else {
-                        if (alreadyPaired(B1, B2)) continue;
-                        if (!sightBlocked(2, B1->first, B2->first, Z->id, Y->id, ix)) pairBoards(B1, B2, false);
-                    }
-                }
+    for (const Entry& e1 : clustered) {
+        Nastenka* B1 = e1.board;
+        for (const Entry& e2 : clustered) {
+            Nastenka* B2 = e2.board;
+            if (e2.z == e1.z) {
+                if (B2 == B1 || alreadyPaired(B1, B2)) continue;
+                if (!kindD(B1->first, B2->first, e1.z, B1, B2)) pairBoards(B1, B2, true);
+            } else {
+                if (alreadyPaired(B1, B2)) continue;
+                if (!sightBlocked(2, B1->first, B2->first, e1.z->id, e2.z->id, ix)) pairBoards(B1, B2, false);
             }
         }
     }

@@ -192,6 +192,10 @@ private:
     bool obstacleBlocks(const Obstacle& o, Point b1, Point b2) const;
     bool sightBlocked(int kind, Point b1, Point b2, int z1, int z2, const VisibilityIndex* index) const;
     std::vector<Obstacle> plainObstacles;
+    // The pairs in ascending id order, as a vector (rebuilt after pairs come or go).
+    std::vector<Sus*> pairList_;
+    unsigned long pairListVersion_ = 1, pairsVersion_ = 0;
+    const std::vector<Sus*>& pairList();
     std::vector<uint64_t> paired_;  // bit i*n+j: boards i and j paired in this construction
     size_t pairedN_ = 0;
     mutable std::vector<Node*> nodeList_;
