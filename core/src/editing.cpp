@@ -246,16 +246,8 @@ bool Graph::DestroyE() {
 void Graph::detachFromBoards(Edge* e) {
     if (e->points.size() > 2) {
         auto stop = std::prev(e->points.end());
-        for (auto it = std::next(e->points.begin()); it != stop; ++it) {
-            if (it->a && it->NastenkaId != -1) {
-                auto b = it->a->nastenky.find(it->NastenkaId);
-                if (b != it->a->nastenky.end()) b->second->vymazHranu(e, settings);
-            }
-            if (it->z && it->NastenkaId != -1) {
-                auto b = it->z->nastenky.find(it->NastenkaId);
-                if (b != it->z->nastenky.end()) b->second->vymazHranu(e, settings);
-            }
-        }
+        for (auto it = std::next(e->points.begin()); it != stop; ++it)
+            forEachBoardOf(*it, [&](Nastenka* b) { b->vymazHranu(e, settings); });
     }
     // A route can leave the edge on a board that none of its points names: no board may keep it.
     for (auto& kv : nodes)

@@ -246,18 +246,7 @@ void Graph::Route(Edge* e) {
         Point nextPoint = next->point;
         std::vector<VPoint> cands = OutOfZhluk(Z, &first, &first, e->a, e);
         std::stable_sort(cands.begin(), cands.end(), compare_dist2(nextPoint));
-        if (!cands.empty()) {
-            VPoint exit = cands.back();
-            exit.prev = nullptr;
-            if (exit.NastenkaId != -1) {
-                auto b = Z->nastenky.find(exit.NastenkaId);
-                if (b != Z->nastenky.end() && !b->second->jeTamHrana(e)) b->second->pridajHranu(e, settings);
-            }
-            bool present = std::any_of(pts.begin(), pts.end(), [&](const VPoint& p) {
-                return exit.z && inCluster(p, exit.z->id) && p.NastenkaId == exit.NastenkaId;
-            });
-            if (!present) pts.insert(std::next(pts.begin()), exit);
-        }
+        if (!cands.empty()) placeExit(e, Z, cands.back(), std::next(pts.begin()));
     }
 
     // End exit: leave the end vertex's cluster toward the nearest point outside it.
@@ -268,22 +257,36 @@ void Graph::Route(Edge* e) {
         while (rit != pts.rend() && inCluster(*rit, Z->id)) ++rit;
         const VPoint& prior = rit != pts.rend() ? *rit : pts.front();
         std::vector<VPoint> cands = OutOfZhluk(Z, &final, &prior, e->b, e);
-        if (!cands.empty()) {
-            VPoint exit = cands.front();
-            exit.prev = nullptr;
-            if (exit.NastenkaId != -1) {
-                auto b = Z->nastenky.find(exit.NastenkaId);
-                if (b != Z->nastenky.end() && !b->second->jeTamHrana(e)) b->second->pridajHranu(e, settings);
-            }
-            bool present = std::any_of(pts.begin(), pts.end(), [&](const VPoint& p) {
-                return exit.z && inCluster(p, exit.z->id) && p.NastenkaId == exit.NastenkaId;
-            });
-            if (!present) pts.insert(std::prev(pts.end()), exit);
-        }
+        if (!cands.empty()) placeExit(e, Z, cands.front(), std::prev(pts.end()));
     }
 
     if (settings.simple) Simplify(e);
     UpdatePenality(e);
+}
+
+void Graph::placeExit(Edge* e, Zhluk* Z, VPoint exit, std::list<VPoint>::iterator at) {
+    exit.prev = nullptr;
+    if (exit.NastenkaId != -1) {
+        auto b = Z->nastenky.find(exit.NastenkaId);
+        if (b != Z->nastenky.end() && !b->second->jeTamHrana(e)) b->second->pridajHranu(e, settings);
+    }
+    // A waypoint already on the exit's board keeps the edge there; no second point is added.
+    bool present = std::any_of(e->points.begin(), e->points.end(), [&](const VPoint& p) {
+        return exit.z && inCluster(p, exit.z->id) && p.NastenkaId == exit.NastenkaId;
+    });
+    if (!present) e->points.insert(at, exit);
+}
+
+void Graph::forEachBoardOf(const VPoint& p, const std::function<void(Nastenka*)>& f) const {
+    if (p.NastenkaId == -1) return;
+    if (p.a) {
+        auto b = p.a->nastenky.find(p.NastenkaId);
+        if (b != p.a->nastenky.end()) f(b->second.get());
+    }
+    if (p.z) {
+        auto b = p.z->nastenky.find(p.NastenkaId);
+        if (b != p.z->nastenky.end()) f(b->second.get());
+    }
 }
 
 Edge* Graph::Simplify(Edge* e) {
@@ -293,16 +296,10 @@ Edge* Graph::Simplify(Edge* e) {
         if (N == pts.end()) break;
         for (auto T = std::next(N); T != pts.end(); ++T) {
             if (!SegmentClear(K->point, T->point, e)) continue;
-            for (auto it = N; it != T; ++it) {
-                if (it->a && it->NastenkaId != -1) {
-                    auto b = it->a->nastenky.find(it->NastenkaId);
-                    if (b != it->a->nastenky.end() && b->second->jeTamHrana(e)) b->second->vymazHranu(e, settings);
-                }
-                if (it->z && it->NastenkaId != -1) {
-                    auto b = it->z->nastenky.find(it->NastenkaId);
-                    if (b != it->z->nastenky.end() && b->second->jeTamHrana(e)) b->second->vymazHranu(e, settings);
-                }
-            }
+            for (auto it = N; it != T; ++it)
+                forEachBoardOf(*it, [&](Nastenka* b) {
+                    if (b->jeTamHrana(e)) b->vymazHranu(e, settings);
+                });
             pts.erase(N, T);
             N = T;
         }

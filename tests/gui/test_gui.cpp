@@ -40,6 +40,22 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+// What a window shows: its client area, or with `screen` the whole window as the screen has it.
+wxImage grab(wxWindow* w, bool screen = false) {
+    wxRect r = screen ? w->GetScreenRect() : wxRect(wxPoint(0, 0), w->GetClientSize());
+    wxBitmap bmp(r.width, r.height);
+    wxMemoryDC mem(bmp);
+    if (screen) {
+        wxScreenDC dc;
+        mem.Blit(0, 0, r.width, r.height, &dc, r.x, r.y);
+    } else {
+        wxClientDC dc(w);
+        mem.Blit(0, 0, r.width, r.height, &dc, 0, 0);
+    }
+    mem.SelectObject(wxNullBitmap);
+    return bmp.ConvertToImage();
+}
+
 struct GuiTest : ::testing::Test {
     GUIFrame* frame = nullptr;
     NewPanel* panel = nullptr;
@@ -378,13 +394,8 @@ TEST_F(GuiTest, PaintsVerticesOnTheScreen) {
     panel->Refresh();
     panel->Update();
     wxTheApp->Yield(true);
-    wxClientDC screen(panel);
-    wxSize sz = panel->GetClientSize();
-    wxBitmap bmp(sz.x, sz.y);
-    wxMemoryDC mem(bmp);
-    mem.Blit(0, 0, sz.x, sz.y, &screen, 0, 0);
-    mem.SelectObject(wxNullBitmap);
-    wxImage img = bmp.ConvertToImage();
+    wxImage img = grab(panel);
+    wxSize sz = img.GetSize();
     EXPECT_EQ(img.GetRed(100, 100), 255);
     EXPECT_EQ(img.GetGreen(100, 100), 255);
     EXPECT_EQ(img.GetBlue(100, 100), 0);
@@ -399,22 +410,9 @@ TEST_F(GuiTest, RoutedDrawingShowsEdgesAndClusters) {
     panel->Refresh();
     panel->Update();
     wxTheApp->Yield(true);
-    wxClientDC screen(panel);
-    wxSize sz = panel->GetClientSize();
-    wxBitmap bmp(sz.x, sz.y);
-    wxMemoryDC mem(bmp);
-    mem.Blit(0, 0, sz.x, sz.y, &screen, 0, 0);
-    mem.SelectObject(wxNullBitmap);
-    wxImage img = bmp.ConvertToImage();
-    if (const char* out = std::getenv("KELVARA_SCREENSHOT")) {  // the whole window as the screen shows it
-        wxScreenDC whole;
-        wxRect r = frame->GetScreenRect();
-        wxBitmap shot(r.width, r.height);
-        wxMemoryDC m(shot);
-        m.Blit(0, 0, r.width, r.height, &whole, r.x, r.y);
-        m.SelectObject(wxNullBitmap);
-        shot.ConvertToImage().SaveFile(out, wxBITMAP_TYPE_PNG);
-    }
+    wxImage img = grab(panel);
+    wxSize sz = img.GetSize();
+    if (const char* out = std::getenv("KELVARA_SCREENSHOT")) grab(frame, true).SaveFile(out, wxBITMAP_TYPE_PNG);
     // Vertex 4 (model 3000,3000) is yellow at its centre; vertex 3's clearance is grey beside it.
     EXPECT_EQ(img.GetRed(315, 315), 255);
     EXPECT_EQ(img.GetBlue(315, 315), 0);

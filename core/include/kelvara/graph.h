@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -187,6 +188,9 @@ private:
     VPoint endPoint(Node* v, bool keepVertex) const;
     void forgetBoards(const std::vector<const Nastenka*>& boards);
     void detachFromBoards(Edge* e);
+    void placeExit(Edge* e, Zhluk* Z, VPoint exit, std::list<VPoint>::iterator at);
+    // The vertex board, then the cluster board, that a polyline point names.
+    void forEachBoardOf(const VPoint& p, const std::function<void(Nastenka*)>& f) const;
     friend class VisibilityIndex;
     std::vector<Obstacle> visibilityObstacles() const;
     bool obstacleBlocks(const Obstacle& o, Point b1, Point b2) const;
