@@ -395,7 +395,6 @@ TEST_F(GuiTest, PaintsVerticesOnTheScreen) {
     panel->Update();
     wxTheApp->Yield(true);
     wxImage img = grab(panel);
-    wxSize sz = img.GetSize();
     EXPECT_EQ(img.GetRed(100, 100), 255);
     EXPECT_EQ(img.GetGreen(100, 100), 255);
     EXPECT_EQ(img.GetBlue(100, 100), 0);
