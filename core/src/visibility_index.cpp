@@ -43,6 +43,7 @@ VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& ob
         dims();
     }
     cells_.assign(static_cast<size_t>(nx_ * ny_), {});
+    cellStamp_.assign(cells_.size(), 0);
     for (size_t i = 0; i < obs_.size(); ++i) {
         const Obstacle& o = obs_[i];
         long long ax = (std::min(o.p.x, o.q.x) - slack - minX_) / cell_, bx = (std::max(o.p.x, o.q.x) + slack - minX_) / cell_;
@@ -88,6 +89,7 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
     const SegmentProbe probe(b1, b2);
     if (++query_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
+        std::fill(cellStamp_.begin(), cellStamp_.end(), 0);
         query_ = 1;
     }
     if (b1 != recentFrom_) {
@@ -115,7 +117,10 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
             if (yy < 0 || yy >= ny_) continue;
             for (long long xx = cx - 1; xx <= cx + 1; ++xx) {
                 if (xx < 0 || xx >= nx_) continue;
-                for (uint32_t k : cells_[static_cast<size_t>(yy * nx_ + xx)])
+                const size_t cell = static_cast<size_t>(yy * nx_ + xx);
+                if (cellStamp_[cell] == query_) continue;  // the blocks of neighbouring steps overlap
+                cellStamp_[cell] = query_;
+                for (uint32_t k : cells_[cell])
                     if (test(g, probe, k, kind, z1, z2)) {
                         remember(k);
                         return true;

@@ -34,6 +34,7 @@ private:
     std::unordered_map<std::pair<long long, long long>, std::vector<uint32_t>, KeyHash> byLine_;
     std::vector<uint32_t> anyLine_;  // spokes whose slope or intercept is too large to bin
     mutable std::vector<uint32_t> stamp_;
+    mutable std::vector<uint32_t> cellStamp_;  // cells already searched by the current query
     // Obstacles that blocked recent sight lines from the same start: tried first, since
     // consecutive lines from one board are mostly stopped by the same few spokes.
     mutable std::vector<uint32_t> recent_;
