@@ -47,7 +47,7 @@ void GUIFrame::OnClose(wxCloseEvent&) { Destroy(); }
 void GUIFrame::OnQuit(wxCommandEvent&) { Destroy(); }
 
 void GUIFrame::OnSave(wxCommandEvent&) {
-    wxString path = ui::ChooseFile(this, "Select file", "*.svg", "*.*", true);
+    wxString path = ui::ChooseFile(this, "Select file", "*.svg", "*.*", true, panel->FileDialog1);
     if (path.empty()) return;
     // No drive prefix on this platform: the chosen path is used as it is.
     std::string reason;

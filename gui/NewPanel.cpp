@@ -55,7 +55,7 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
     CheckBox3 = new wxCheckBox(this, ID_CHECKBOX3, ui::U("Zjednodu\xC5\xA1"), wxPoint(345, 8), wxDefaultSize, 0,
                                wxDefaultValidator, "ID_CHECKBOX3");
     CheckBox3->SetValue(true);
-    FileDialog1 = new wxFileDialog(this, "Select file", wxEmptyString, "*.svg", "*.*", wxFD_SAVE, wxDefaultPosition,
+    FileDialog1 = new wxFileDialog(this, "Select file", wxEmptyString, "*.svg", "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
                                    wxDefaultSize, "wxFileDialog");
 
     Bind(wxEVT_BUTTON, &NewPanel::OnButton1Click, this, ID_BUTTON1);

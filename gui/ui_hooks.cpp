@@ -15,7 +15,8 @@ MessageFn& messageHook() {
 
 ChooseFileFn& chooseFileHook() {
     static ChooseFileFn fn = [](wxWindow* parent, const wxString& message, const wxString& defaultFile,
-                                const wxString& wildcard, bool save) {
+                                const wxString& wildcard, bool save, wxFileDialog* dialog) {
+        if (dialog) return dialog->ShowModal() == wxID_OK ? dialog->GetPath() : wxString();
         wxFileDialog dlg(parent, message, wxEmptyString, defaultFile, wildcard,
                          save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
         return dlg.ShowModal() == wxID_OK ? dlg.GetPath() : wxString();
@@ -26,8 +27,8 @@ ChooseFileFn& chooseFileHook() {
 void ShowMessage(const wxString& text, const wxString& caption, wxWindow* parent) { messageHook()(text, caption, parent); }
 
 wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultFile, const wxString& wildcard,
-                    bool save) {
-    return chooseFileHook()(parent, message, defaultFile, wildcard, save);
+                    bool save, wxFileDialog* dialog) {
+    return chooseFileHook()(parent, message, defaultFile, wildcard, save, dialog);
 }
 
 }  // namespace ui

@@ -6,19 +6,22 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+class wxFileDialog;
+
 namespace ui {
 
 using MessageFn = std::function<void(const wxString& text, const wxString& caption, wxWindow* parent)>;
 // Returns the chosen path, or an empty string when the user cancels.
+// `dialog`, when given, is a file dialog the window keeps for this command; it is shown as it is.
 using ChooseFileFn = std::function<wxString(wxWindow* parent, const wxString& message, const wxString& defaultFile,
-                                            const wxString& wildcard, bool save)>;
+                                            const wxString& wildcard, bool save, wxFileDialog* dialog)>;
 
 MessageFn& messageHook();
 ChooseFileFn& chooseFileHook();
 
 void ShowMessage(const wxString& text, const wxString& caption, wxWindow* parent);
 wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultFile, const wxString& wildcard,
-                    bool save);
+                    bool save, wxFileDialog* dialog = nullptr);
 
 // UTF-8 literal to the toolkit's string (a narrow literal would be read in the C locale).
 inline wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }

@@ -15,11 +15,13 @@ Graph::~Graph() = default;
 
 namespace {
 
-// Truncation toward zero that stays defined for NaN and values beyond int (zoom 0, huge offsets).
+// Truncation toward zero into the model's coordinate range (|v| <= 10^7), defined for any input,
+// so that later sums with sizes and clearances cannot overflow.
 int truncSafe(double v) {
+    const double limit = 10000000.0;
     if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (v >= limit) return static_cast<int>(limit);
+    if (v <= -limit) return static_cast<int>(-limit);
     return static_cast<int>(v);
 }
 

@@ -28,7 +28,10 @@ inline bool boxesMeet(Point a, Point b, Point c, Point d) {
 
 // The routed box of f, when this pass has noted f's polyline; null otherwise.
 long long floorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-long long cellKey(long long cx, long long cy) { return (cx << 32) ^ (cy & 0xffffffffLL); }
+long long cellKey(long long cx, long long cy) {
+    unsigned long long hi = static_cast<unsigned long long>(cx) << 32;  // unsigned: negative cells shift too
+    return static_cast<long long>(hi ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL));
+}
 
 float combine(const Sett& s, float L, float U, float Z, int rr) {
     double sum = static_cast<double>(s.Kd) * L + static_cast<double>(s.Ku) * U + static_cast<double>(s.Kz) * Z +

@@ -8,7 +8,8 @@ namespace kelvara {
 
 void ClampSettings(Sett& s) {
     const int kSize = 1000000;
-    for (int* v : {&s.okrajE, &s.margin, &s.width, &s.height, &s.rx, &s.outmargin}) *v = std::clamp(*v, -kSize, kSize);
+    for (int* v : {&s.okrajE, &s.margin, &s.width, &s.height, &s.rx, &s.outmargin, &s.posunx, &s.posuny})
+        *v = std::clamp(*v, -kSize, kSize);
     if (!(s.zoom >= 0.001f)) s.zoom = 0.001f;  // also NaN
     if (s.zoom > 1000.0f) s.zoom = 1000.0f;
     if (!std::isfinite(s.zfactor)) s.zfactor = 0.2f;

@@ -427,7 +427,9 @@ int main(int argc, char** argv) {
     ui::messageHook() = [](const wxString& text, const wxString& caption, wxWindow*) {
         messages.push_back({text, caption});
     };
-    ui::chooseFileHook() = [](wxWindow*, const wxString&, const wxString&, const wxString&, bool) { return nextFile; };
+    ui::chooseFileHook() = [](wxWindow*, const wxString&, const wxString&, const wxString&, bool, wxFileDialog*) {
+        return nextFile;
+    };
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "test_gui: cannot open a display (run it under xvfb-run)\n");

@@ -35,7 +35,7 @@ struct Sett {
 };
 
 // Keeps values that would make the model's integer arithmetic overflow within working limits:
-// sizes and clearances within +-1000000 model units, zoom within [0.001, 1000]. Values inside
+// sizes, clearances and scroll offsets within +-1000000, zoom within [0.001, 1000]. Values inside
 // those limits, every default among them, are left exactly as they are.
 void ClampSettings(Sett& s);
 
