@@ -190,6 +190,7 @@ void NewPanel::OnButton7Click(wxCommandEvent&) {
         s.posunx = static_cast<int>(s.posunx + (hx / s.zoom + s.width / 2) * s.zfactor / 10);
         s.posuny = static_cast<int>(s.posuny + (hy / s.zoom + s.height / 2) * s.zfactor / 10);
     }
+    kelvara::ClampSettings(s);  // offsets stay within working limits however often one zooms
     // A zoomed drawing that overflows by less than 30 pixels leaves the thumb at the start.
     if (ScrollBar1) {
         ScrollBar1->SetScrollbar(0, 20, 50, 1);

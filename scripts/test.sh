@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite (GUI tests under Xvfb),
-# then the core tests again built with AddressSanitizer and UndefinedBehaviorSanitizer, then a
-# bounded fuzzing run of the graph-file reader. Exits non-zero on any failure.
+# a bounded fuzzing run of the graph-file reader, then the core tests again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,13 +10,6 @@ echo "== Release build and full test suite"
 bash scripts/build.sh
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
-
-echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_SANITIZE=ON -DKELVARA_GUI=OFF \
-  -DKELVARA_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j"$(nproc)"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
 
 if command -v clang++ >/dev/null; then
   echo "== Fuzzing the graph-file reader for ${KELVARA_FUZZ_SECONDS:-60} s"
@@ -30,4 +23,11 @@ if command -v clang++ >/dev/null; then
     -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
   rm -rf "$corpus"
 fi
-echo "== All tests passed"
+
+echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_SANITIZE=ON -DKELVARA_GUI=OFF \
+  -DKELVARA_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+
