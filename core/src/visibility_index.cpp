@@ -30,7 +30,7 @@ VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& ob
     }
     const Sett& s = g.settings;
     cell_ = std::max<long long>(64, (std::llabs(s.width) + std::llabs(s.height)) / 2 + 2 * std::llabs(s.okrajE));
-    const long long slack = 8;  // the computed crossing stays within a few units of the line
+    const long long slack = 16;  // the computed crossing stays within a few units of the line
     minX_ = x0 - slack;
     minY_ = y0 - slack;
     auto dims = [&] {
@@ -101,31 +101,50 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
             remember(recent_[i]);
             return true;
         }
-    // Walk from b1 toward b2 in half-cell steps; the 3x3 block around each step covers the line
-    // with more than half a cell to spare.
-    double len = std::hypot(static_cast<double>(b2.x) - b1.x, static_cast<double>(b2.y) - b1.y);
-    long long steps = static_cast<long long>(len / (static_cast<double>(cell_) / 2)) + 1;
-    long long lastCx = -1000000000, lastCy = -1000000000;
-    for (long long i = 0; i <= steps; ++i) {
-        double t = static_cast<double>(i) / static_cast<double>(steps);
-        double px = b1.x + (static_cast<double>(b2.x) - b1.x) * t, py = b1.y + (static_cast<double>(b2.y) - b1.y) * t;
-        long long cx = static_cast<long long>(std::floor((px - minX_) / cell_));
-        long long cy = static_cast<long long>(std::floor((py - minY_) / cell_));
-        if (cx == lastCx && cy == lastCy) continue;
-        lastCx = cx, lastCy = cy;
-        for (long long yy = cy - 1; yy <= cy + 1; ++yy) {
-            if (yy < 0 || yy >= ny_) continue;
-            for (long long xx = cx - 1; xx <= cx + 1; ++xx) {
-                if (xx < 0 || xx >= nx_) continue;
-                const size_t cell = static_cast<size_t>(yy * nx_ + xx);
-                if (cellStamp_[cell] == query_) continue;  // the blocks of neighbouring steps overlap
-                cellStamp_[cell] = query_;
-                for (uint32_t k : cells_[cell])
-                    if (test(g, probe, k, kind, z1, z2)) {
-                        remember(k);
-                        return true;
-                    }
+    // Visit the cells the segment passes, column by column from b1's end. Obstacles sit in every
+    // cell their box (plus slack) touches, and a true test puts the computed crossing within a
+    // few units of the segment and inside the obstacle's box, so one of these cells holds it.
+    auto visit = [&](long long cx, long long cy) {
+        if (cx < 0 || cx >= nx_ || cy < 0 || cy >= ny_) return false;
+        const size_t cell = static_cast<size_t>(cy * nx_ + cx);
+        if (cellStamp_[cell] == query_) return false;
+        cellStamp_[cell] = query_;
+        for (uint32_t k : cells_[cell])
+            if (test(g, probe, k, kind, z1, z2)) {
+                remember(k);
+                return true;
             }
+        return false;
+    };
+    const double x0 = b1.x, y0 = b1.y, x1 = b2.x, y1 = b2.y;
+    const double cell = static_cast<double>(cell_);
+    auto column = [&](double x) { return static_cast<long long>(std::floor((x - minX_) / cell)); };
+    auto row = [&](double y) { return static_cast<long long>(std::floor((y - minY_) / cell)); };
+    long long c0 = column(x0), c1 = column(x1);
+    const long long dir = c1 >= c0 ? 1 : -1;
+    // Columns outside the grid hold nothing: start and stop at its edge.
+    if (dir > 0) c0 = std::max(c0, 0LL), c1 = std::min(c1, nx_ - 1);
+    else c0 = std::min(c0, nx_ - 1), c1 = std::max(c1, 0LL);
+    if ((c1 - c0) * dir >= 0) {
+        const double xmin = std::min(x0, x1), xmax = std::max(x0, x1);
+        for (long long cx = c0;; cx += dir) {
+            double lo = std::max(xmin, minX_ + cx * cell), hi = std::min(xmax, minX_ + (cx + 1) * cell);
+            double ya, yb;
+            if (x0 == x1) {
+                ya = y0, yb = y1;
+            } else {
+                ya = y0 + (y1 - y0) * (lo - x0) / (x1 - x0);
+                yb = y0 + (y1 - y0) * (hi - x0) / (x1 - x0);
+            }
+            long long r0 = row(std::min(ya, yb) - 1.0), r1 = row(std::max(ya, yb) + 1.0);
+            if (y1 >= y0) {
+                for (long long r = std::max(r0, 0LL); r <= std::min(r1, ny_ - 1); ++r)
+                    if (visit(cx, r)) return true;
+            } else {
+                for (long long r = std::min(r1, ny_ - 1); r >= std::max(r0, 0LL); --r)
+                    if (visit(cx, r)) return true;
+            }
+            if (cx == c1) break;
         }
     }
     Line l = Graph::MakeLine(b1, b2);
