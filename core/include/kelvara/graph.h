@@ -185,45 +185,51 @@ public:
     bool plain = false;
 
 private:
+    friend class VisibilityIndex;
+
+    // Editing.
     VPoint endPoint(Node* v, bool keepVertex) const;
     void forgetBoards(const std::vector<const Nastenka*>& boards);
     void detachFromBoards(Edge* e);
-    void placeExit(Edge* e, Zhluk* Z, VPoint exit, std::list<VPoint>::iterator at);
     // The vertex board, then the cluster board, that a polyline point names.
     void forEachBoardOf(const VPoint& p, const std::function<void(Nastenka*)>& f) const;
-    friend class VisibilityIndex;
+    mutable std::vector<Node*> nodeList_;
+    mutable unsigned long nodeListVersion_ = 1, nodesVersion_ = 0;
+
+    // Heuristic 1.
+    void placeExit(Edge* e, Zhluk* Z, VPoint exit, std::list<VPoint>::iterator at);
+
+    // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;
     bool obstacleBlocks(const Obstacle& o, Point b1, Point b2) const;
     bool sightBlocked(int kind, Point b1, Point b2, int z1, int z2, const VisibilityIndex* index) const;
+    bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
+    void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
+    bool alreadyPaired(const Nastenka* b1, const Nastenka* b2) const;
+    const std::vector<Sus*>& pairList();  // the pairs in ascending id order, as a vector
     std::vector<Obstacle> plainObstacles;
-    // The pairs in ascending id order, as a vector (rebuilt after pairs come or go).
-    std::vector<Sus*> pairList_;
-    unsigned long pairListVersion_ = 1, pairsVersion_ = 0;
-    const std::vector<Sus*>& pairList();
     std::vector<uint64_t> paired_;  // bit i*n+j: boards i and j paired in this construction
     size_t pairedN_ = 0;
-    mutable std::vector<Node*> nodeList_;
-    // Boxes of the polylines routed so far in this pass, in routing order (for pruning only).
+    std::vector<Sus*> pairList_;
+    unsigned long pairListVersion_ = 1, pairsVersion_ = 0;
+
+    // The polylines routed so far in a pass, in routing order, and a grid of their boxes, so a
+    // segment meets only the edges near it (pruning only; the exact tests decide).
     struct RoutedBox {
         const Edge* edge;
         long long x0, x1, y0, y1;
     };
-    std::vector<RoutedBox> routed_;
-    // Grid of the routed boxes: cell key -> routing ranks, so a segment meets only nearby edges.
-    std::unordered_map<long long, std::vector<uint32_t>> routedCells_;
-    long long routedCell_ = 1024;
-    mutable std::vector<uint32_t> routedStamp_;
-    mutable uint32_t routedQuery_ = 0;
-    const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
     void noteRouted(const Edge* e);
     void resetRouted();
     // Ranks below `limit` of routed edges whose box comes within 30 of the box, ascending.
     void routedNear(long long x0, long long x1, long long y0, long long y1, size_t limit,
                     std::vector<uint32_t>& out) const;
-    mutable unsigned long nodeListVersion_ = 1, nodesVersion_ = 0;
-    bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
-    void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
-    bool alreadyPaired(const Nastenka* b1, const Nastenka* b2) const;
+    std::vector<RoutedBox> routed_;
+    std::unordered_map<long long, std::vector<uint32_t>> routedCells_;
+    long long routedCell_ = 1024;
+    mutable std::vector<uint32_t> routedStamp_;
+    mutable uint32_t routedQuery_ = 0;
+    const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
 };
 
 // Ascending distance from an anchor point (stable sorts only).
