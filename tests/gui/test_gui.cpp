@@ -356,13 +356,16 @@ TEST_F(GuiTest, MissingHelpSaysSo) {
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
     ASSERT_EQ(chdir(dir), 0);
-    if (FindHelpFile() == "Help.txt") {  // none beside the test program either
+    bool besideProgram = FindHelpFile() != "Help.txt";
+    if (!besideProgram) {
         menu(GUIFrame::idMenuHelp);
         ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Help");
         EXPECT_NE(messages[0].text.find("could not be opened"), wxString::npos);
     }
     ASSERT_EQ(chdir(old), 0);
     rmdir(dir);
+    if (besideProgram) GTEST_SKIP() << "a Help.txt stands beside the test program";
 }
 
 TEST_F(GuiTest, OpenAndSaveGraphFiles) {
