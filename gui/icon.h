@@ -1,4 +1,4 @@
-// The program's icon: a yellow vertex with an edge bending around a second one.
+// The program's icon: a yellow vertex with an edge bending around a grey one to a second vertex.
 #pragma once
 
 static const char* const kelvara_icon_xpm[] = {
@@ -18,8 +18,8 @@ static const char* const kelvara_icon_xpm[] = {
     "      @@@@   .  ",
     "      @@@@   .  ",
     "             .  ",
-    "         ......",
-    "         .++++.",
-    "         .++++.",
-    "         .++++.",
-    "         ......"};
+    "          ......",
+    "          .++++.",
+    "          .++++.",
+    "          .++++.",
+    "          ......"};

@@ -15,5 +15,8 @@ int main(int argc, char** argv) {
                      "For routing without a window, use kelvara-route --help.\n");
         return 1;
     }
+    // The application object is made here: its module lives in a library, where nothing else
+    // would pull in the toolkit's start-up registration.
+    wxApp::SetInstance(new vornApp());
     return wxEntry(argc, argv);
 }

@@ -10,7 +10,7 @@
 
 wxIMPLEMENT_APP_NO_MAIN(vornApp);
 
-bool vornApp::OnInit() {
+GUIFrame* CreateMainWindow() {
     auto* frame = new GUIFrame(nullptr, wxID_ANY, "Kelvara", wxDefaultPosition, wxSize(600, 500),
                                wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
     // The program's icon in 16 x 16 and 32 x 32.
@@ -22,6 +22,10 @@ bool vornApp::OnInit() {
     icons.AddIcon(i16);
     icons.AddIcon(i32);
     frame->SetIcons(icons);
-    frame->Show();
+    return frame;
+}
+
+bool vornApp::OnInit() {
+    CreateMainWindow()->Show();
     return true;
 }

@@ -9,3 +9,7 @@ public:
 };
 
 wxDECLARE_APP(vornApp);
+
+class GUIFrame;
+// The main window as start-up makes it: frame, menus, panel and icons (not yet shown).
+GUIFrame* CreateMainWindow();

@@ -13,6 +13,7 @@
 #include "GUIFrame.h"
 #include "NewPanel.h"
 #include "SettingsDialog.h"
+#include "vornApp.h"
 #include "kelvara/graph_file.h"
 #include "ui_hooks.h"
 
@@ -134,6 +135,16 @@ TEST_F(GuiTest, FrameMenusAndStatusBar) {
     }
     frame->SetSize(300, 200);
     EXPECT_GE(frame->GetSize().x, 600);
+}
+
+TEST_F(GuiTest, StartUpWindowHasItsIcons) {
+    GUIFrame* main = CreateMainWindow();
+    const wxIconBundle& icons = main->GetIcons();
+    ASSERT_EQ(icons.GetIconCount(), 2u);
+    EXPECT_TRUE(icons.GetIcon(wxSize(16, 16)).IsOk());
+    EXPECT_EQ(icons.GetIcon(wxSize(32, 32)).GetWidth(), 32);
+    EXPECT_EQ(main->GetTitle(), "Kelvara");
+    main->Destroy();
 }
 
 TEST_F(GuiTest, ControlsStartAsSpecifiedAndModesCycle) {
@@ -440,6 +451,11 @@ int main(int argc, char** argv) {
     }
     wxTheApp->OnInit();
     wxInitAllImageHandlers();
+    // A failed toolkit assertion fails the test run instead of opening a dialog.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+        ADD_FAILURE() << "wx assertion: " << cond << " " << msg << " in " << func << " at " << file << ":" << line;
+    });
     TestDialogHook hook;
     hook.Register();
     int rc = RUN_ALL_TESTS();
