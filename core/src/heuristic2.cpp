@@ -20,6 +20,23 @@ bool sameBoardPoint(const VPoint* x, const VPoint* y) {
 
 }  // namespace
 
+std::vector<VPoint> Graph::clusterBoardsSeenFrom(Zhluk* z, Point from, const Node* own) const {
+    std::vector<VPoint> seen;
+    for (auto& kv : z->nastenky) {
+        const Nastenka* B = kv.second.get();
+        bool reachable = std::none_of(z->NDnodes.begin(), z->NDnodes.end(), [&](const Node* v) {
+            return v->id != own->id && Intersectbez(from, B->last, v);
+        });
+        if (!reachable) continue;
+        VPoint c;
+        c.point = B->last;
+        c.z = z;
+        c.NastenkaId = B->id;
+        seen.push_back(c);
+    }
+    return seen;
+}
+
 void Graph::Algorithm2() {
     FindZ();
     Dijkstra2();
@@ -94,19 +111,11 @@ void Graph::Route2(Edge* e) {
         }
     } else {
         std::vector<VPoint> exits = OutOfZhluk(za, &S, &T, a, e);
-        for (auto& kv : za->nastenky) {
-            Nastenka* B = kv.second.get();
-            bool reachable = std::none_of(za->NDnodes.begin(), za->NDnodes.end(), [&](const Node* v) {
-                return v->id != a->id && Intersectbez(S.point, B->last, v);
-            });
-            if (!reachable) continue;
-            VPoint c;
-            c.point = B->last;
-            c.z = za;
-            c.NastenkaId = B->id;
-            c.penality = Dist(S.point, B->last);
-            c.prev = &S;
-            open.push_back(make(c));
+        for (const VPoint& board : clusterBoardsSeenFrom(za, S.point, a)) {
+            VPoint* c = make(board);
+            c->penality = Dist(S.point, c->point);
+            c->prev = &S;
+            open.push_back(c);
         }
         for (VPoint& x : exits) {
             x.prev = &S;
@@ -130,18 +139,7 @@ void Graph::Route2(Edge* e) {
             x.prev = &T;
             out.push_back(make(x));
         }
-        for (auto& kv : zb->nastenky) {
-            Nastenka* B = kv.second.get();
-            bool reachable = std::none_of(zb->NDnodes.begin(), zb->NDnodes.end(), [&](const Node* v) {
-                return v->id != b->id && Intersectbez(T.point, B->last, v);
-            });
-            if (!reachable) continue;
-            VPoint c;
-            c.point = B->last;
-            c.z = zb;
-            c.NastenkaId = B->id;
-            out.push_back(make(c));
-        }
+        for (const VPoint& board : clusterBoardsSeenFrom(zb, T.point, b)) out.push_back(make(board));
         for (VPoint* x : out) x->penality = settings.infinity;
         for (auto it = out.rbegin(); it != out.rend(); ++it) open.push_back(*it);
     }

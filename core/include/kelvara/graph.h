@@ -199,6 +199,10 @@ private:
     // Heuristic 1.
     void placeExit(Edge* e, Zhluk* Z, VPoint exit, std::list<VPoint>::iterator at);
 
+    // Heuristic 2: candidates for the boards of cluster z that `from` reaches past the members
+    // other than `own`, in board order.
+    std::vector<VPoint> clusterBoardsSeenFrom(Zhluk* z, Point from, const Node* own) const;
+
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;
     bool obstacleBlocks(const Obstacle& o, Point b1, Point b2) const;
