@@ -75,33 +75,11 @@ VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
     float crossSum = 0.0f;
     int crossings = 0;
     const bool indexed = !plain && routing_ == e;  // routed_ then holds exactly the edges ahead of e
-    std::vector<uint32_t> near;
-    auto scoreAgainst = [&](const Edge* f, Point cp, Point dp) {
-        if (f->points.size() < 2) return;
-        auto s = f->points.begin();
-        for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
-            if (!plain && !boxesMeet(cp, dp, s->point, t->point)) continue;
-            Point X = Intersectp(cp, dp, s->point, t->point);
-            if (X.x < 0) continue;
-            float u1 = ComputeU(cp, X, s->point), u2 = ComputeU(cp, X, t->point);
-            float theta = u1 < u2 ? u1 : u2;
+    for (const VPoint* c = p; c->prev; c = c->prev)
+        crossingsAhead(e, indexed, routed_.size(), c->point, c->prev->point, [&](Edge*, Point, float theta) {
             crossSum += static_cast<float>((kPi / 2) / theta);
             ++crossings;
-        }
-    };
-    for (const VPoint* c = p; c->prev; c = c->prev) {
-        Point cp = c->point, dp = c->prev->point;
-        if (indexed) {
-            routedNear(std::min(cp.x, dp.x), std::max(cp.x, dp.x), std::min(cp.y, dp.y), std::max(cp.y, dp.y),
-                       routed_.size(), near);
-            for (uint32_t r : near) scoreAgainst(routed_[r].edge, cp, dp);
-            continue;
-        }
-        for (const Edge* f : sortedEdges) {
-            if (f->id == e->id) break;
-            scoreAgainst(f, cp, dp);
-        }
-    }
+        });
     float U = crossings ? crossSum / static_cast<float>(crossings) : 0.0f;
 
     float length = Dist(p->point, B) + pen;
@@ -134,7 +112,7 @@ float Graph::Quality() const {
     return sum / static_cast<float>(edges.size());
 }
 
-void Graph::noteRouted(const Edge* e) {
+void Graph::noteRouted(Edge* e) {
     RoutedBox b{e, 0, 0, 0, 0};
     bool first = true;
     for (const VPoint& p : e->points) {
@@ -187,42 +165,47 @@ void Graph::routedNear(long long x0, long long x1, long long y0, long long y1, s
     std::sort(out.begin(), out.end());  // routing order, as the plain loop visits them
 }
 
+void Graph::crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, Point v,
+                           const std::function<void(Edge*, Point, float)>& found) const {
+    auto against = [&](Edge* f) {
+        if (f->points.size() < 2) return;
+        auto s = f->points.begin();
+        for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
+            if (!plain && !boxesMeet(u, v, s->point, t->point)) continue;
+            Point X = Intersectp(u, v, s->point, t->point);
+            if (X.x < 0) continue;
+            float u1 = ComputeU(u, X, s->point), u2 = ComputeU(u, X, t->point);
+            found(f, X, u1 < u2 ? u1 : u2);  // the smaller of the two angles
+        }
+    };
+    if (indexed) {
+        routedNear(std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y), limit, near_);
+        for (uint32_t r : near_) against(routed_[r].edge);
+        return;
+    }
+    for (Edge* f : sortedEdges) {
+        if (f->id == e->id) break;
+        against(f);
+    }
+}
+
 void Graph::RecordCrossings(Edge* E) {
     if (E->points.size() < 2) return;
     // Within a pass E was noted last; the edges ahead of it are the ones noted before.
     const bool indexed = !plain && !routed_.empty() && routed_.back().edge == E;
-    std::vector<uint32_t> near;
-    auto record = [&](Edge* F, const VPoint& u, const VPoint& v) {
-        if (F->points.size() < 2) return;
-        auto s = F->points.begin();
-        for (auto t = std::next(s); t != F->points.end(); ++s, ++t) {
-            if (!plain && !boxesMeet(u.point, v.point, s->point, t->point)) continue;
-            Point X = Intersectp(u.point, v.point, s->point, t->point);
-            if (X.x < 0) continue;
-            float u1 = ComputeU(u.point, X, s->point), u2 = ComputeU(u.point, X, t->point);
-            auto rec = std::make_shared<UpPoint>();
-            rec->id = maxupid++;
-            rec->point = X;
-            rec->e1 = E;
-            rec->e2 = F;
-            rec->uhol = u1 > u2 ? u2 : u1;
-            E->ups.push_back(rec);
-            F->ups.push_back(rec);
-        }
-    };
     auto u = E->points.begin();
-    for (auto v = std::next(u); v != E->points.end(); ++u, ++v) {
-        if (indexed) {
-            routedNear(std::min(u->point.x, v->point.x), std::max(u->point.x, v->point.x),
-                       std::min(u->point.y, v->point.y), std::max(u->point.y, v->point.y), routed_.size() - 1, near);
-            for (uint32_t r : near) record(const_cast<Edge*>(routed_[r].edge), *u, *v);
-            continue;
-        }
-        for (Edge* F : sortedEdges) {
-            if (F == E) break;
-            record(F, *u, *v);
-        }
-    }
+    for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
+        crossingsAhead(E, indexed, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
+                       [&](Edge* F, Point X, float angle) {
+                           auto rec = std::make_shared<UpPoint>();
+                           rec->id = maxupid++;
+                           rec->point = X;
+                           rec->e1 = E;
+                           rec->e2 = F;
+                           rec->uhol = angle;
+                           E->ups.push_back(rec);
+                           F->ups.push_back(rec);
+                       });
 }
 
 }  // namespace kelvara

@@ -220,10 +220,16 @@ private:
     // The polylines routed so far in a pass, in routing order, and a grid of their boxes, so a
     // segment meets only the edges near it (pruning only; the exact tests decide).
     struct RoutedBox {
-        const Edge* edge;
+        Edge* edge;
         long long x0, x1, y0, y1;
     };
-    void noteRouted(const Edge* e);
+    void noteRouted(Edge* e);
+    // Every crossing (Intersectp) of the segment u-v with the polylines of the edges ahead of e,
+    // in routing order and polyline order: found(edge, point, smaller angle). `indexed` uses the
+    // grid of the first `limit` routed edges instead of walking sortedEdges.
+    void crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, Point v,
+                        const std::function<void(Edge*, Point, float)>& found) const;
+    mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
     void resetRouted();
     // Ranks below `limit` of routed edges whose box comes within 30 of the box, ascending.
     void routedNear(long long x0, long long x1, long long y0, long long y1, size_t limit,
