@@ -1,12 +1,8 @@
 // SVG export (ExportGraph): four layers built with TinyXML and written atomically.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <tinyxml.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "atomic_file.h"
 #include "kelvara/graph.h"
 
 namespace kelvara {
@@ -94,54 +90,16 @@ static void buildSvg(const Graph& g, TiXmlDocument& doc) {
     root->LinkEndChild(vrcholy);
 }
 
-// Saves to a temporary file in the target's folder and renames it over the target once complete.
-static bool saveAtomically(TiXmlDocument& doc, const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what;
-        return false;
-    };
-    if (path.empty()) return fail("no file name");
-    std::string tmpl = path + ".XXXXXX";
-    std::string buf(tmpl);
-    int fd = mkstemp(&buf[0]);
-    if (fd < 0) return fail(std::strerror(errno));
-    std::string tmp(buf.c_str());
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);  // the file gets the usual permissions, not mkstemp's private ones
-    FILE* f = fdopen(fd, "w");
-    if (!f) {
-        int err = errno;
-        close(fd);
-        unlink(tmp.c_str());
-        return fail(std::strerror(err));
-    }
-    bool ok = doc.SaveFile(f);
-    ok = (std::fflush(f) == 0) && ok && !std::ferror(f);
-    int err = errno;
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
-        return fail(err ? std::strerror(err) : "write failed");
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        err = errno;
-        unlink(tmp.c_str());
-        return fail(std::strerror(err));
-    }
-    return true;
-}
-
 bool Graph::ExportGraph(TiXmlDocument doc) const {
     std::string path = doc.Value() ? doc.Value() : "";
     buildSvg(*this, doc);
-    return saveAtomically(doc, path, nullptr);
+    return WriteFileAtomically(path, [&](FILE* f) { return doc.SaveFile(f); }, nullptr);
 }
 
 bool Graph::ExportGraph(const std::string& path, std::string* error) const {
     TiXmlDocument doc(path.c_str());
     buildSvg(*this, doc);
-    return saveAtomically(doc, path, error);
+    return WriteFileAtomically(path, [&](FILE* f) { return doc.SaveFile(f); }, error);
 }
 
 }  // namespace kelvara

@@ -1,6 +1,8 @@
 // Graph file reading and writing (JSON), and setting overrides by name.
 #include "kelvara/graph_file.h"
 
+#include "atomic_file.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +13,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace kelvara {
@@ -69,6 +69,13 @@ const Field* findField(const std::string& name) {
     return nullptr;
 }
 
+// An integer JSON value as long long; unsigned values beyond 2^40 become 2^40 (out of every range here).
+long long integerOf(const json& v) {
+    if (v.is_number_unsigned())
+        return static_cast<long long>(std::min<unsigned long long>(v.get<unsigned long long>(), 1ULL << 40));
+    return v.get<long long>();
+}
+
 [[noreturn]] void fail(const std::string& name, const std::string& what) { throw GraphFileError(name + ": " + what); }
 
 void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, const std::string& path) {
@@ -76,9 +83,7 @@ void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, 
         case Kind::Int:
             if (!v.is_number_integer()) fail(name, path + ": expected an integer");
             {
-                long long x = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                           v.get<unsigned long long>(), 1ULL << 40))
-                                                     : v.get<long long>();
+                long long x = integerOf(v);
                 if (x < INT32_MIN || x > INT32_MAX) fail(name, path + ": integer out of range");
                 s.*(f.i) = static_cast<int>(x);
             }
@@ -101,9 +106,7 @@ void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, 
 
 int coordinate(const json& v, const std::string& name, const std::string& path) {
     if (!v.is_number_integer()) fail(name, path + ": expected an integer coordinate");
-    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(kCoordLimit))
-        fail(name, path + ": coordinate out of range (at most 10000000 in magnitude)");
-    long long x = v.get<long long>();
+    long long x = integerOf(v);
     if (x < -kCoordLimit || x > kCoordLimit) fail(name, path + ": coordinate out of range (at most 10000000 in magnitude)");
     return static_cast<int>(x);
 }
@@ -117,45 +120,6 @@ const json& member(const json& obj, const char* key, const std::string& name, co
 std::string stripPrefix(const std::string& what) {
     auto pos = what.find("] ");
     return pos == std::string::npos ? what : what.substr(pos + 2);
-}
-
-bool writeAtomically(const std::string& path, const std::string& text, std::string* error) {
-    auto failed = [&](int err) {
-        if (error) *error = std::strerror(err);
-        return false;
-    };
-    std::string buf = path + ".XXXXXX";
-    int fd = mkstemp(&buf[0]);
-    if (fd < 0) return failed(errno);
-    std::string tmp(buf.c_str());
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            close(fd);
-            unlink(tmp.c_str());
-            return failed(err);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) {
-        int err = errno;
-        unlink(tmp.c_str());
-        return failed(err);
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        unlink(tmp.c_str());
-        return failed(err);
-    }
-    return true;
 }
 
 }  // namespace
@@ -224,9 +188,7 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
             for (int k = 0; k < 2; ++k) {
                 const json& v = member(e, keys[k], name, path);
                 if (!v.is_number_integer()) fail(name, path + "." + keys[k] + ": expected a vertex index");
-                long long idx = v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                             v.get<unsigned long long>(), 1ULL << 40))
-                                                       : v.get<long long>();
+                long long idx = integerOf(v);
                 if (idx < 0 || idx >= n)
                     fail(name, path + "." + keys[k] + ": no vertex " + std::to_string(idx) + " (the file has " +
                                    std::to_string(n) + ")");
@@ -240,9 +202,7 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
             int id = static_cast<int>(i);
             if (auto idIt = e.find("id"); idIt != e.end()) {
                 if (!idIt->is_number_integer()) fail(name, path + ".id: expected an integer");
-                long long v = idIt->is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                               idIt->get<unsigned long long>(), 1ULL << 40))
-                                                         : idIt->get<long long>();
+                long long v = integerOf(*idIt);
                 if (v < 0 || v >= INT32_MAX) fail(name, path + ".id: out of range");
                 id = static_cast<int>(v);
             }
@@ -352,7 +312,9 @@ std::string WriteGraph(const Graph& g) {
 }
 
 bool SaveGraphFile(const Graph& g, const std::string& path, std::string* error) {
-    return writeAtomically(path, WriteGraph(g), error);
+    const std::string text = WriteGraph(g);
+    return WriteFileAtomically(path, [&](FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
+                               error);
 }
 
 }  // namespace kelvara
