@@ -1,6 +1,8 @@
 // Clusters: detection (FindZ), membership, convex hull, centroid, border points and border boards.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "kelvara/graph.h"
@@ -32,31 +34,31 @@ bool Graph::AddToZ(Node* n, Zhluk* z) {
     return true;
 }
 
-void Graph::DestroyZ(int id) {
-    Zhluk* z = zhlukById(id);
-    if (!z) return;
-    for (Node* n : z->NDnodes) n->inZhluk = -1;
+void Graph::dissolve(const std::vector<Zhluk*>& gone) {
+    // One sweep over pairs and polylines for all of them: nothing may keep pointing at them.
     std::vector<const Nastenka*> boards;
-    for (auto& kv : z->nastenky) boards.push_back(kv.second.get());
-    forgetBoards(boards);
+    for (Zhluk* z : gone) {
+        for (Node* n : z->NDnodes) n->inZhluk = -1;
+        for (auto& kv : z->nastenky) boards.push_back(kv.second.get());
+    }
+    if (!boards.empty()) forgetBoards(boards);
+    const std::unordered_set<const Zhluk*> goneSet(gone.begin(), gone.end());
+    auto isGone = [&](const Zhluk* z) { return z && goneSet.count(z) != 0; };
     for (auto& kv : edges)
         for (VPoint& p : kv.second->points)
-            if (p.z == z) p.z = nullptr;
-    if (selectedZ == z) selectedZ = nullptr;
-    zhluks.erase(id);
+            if (isGone(p.z)) p.z = nullptr;
+    if (isGone(selectedZ)) selectedZ = nullptr;
+    for (Zhluk* z : gone) zhluks.erase(z->id);
+}
+
+void Graph::DestroyZ(int id) {
+    if (Zhluk* z = zhlukById(id)) dissolve({z});
 }
 
 void Graph::FindZ() {
-    // Dissolve the old clusters in one sweep over pairs and polylines.
-    std::vector<const Nastenka*> boards;
-    for (auto& kv : zhluks)
-        for (auto& b : kv.second->nastenky) boards.push_back(b.second.get());
-    if (!boards.empty()) forgetBoards(boards);
-    for (auto& kv : edges)
-        for (VPoint& p : kv.second->points) p.z = nullptr;
-    selectedZ = nullptr;
-    zhluks.clear();
-    for (auto& kv : nodes) kv.second->inZhluk = -1;
+    std::vector<Zhluk*> old;
+    for (auto& kv : zhluks) old.push_back(kv.second.get());
+    dissolve(old);
 
     const int n = static_cast<int>(nodes.size());
     if (n < 2) return;

@@ -191,6 +191,8 @@ private:
     VPoint endPoint(Node* v, bool keepVertex) const;
     void forgetBoards(const std::vector<const Nastenka*>& boards);
     void detachFromBoards(Edge* e);
+    // Dissolves clusters: members leave, pairs and polyline links to them go, then the records.
+    void dissolve(const std::vector<Zhluk*>& gone);
     // The vertex board, then the cluster board, that a polyline point names.
     void forEachBoardOf(const VPoint& p, const std::function<void(Nastenka*)>& f) const;
     mutable std::vector<Node*> nodeList_;
