@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelvara/graph.h"
+#include "numeric.h"
 
 namespace kelvara {
 
@@ -26,12 +27,6 @@ std::vector<Segment> borderSegments(const Zhluk* z) {
 }
 
 inline bool strictlyBetween(long long v, long long a, long long b) { return a < b ? (a < v && v < b) : (b < v && v < a); }
-
-bool truncInt(double v, int& out) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 // The foot of E on segment W->P by the segment's slope class; `slope` receives the slope that an
 // exit board at the foot passes on (a vertical segment passes its x, as the hull sides do).
@@ -55,8 +50,8 @@ bool foot(Point E, const Segment& s, Point& f, float& slope) {
     float qq = Graph::Posun(kk, E);
     double num = (static_cast<double>(E.y) - static_cast<double>(kk) * E.x) -
                  (static_cast<double>(W.y) - static_cast<double>(k) * W.x);
-    if (!truncInt(num / (static_cast<double>(k) - static_cast<double>(kk)), f.x)) return false;
-    if (!truncInt(static_cast<double>(f.x) * kk + qq, f.y)) return false;
+    if (!TruncToInt(num / (static_cast<double>(k) - static_cast<double>(kk)), f.x)) return false;
+    if (!TruncToInt(static_cast<double>(f.x) * kk + qq, f.y)) return false;
     return strictlyBetween(f.x, W.x, P.x) && strictlyBetween(f.y, W.y, P.y);
 }
 

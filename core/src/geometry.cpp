@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kelvara/graph.h"
+#include "numeric.h"
 
 namespace kelvara {
 
@@ -56,28 +57,20 @@ float Graph::ComputeU(Point a, Point b, Point c) {
 
 namespace {
 
-bool toInt(double v, int& out) {
-    if (!(v > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
-          v < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
-        return false;  // NaN, infinite or outside int
-    out = static_cast<int>(v);
-    return true;
-}
-
 // Crossing point of two lines (not both vertical), truncated toward zero.
 bool crossing(const Line& l1, const Line& l2, int& x, int& y) {
     if (l1.vertical) {
         x = l1.vx;
-        return toInt(static_cast<double>(x) * l2.k + l2.q, y);
+        return TruncToInt(static_cast<double>(x) * l2.k + l2.q, y);
     }
     if (l2.vertical) {
         x = l2.vx;
-        return toInt(static_cast<double>(x) * l1.k + l1.q, y);
+        return TruncToInt(static_cast<double>(x) * l1.k + l1.q, y);
     }
     double num = static_cast<double>(l1.q) - static_cast<double>(l2.q);
     double den = static_cast<double>(l2.k) - static_cast<double>(l1.k);
-    if (!toInt(num / den, x)) return false;
-    return toInt(static_cast<double>(x) * l1.k + l1.q, y);
+    if (!TruncToInt(num / den, x)) return false;
+    return TruncToInt(static_cast<double>(x) * l1.k + l1.q, y);
 }
 
 // v within the closed range of the two bounds, either order.

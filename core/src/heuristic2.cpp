@@ -54,8 +54,7 @@ void Graph::Dijkstra2() {
     for (auto& kv : nodes)
         for (auto& b : kv.second->nastenky) {
             b.second->neighbours.clear();
-            b.second->edgess.clear();
-            b.second->clearNastenka(settings);
+            b.second->clearNastenka(settings);  // empties its edge list too
             b.second->updateVisi(settings);
         }
     viss.clear();  // frees every pair with its two records; no board lists them any more
