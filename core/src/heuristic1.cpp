@@ -10,6 +10,18 @@ const char* const kTooManyPasses = "mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 u
 
 bool inCluster(const VPoint& p, int zid) { return p.z && p.z->id == zid; }
 
+// Does the probe's segment cut the spoke from a board's next free slot to its owner's centre?
+bool cutsSpoke(const Graph& g, const SegmentProbe& probe, Point last, Point centre) {
+    return probe.mayCut(last, centre) && g.Intersectn(probe.a, probe.b, last, centre);
+}
+
+// Vertices the spoke tests of edge e pass over: its own two, and one whose top-left corner is an
+// end of the segment.
+bool passedOver(const Node* v, Point a, Point b, const Edge* e) {
+    Point corner(v->x, v->y);
+    return v->id == e->a->id || v->id == e->b->id || corner == a || corner == b;
+}
+
 // Can the segment cut any spoke of this owner? Its spokes lie in the box of its centre and slots.
 bool ownerMayBeCut(const SegmentProbe& probe, Point centre, const BoardMap& boards, SpokeBox& box) {
     if (!probe.enabled) return true;
@@ -96,9 +108,7 @@ std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, 
         if (!ownerMayBeCut(probe, z->centroid, z->nastenky, z->spokes)) continue;
         for (auto& bk : z->nastenky) {
             Nastenka* board = bk.second.get();
-            if (!probe.mayCut(board->last, z->centroid) ||
-                !Intersectn(a->point, b->point, board->last, z->centroid))
-                continue;
+            if (!cutsSpoke(*this, probe, board->last, z->centroid)) continue;
             if (all) {
                 result.push_back(z);
             } else if (!board->jeTamHrana(e)) {
@@ -115,15 +125,12 @@ std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, b
     std::list<Node*> result;
     const SegmentProbe probe(a->point, b->point, !plain);
     for (Node* v : nodeList()) {
-        if (v->id == e->a->id || v->id == e->b->id) continue;
-        Point corner(v->x, v->y);
-        if (corner == a->point || corner == b->point) continue;
-        if (!all && v->inZhluk != -1) continue;
+        if (passedOver(v, a->point, b->point, e) || (!all && v->inZhluk != -1)) continue;
         Point c = centre(v);
         if (!ownerMayBeCut(probe, c, v->nastenky, v->spokes)) continue;
         for (auto& bk : v->nastenky) {
             Nastenka* board = bk.second.get();
-            if (!probe.mayCut(board->last, c) || !Intersectn(a->point, b->point, board->last, c)) continue;
+            if (!cutsSpoke(*this, probe, board->last, c)) continue;
             if (all) {
                 result.push_back(v);
             } else if (!board->jeTamHrana(e)) {
@@ -142,17 +149,14 @@ bool Graph::SegmentClear(Point a, Point b, const Edge* e) const {
         const Zhluk* z = kv.second.get();
         if (!ownerMayBeCut(probe, z->centroid, z->nastenky, z->spokes)) continue;
         for (const auto& bk : z->nastenky)
-            if (probe.mayCut(bk.second->last, z->centroid) && Intersectn(a, b, bk.second->last, z->centroid))
-                return false;
+            if (cutsSpoke(*this, probe, bk.second->last, z->centroid)) return false;
     }
     for (const Node* v : nodeList()) {
-        if (v->id == e->a->id || v->id == e->b->id) continue;
-        Point corner(v->x, v->y);
-        if (corner == a || corner == b) continue;
+        if (passedOver(v, a, b, e)) continue;
         Point c = centre(v);
         if (!ownerMayBeCut(probe, c, v->nastenky, v->spokes)) continue;
         for (const auto& bk : v->nastenky)
-            if (probe.mayCut(bk.second->last, c) && Intersectn(a, b, bk.second->last, c)) return false;
+            if (cutsSpoke(*this, probe, bk.second->last, c)) return false;
     }
     return true;
 }
