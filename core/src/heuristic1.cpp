@@ -91,10 +91,12 @@ void Graph::Dijkstra() {
     OrderEdges();
     for (Edge* e : sortedEdges) SeedEdge(e);
     resetRouted();
+    size_t routed = 0;
     for (Edge* e : sortedEdges) {
         Route(e);
         noteRouted(e);
         RecordCrossings(e);
+        if (progress && !progress(++routed, sortedEdges.size())) break;
     }
     resetRouted();
     for (Edge* e : sortedEdges) UpdatePenality(e);

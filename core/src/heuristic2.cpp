@@ -64,12 +64,14 @@ void Graph::Dijkstra2() {
     for (Edge* e : sortedEdges) SeedEdge(e);
     MakeVisibility();
     resetRouted();
+    size_t routed = 0;
     for (Edge* e : sortedEdges) {
         routing_ = e;
         Route2(e);
         routing_ = nullptr;
         noteRouted(e);
         RecordCrossings(e);
+        if (progress && !progress(++routed, sortedEdges.size())) break;
     }
     resetRouted();
     for (Edge* e : sortedEdges) UpdatePenality(e);
