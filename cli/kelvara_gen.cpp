@@ -10,8 +10,9 @@ using namespace kelvara;
 
 int main(int argc, char** argv) {
     if (argc != 5 || std::string(argv[1]) == "--help") {
-        std::cerr << "Usage: kelvara-gen random|grid|clustered VERTICES SEED OUT.json\n"
-                     "Writes a generated graph (about two edges per vertex) as a graph file.\n";
+        std::cerr << "Usage: kelvara-gen random|grid|clustered|random-far|clustered-far VERTICES SEED OUT.json\n"
+                     "Writes a generated graph (about two edges per vertex) as a graph file.\n"
+                     "The -far families join vertices anywhere in the drawing, the others near neighbours.\n";
         return argc == 2 ? 0 : 2;
     }
     GenOptions o;

@@ -1,4 +1,5 @@
-// Graph families for tests and benchmarks: random without overlaps, grids, touching groups.
+// Graph families for tests and benchmarks: random without overlaps, grids, touching groups;
+// edges to near neighbours or to random vertices anywhere.
 #include "kelvara/generator.h"
 
 #include <algorithm>
@@ -35,6 +36,20 @@ void addNeighbourEdges(Graph& g, Rng& rng, int perVertex) {
     }
 }
 
+// Each vertex draws `perVertex` partners uniformly among all others; loops and repeated pairs are
+// refused by AddEdge, so a graph gets slightly fewer than perVertex edges per vertex.
+void addFarEdges(Graph& g, Rng& rng, int perVertex) {
+    std::vector<Node*> v;
+    for (auto& kv : g.nodes) v.push_back(kv.second.get());
+    const int n = static_cast<int>(v.size());
+    if (n < 2) return;
+    for (int i = 0; i < n; ++i)
+        for (int t = 0; t < perVertex; ++t) {
+            int j = rng.below(n - 1);
+            g.AddEdge(v[i], v[j >= i ? j + 1 : j]);
+        }
+}
+
 }  // namespace
 
 const char* FamilyName(Family f) {
@@ -42,12 +57,14 @@ const char* FamilyName(Family f) {
         case Family::Random: return "random";
         case Family::Grid: return "grid";
         case Family::Clustered: return "clustered";
+        case Family::RandomFar: return "random-far";
+        case Family::ClusteredFar: return "clustered-far";
     }
     return "random";
 }
 
 bool ParseFamily(const std::string& name, Family& out) {
-    for (Family f : {Family::Random, Family::Grid, Family::Clustered})
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
         if (name == FamilyName(f)) {
             out = f;
             return true;
@@ -61,7 +78,8 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
     const int n = std::max(0, o.vertices);
     const int w = g->settings.width, h = g->settings.height;
     switch (o.family) {
-        case Family::Random: {
+        case Family::Random:
+        case Family::RandomFar: {
             // Sparse enough that most vertices stand alone; rectangles never overlap.
             const int side = static_cast<int>(std::sqrt(static_cast<double>(std::max(n, 1))) * 1000) + 1000;
             std::vector<Point> placed;
@@ -84,7 +102,8 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
             for (int i = 0; i < n; ++i) g->AddVAt((i % cols) * 900, (i / cols) * 900);
             break;
         }
-        case Family::Clustered: {
+        case Family::Clustered:
+        case Family::ClusteredFar: {
             // Groups of 2 to 5 vertices whose grown rectangles touch, groups far apart.
             const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(n / 3.0))));
             int made = 0, group = 0;
@@ -101,7 +120,10 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
             break;
         }
     }
-    addNeighbourEdges(*g, rng, o.edgesPerVertex);
+    if (o.family == Family::RandomFar || o.family == Family::ClusteredFar)
+        addFarEdges(*g, rng, o.edgesPerVertex);
+    else
+        addNeighbourEdges(*g, rng, o.edgesPerVertex);
     return g;
 }
 

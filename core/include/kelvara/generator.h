@@ -1,4 +1,4 @@
-// Generated graph families (random, grid, clustered), deterministic by seed.
+// Generated graph families (random, grid, clustered; near or far edges), deterministic by seed.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,15 @@
 
 namespace kelvara {
 
-enum class Family { Random, Grid, Clustered };
+// The -Far families place vertices as their near namesakes but join each vertex to uniformly
+// random other vertices anywhere in the drawing, as dependency graphs and networks do.
+enum class Family { Random, Grid, Clustered, RandomFar, ClusteredFar };
 
 struct GenOptions {
     Family family = Family::Random;
     int vertices = 50;
     uint32_t seed = 1;
-    int edgesPerVertex = 2;  // each vertex joins about this many of its near neighbours
+    int edgesPerVertex = 2;  // each vertex joins about this many near (or, -Far, random) vertices
 };
 
 std::unique_ptr<Graph> Generate(const GenOptions& o);
