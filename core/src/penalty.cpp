@@ -33,6 +33,9 @@ long long cellKey(long long cx, long long cy) {
     return static_cast<long long>(hi ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL));
 }
 
+// sum + term with the addition in double and one rounding to float, as every penalty sum is formed.
+inline float addRounded(float sum, double term) { return static_cast<float>(static_cast<double>(sum) + term); }
+
 float combine(const Sett& s, float L, float U, float Z, int rr) {
     double sum = static_cast<double>(s.Kd) * L + static_cast<double>(s.Ku) * U + static_cast<double>(s.Kz) * Z +
                  static_cast<double>(s.Ke) * rr;
@@ -54,7 +57,7 @@ Edge* Graph::UpdatePenality(Edge* e) const {
             auto last = std::prev(pts.end());
             for (auto it = std::next(pts.begin()); it != last; ++it) {
                 float u = ComputeU(std::prev(it)->point, it->point, std::next(it)->point);
-                Z += static_cast<float>(kPi / u);
+                Z = addRounded(Z, kPi / u);
             }
             Z /= static_cast<float>(pts.size() - 2);
         }
@@ -62,7 +65,7 @@ Edge* Graph::UpdatePenality(Edge* e) const {
     float L = pts.size() >= 2 ? lengthTerm(length, Dist(pts.front().point, pts.back().point)) : 1.0f;
     float U = 0.0f;
     if (!e->ups.empty()) {
-        for (const auto& up : e->ups) U += static_cast<float>((kPi / 2) / up->uhol);
+        for (const auto& up : e->ups) U = addRounded(U, (kPi / 2) / up->uhol);
         U /= static_cast<float>(e->ups.size());
     }
     e->penality = combine(settings, L, U, Z, e->rr);
@@ -77,7 +80,7 @@ VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
     const bool indexed = !plain && routing_ == e;  // routed_ then holds exactly the edges ahead of e
     for (const VPoint* c = p; c->prev; c = c->prev)
         crossingsAhead(e, indexed, routed_.size(), c->point, c->prev->point, [&](Edge*, Point, float theta) {
-            crossSum += static_cast<float>((kPi / 2) / theta);
+            crossSum = addRounded(crossSum, (kPi / 2) / theta);
             ++crossings;
         });
     float U = crossings ? crossSum / static_cast<float>(crossings) : 0.0f;
@@ -96,7 +99,7 @@ VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
     Point towardB = B;
     for (const VPoint* c = p; c; c = c->prev) {
         Point towardA = c->prev ? c->prev->point : A;
-        bends += static_cast<float>(kPi / ComputeU(towardB, c->point, towardA));
+        bends = addRounded(bends, kPi / ComputeU(towardB, c->point, towardA));
         ++count;
         towardB = c->point;
     }

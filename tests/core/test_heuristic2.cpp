@@ -169,3 +169,19 @@ TEST(Heuristic2, ShOneRoutesInThePenaltyOrderOfHeuristicOne) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(checkInvariants(*withSh1), "");
 }
+
+// The search closes a board by its identity (owner and number): closing board 2 of the first
+// vertex must not close board 2 of every other vertex, or the route below could not pass under
+// the middle vertex through its boards 0 and 2.
+TEST(Route2, ClosedBoardsAreKeptApartByTheirOwner) {
+    auto b = build({{0, 0}, {1500, 0}, {3000, 0}}, {{0, 2}});
+    b.g->settings.simple = false;
+    b.g->Algorithm2();
+    const Edge* e = b.edge(0);
+    EXPECT_EQ(test::polyline(e), (std::vector<Point>{{150, 150}, {400, 400}, {1400, 400}, {1900, 400}, {2900, 400}, {3150, 150}}));
+    std::vector<std::pair<int, int>> boards;  // (vertex, board) of each waypoint
+    for (const VPoint& p : e->points)
+        if (p.a && p.NastenkaId >= 0) boards.emplace_back(p.a->id, p.NastenkaId);
+    EXPECT_EQ(boards, (std::vector<std::pair<int, int>>{{0, 2}, {1, 0}, {1, 2}, {2, 0}}));
+    EXPECT_EQ(e->penality, 0x1.80cf02p-1f) << std::hexfloat << e->penality;  // 0.75157934
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "kelvara/graph.h"
 #include "test_support.h"
@@ -18,6 +20,11 @@ void setPolyline(Edge* e, const std::vector<Point>& pts) {
         v.NastenkaId = -1;
         e->points.push_back(v);
     }
+}
+uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
 }
 }  // namespace
 
@@ -111,4 +118,46 @@ TEST(Penalty, StableOrderOfEqualPenalties) {
     std::list<Edge*> l{&a, &b, &c};
     l.sort(compare_penality);
     EXPECT_EQ(l, (std::list<Edge*>{&a, &c, &b}));
+}
+
+// Every penalty sum adds its double terms in double and rounds once per addition; rounding each
+// term to float first moves the last bit of the first two cases and of the chain (3.61891842,
+// 0.823188961, 2.52435708) and can reorder tied edges.
+TEST(Penalty, SumsRoundOncePerAddition) {
+    struct Case {
+        std::vector<Point> polyline;
+        std::vector<float> crossingAngles;
+        uint32_t bits;  // expected penalty, default settings
+    };
+    const Case cases[] = {
+        {{{0, 0}, {100, 0}, {60, -40}, {38, -2}}, {}, 0x40679c5d},  // 3.61891866
+        {{{0, 0}, {1000, 0}}, {0.82f, 1.21f, 1.06f}, 0x3f52bc82},     // 0.823188901
+        {{{0, 0}, {300, 7}, {600, -5}, {900, 3}, {1200, 0}}, {}, 0x3f336ab0},
+        {{{0, 0}, {1000, 0}, {1000, 1000}}, {}, 0x3f813680},
+    };
+    auto b = test::build({{0, 0}, {2000, 0}}, {{0, 1}});
+    Edge* e = b.edge(0);
+    for (const Case& c : cases) {
+        setPolyline(e, c.polyline);
+        e->ups.clear();
+        for (float angle : c.crossingAngles) {
+            auto up = std::make_shared<UpPoint>();
+            up->uhol = angle;
+            e->ups.push_back(up);
+        }
+        b.g->UpdatePenality(e);
+        EXPECT_EQ(bitsOf(e->penality), c.bits) << std::hexfloat << e->penality << " for " << c.polyline.size() << " points";
+    }
+    EXPECT_EQ(bitsOf(3.61891866f), 0x40679c5du);
+
+    // A candidate chain p -> q -> r between the centres (150,150) and (2150,150): its bend sum.
+    b.g->OrderEdges();
+    VPoint r, q, p;
+    r.point = Point(2185, 231);
+    q.point = Point(198, -435);
+    q.prev = &r;
+    p.point = Point(661, 874);
+    p.prev = &q;
+    b.g->UpdatePenality(&p, e, 0.0f);
+    EXPECT_EQ(bitsOf(p.penality), 0x40218f10u) << std::hexfloat << p.penality;  // 2.52435684, not ...708
 }
