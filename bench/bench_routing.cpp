@@ -16,9 +16,12 @@ std::unique_ptr<Graph> make(Family f, int n) {
     return Generate(o);
 }
 
+// Near-edge families (random, clustered) and far-edge ones (random-far, clustered-far).
 void Ladder(benchmark::internal::Benchmark* b) {
-    for (int f : {0, 2})
-        for (int n : {50, 200, 500, 800, 1000, 2000}) b->Args({f, n});
+    for (Family f : {Family::Random, Family::Clustered})
+        for (int n : {50, 200, 500, 800, 1000, 2000}) b->Args({static_cast<int>(f), n});
+    for (Family f : {Family::RandomFar, Family::ClusteredFar})
+        for (int n : {200, 500, 1000, 2000}) b->Args({static_cast<int>(f), n});
     b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 }
 
@@ -60,7 +63,13 @@ void BM_MakeVisibility(benchmark::State& state) {
     }
     state.counters["pairs"] = static_cast<double>(g->viss.size());
 }
-BENCHMARK(BM_MakeVisibility)->Args({0, 200})->Args({0, 1000})->Args({2, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeVisibility)
+    ->Args({0, 200})
+    ->Args({0, 1000})
+    ->Args({2, 1000})
+    ->Args({3, 1000})
+    ->Args({4, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 // Counts calls, as a window would receive them, without drawing.
 class CountingPainter : public Painter {

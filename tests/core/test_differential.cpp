@@ -1,6 +1,7 @@
 // The pruned routing (grid index, box prefilters) against the plain all-pairs tests: same results.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "kelvara/generator.h"
@@ -11,20 +12,34 @@ using namespace kelvara;
 
 namespace {
 
-// Everything a run decides, as text: polylines, penalties, crossings, board lists, pairs.
+// A float by its exact bits: two runs agree only when every bit does.
+std::string bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    std::ostringstream s;
+    s << std::hex << u;
+    return s.str();
+}
+
+// Everything a run decides, as text: polylines, penalties, crossing records, board lists, pairs,
+// the log and the quality score, floats by their bits.
 std::string snapshot(const Graph& g) {
     std::ostringstream s;
     for (const auto& kv : g.edges) {
         const Edge* e = kv.second.get();
-        s << "e" << e->id << " pen " << e->penality << " rr " << e->rr << " ups " << e->ups.size() << " :";
+        s << "e" << e->id << " pen " << bits(e->penality) << " rr " << e->rr << " :";
         for (const VPoint& p : e->points) s << " " << p.point.x << "," << p.point.y << "/" << p.NastenkaId;
+        s << " ups";
+        for (const auto& up : e->ups)
+            s << " " << up->id << "@" << up->point.x << "," << up->point.y << ":" << (up->e1 ? up->e1->id : -1) << "-"
+              << (up->e2 ? up->e2->id : -1) << ":" << bits(up->uhol);
         s << "\n";
     }
     auto board = [&](const Nastenka* b) {
         s << " [" << b->id << " last " << b->last.x << "," << b->last.y << " free " << b->volna << " edges";
         for (const Edge* e : b->edgess) s << " " << e->id;
         s << " nb";
-        for (const Sused* n : b->neighbours) s << " " << n->id << ":" << n->dist << ":" << n->zatarasy.size();
+        for (const Sused* n : b->neighbours) s << " " << n->id << ":" << bits(n->dist) << ":" << n->zatarasy.size();
         s << "]";
     };
     for (const auto& kv : g.nodes) {
@@ -38,20 +53,29 @@ std::string snapshot(const Graph& g) {
         s << "\n";
     }
     for (const auto& kv : g.viss) s << "p" << kv.first << " " << kv.second->sus1->nas->id << " " << kv.second->sus2->nas->id << "\n";
-    s << "log " << g.pomocnyvypis.size() << " errout " << g.settings.errout.size() << " q " << g.Quality() << "\n";
+    s << "log " << g.pomocnyvypis << "\nerrout " << g.settings.errout << "\nq " << bits(g.Quality()) << "\n";
     return s.str();
 }
 
 }  // namespace
 
 TEST(Differential, PrunedAndPlainRoutingAgree) {
+    // Far-edge graphs cross much more per vertex, so they come in fewer and smaller.
+    struct Case {
+        Family family;
+        uint32_t seeds;
+        int span;  // vertices from 4 to 3 + span
+    };
+    const Case cases[] = {{Family::Random, 50, 40},    {Family::Grid, 50, 40},         {Family::Clustered, 50, 40},
+                          {Family::RandomFar, 30, 26}, {Family::ClusteredFar, 30, 26}};
     int graphs = 0;
-    for (Family f : {Family::Random, Family::Grid, Family::Clustered})
-        for (uint32_t seed = 1; seed <= 50; ++seed) {
+    for (const Case& c : cases)
+        for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
+            const Family f = c.family;
             GenOptions o;
             o.family = f;
             o.seed = seed;
-            o.vertices = 4 + static_cast<int>(seed * 13 % 40);
+            o.vertices = 4 + static_cast<int>(seed * 13 % static_cast<uint32_t>(c.span));
             auto fast = Generate(o);
             auto plain = Generate(o);
             plain->plain = true;
@@ -66,5 +90,5 @@ TEST(Differential, PrunedAndPlainRoutingAgree) {
             }
             ++graphs;
         }
-    EXPECT_EQ(graphs, 150);
+    EXPECT_EQ(graphs, 210);
 }
