@@ -37,6 +37,19 @@ std::vector<VPoint> Graph::clusterBoardsSeenFrom(Zhluk* z, Point from, const Nod
     return seen;
 }
 
+void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e) {
+    const bool indexed = routing_ == e;
+    head = chainSegment(c, e, indexed);
+    chainScratch_.clear();
+    chainScratch_.push_back(&head);
+    for (const VPoint* x = c->prev; x->prev; x = x->prev) {
+        auto it = chainSegments_.find(x);
+        if (it == chainSegments_.end()) it = chainSegments_.emplace(x, chainSegment(x, e, indexed)).first;
+        chainScratch_.push_back(&it->second);
+    }
+    scoreChain(c, e, 0.0f, chainScratch_);
+}
+
 void Graph::Algorithm2() {
     FindZ();
     Dijkstra2();
@@ -165,6 +178,8 @@ void Graph::Route2(Edge* e) {
 
     int max = 0;
     bool endsAdded = false;
+    chainSegments_.clear();  // keyed by candidate: valid for this call's pool only
+    ChainSegment head;
     while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
         ++max;
         VPoint* P = open.front();
@@ -190,7 +205,8 @@ void Graph::Route2(Edge* e) {
             c.z = s->nas->zid != -1 ? zhlukById(s->nas->zid) : nullptr;
             c.NastenkaId = s->nas->id;
             c.prev = P;
-            UpdatePenality(&c, e, 0.0f);
+            if (plain) UpdatePenality(&c, e, 0.0f);
+            else scoreCandidate(&c, head, e);
             VPoint* worse = nullptr;
             bool sameFound = false;
             for (VPoint* o : open)
@@ -200,11 +216,15 @@ void Graph::Route2(Edge* e) {
                 }
             if (sameFound && !worse) continue;
             if (worse) open.remove(worse);
-            open.push_back(make(c));
+            VPoint* kept = make(c);
+            if (!plain) chainSegments_[kept] = std::move(head);  // its children's chains reuse it
+            open.push_back(kept);
         }
         if (!inClosed(N)) closed.push_back(N);
         open.sort(compare_vpoint);
     }
+
+    chainSegments_.clear();
 
     // Read the route back; a search that never linked an end to the start keeps the straight line.
     std::vector<VPoint> route;

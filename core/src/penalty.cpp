@@ -72,39 +72,50 @@ Edge* Graph::UpdatePenality(Edge* e) const {
     return e;
 }
 
-VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
+Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool indexed) const {
+    ChainSegment s;
+    const VPoint* P = c->prev;
+    crossingsAhead(e, indexed, routed_.size(), c->point, P->point,
+                   [&](Edge*, Point, float theta) { s.crossings.push_back((kPi / 2) / theta); });
+    s.length = Dist(c->point, P->point);
+    s.bendAtPrev = kPi / ComputeU(c->point, P->point, P->prev ? P->prev->point : centre(e->a));
+    return s;
+}
+
+void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<const ChainSegment*>& segs) const {
     Point A = centre(e->a), B = centre(e->b);
-    // Crossings of the chain's own segments with the edges routed ahead of e.
+    // Crossings of the chain's own segments with the edges routed ahead of e, newest segment first.
     float crossSum = 0.0f;
-    int crossings = 0;
-    const bool indexed = !plain && routing_ == e;  // routed_ then holds exactly the edges ahead of e
-    for (const VPoint* c = p; c->prev; c = c->prev)
-        crossingsAhead(e, indexed, routed_.size(), c->point, c->prev->point, [&](Edge*, Point, float theta) {
-            crossSum = addRounded(crossSum, (kPi / 2) / theta);
-            ++crossings;
-        });
+    size_t crossings = 0;
+    for (const ChainSegment* s : segs) {
+        for (double term : s->crossings) crossSum = addRounded(crossSum, term);
+        crossings += s->crossings.size();
+    }
     float U = crossings ? crossSum / static_cast<float>(crossings) : 0.0f;
 
     float length = Dist(p->point, B) + pen;
     const VPoint* lastInChain = p;
-    for (const VPoint* c = p; c->prev; c = c->prev) {
-        length += Dist(c->point, c->prev->point);
-        lastInChain = c->prev;
+    for (const ChainSegment* s : segs) {
+        length += s->length;
+        lastInChain = lastInChain->prev;
     }
     length += Dist(lastInChain->point, A);
     float L = lengthTerm(length, Dist(A, B));
 
-    float bends = 0.0f;
-    int count = 0;
-    Point towardB = B;
-    for (const VPoint* c = p; c; c = c->prev) {
-        Point towardA = c->prev ? c->prev->point : A;
-        bends = addRounded(bends, kPi / ComputeU(towardB, c->point, towardA));
-        ++count;
-        towardB = c->point;
-    }
-    float Z = bends / static_cast<float>(count);
+    // The bend at p looks toward B; every other element's bend was formed with its segment.
+    float bends = addRounded(0.0f, kPi / ComputeU(B, p->point, p->prev ? p->prev->point : A));
+    for (const ChainSegment* s : segs) bends = addRounded(bends, s->bendAtPrev);
+    float Z = bends / static_cast<float>(segs.size() + 1);
     p->penality = combine(settings, L, U, Z, e->rr);
+}
+
+VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
+    const bool indexed = !plain && routing_ == e;  // routed_ then holds exactly the edges ahead of e
+    std::vector<ChainSegment> own;
+    for (const VPoint* c = p; c->prev; c = c->prev) own.push_back(chainSegment(c, e, indexed));
+    std::vector<const ChainSegment*> segs;
+    for (const ChainSegment& s : own) segs.push_back(&s);
+    scoreChain(p, e, pen, segs);
     return p;
 }
 

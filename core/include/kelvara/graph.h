@@ -208,6 +208,21 @@ private:
     // Heuristic 2: candidates for the boards of cluster z that `from` reaches past the members
     // other than `own`, in board order.
     std::vector<VPoint> clusterBoardsSeenFrom(Zhluk* z, Point from, const Node* own) const;
+    // A candidate chain's segment from c to c->prev, as its score uses it: the crossing terms
+    // (routing and polyline order), the length, and the bend term at c->prev. Computed once per
+    // candidate during Route2 and kept by candidate; the score's sums are formed from them in
+    // the chain's order, so a cached score equals a fresh one bit for bit.
+    struct ChainSegment {
+        std::vector<double> crossings;
+        float length = 0.0f;
+        double bendAtPrev = 0.0;
+    };
+    ChainSegment chainSegment(const VPoint* c, const Edge* e, bool indexed) const;
+    void scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<const ChainSegment*>& segs) const;
+    // Scores candidate c (not yet kept) from its own segment and its predecessors' cached ones.
+    void scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e);
+    std::unordered_map<const VPoint*, ChainSegment> chainSegments_;
+    std::vector<const ChainSegment*> chainScratch_;
 
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;
