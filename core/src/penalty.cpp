@@ -26,8 +26,6 @@ inline bool boxesMeet(Point a, Point b, Point c, Point d) {
            lo(a.y, b.y) - w <= hi(c.y, d.y) + w && lo(c.y, d.y) - w <= hi(a.y, b.y) + w;
 }
 
-// The routed box of f, when this pass has noted f's polyline; null otherwise.
-long long floorDiv(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 long long cellKey(long long cx, long long cy) {
     unsigned long long hi = static_cast<unsigned long long>(cx) << 32;  // unsigned: negative cells shift too
     return static_cast<long long>(hi ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL));
@@ -126,87 +124,128 @@ float Graph::Quality() const {
     return sum / static_cast<float>(edges.size());
 }
 
-void Graph::noteRouted(Edge* e) {
-    RoutedBox b{e, 0, 0, 0, 0};
-    bool first = true;
-    for (const VPoint& p : e->points) {
-        if (first) {
-            b.x0 = b.x1 = p.point.x;
-            b.y0 = b.y1 = p.point.y;
-            first = false;
+namespace {
+// How far a float line (slope and intercept rounded to float) and the computed crossing on it may
+// stray from the segment's true line: a few units plus the roundings, relative to the coordinates.
+double lineSlack(Point a, Point b) {
+    double m = std::max({std::fabs(double(a.x)), std::fabs(double(a.y)), std::fabs(double(b.x)), std::fabs(double(b.y))});
+    return 4.0 + 2e-6 * (m + 64.0);
+}
+
+// Calls f(cx, cy) for every cell of side `cell` that meets the points within `r` (in both x and y)
+// of the segment p-q.
+template <class F>
+void cellsAlong(double px, double py, double qx, double qy, double r, long long cell, F f) {
+    const double c = static_cast<double>(cell);
+    const double x0 = std::min(px, qx), x1 = std::max(px, qx);
+    for (long long cx = static_cast<long long>(std::floor((x0 - r) / c)); cx <= static_cast<long long>(std::floor((x1 + r) / c));
+         ++cx) {
+        double lo = std::max(x0, cx * c - r), hi = std::min(x1, (cx + 1) * c + r);
+        if (lo > hi) continue;
+        double ya, yb;
+        if (px == qx) {
+            ya = py, yb = qy;
+        } else {
+            ya = py + (qy - py) * (lo - px) / (qx - px);
+            yb = py + (qy - py) * (hi - px) / (qx - px);
         }
-        b.x0 = std::min<long long>(b.x0, p.point.x), b.x1 = std::max<long long>(b.x1, p.point.x);
-        b.y0 = std::min<long long>(b.y0, p.point.y), b.y1 = std::max<long long>(b.y1, p.point.y);
+        long long r0 = static_cast<long long>(std::floor((std::min(ya, yb) - r - 1.0) / c));
+        long long r1 = static_cast<long long>(std::floor((std::max(ya, yb) + r + 1.0) / c));
+        for (long long cy = r0; cy <= r1; ++cy) f(cx, cy);
     }
-    routed_.push_back(b);
-    routedStamp_.push_back(0);
-    const uint32_t rank = static_cast<uint32_t>(routed_.size() - 1);
-    const long long w = 30;
-    for (long long cy = floorDiv(b.y0 - w, routedCell_); cy <= floorDiv(b.y1 + w, routedCell_); ++cy)
-        for (long long cx = floorDiv(b.x0 - w, routedCell_); cx <= floorDiv(b.x1 + w, routedCell_); ++cx)
-            routedCells_[cellKey(cx, cy)].push_back(rank);
+}
+
+// A reported crossing X of a query segment q (first) with a segment r lies within 15 of both boxes
+// and on q's float line (within a unit). Then some point Z lies within 26 plus the line slacks of
+// segment r and of q, where q is extended along its line: by 26 when |slope| <= 1, and also by
+// 1.5 (|slope| + 17) when steeper, since truncating the crossing's x moves it along a steep line
+// by up to its slope. Z is X itself when a line is vertical or both are steep, else the crossing
+// of the two float lines. Filing r and walking q with these margins meets Z's cell from both sides.
+constexpr double kNear = 32.0;
+}  // namespace
+
+void Graph::noteRouted(Edge* e) {
+    const uint32_t rank = static_cast<uint32_t>(routed_.size());
+    routed_.push_back(e);
+    if (e->points.size() < 2) return;
+    auto s = e->points.begin();
+    for (auto t = std::next(s); t != e->points.end(); ++s, ++t) {
+        const uint32_t id = static_cast<uint32_t>(routedSegs_.size());
+        routedSegs_.push_back(RoutedSegment{rank, s->point, t->point});
+        routedStamp_.push_back(0);
+        const double r = kNear + lineSlack(s->point, t->point);
+        cellsAlong(s->point.x, s->point.y, t->point.x, t->point.y, r, routedCell_,
+                   [&](long long cx, long long cy) { routedCells_[cellKey(cx, cy)].push_back(id); });
+    }
 }
 
 void Graph::resetRouted() {
     routed_.clear();
+    routedSegs_.clear();
     routedCells_.clear();
     routedStamp_.clear();
     routedQuery_ = 0;
-    // Cells about four vertex clearances wide: a routed edge's box covers a few of them.
+    // Cells about four vertex clearances wide.
     routedCell_ = std::max<long long>(256, 4LL * (std::abs(settings.width) + 2LL * std::abs(settings.okrajE)));
 }
 
-void Graph::routedNear(long long x0, long long x1, long long y0, long long y1, size_t limit,
-                       std::vector<uint32_t>& out) const {
+bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& out) const {
     out.clear();
+    double ext = kNear;
+    Line l = MakeLine(u, v);
+    if (!l.vertical && std::fabs(l.k) > 1.0f) ext += 1.5 * (std::fabs(static_cast<double>(l.k)) + 17.0);
+    if (ext > 1e5) return false;
     if (++routedQuery_ == 0) {
         std::fill(routedStamp_.begin(), routedStamp_.end(), 0);
         routedQuery_ = 1;
     }
-    const long long w = 30;
-    for (long long cy = floorDiv(y0, routedCell_); cy <= floorDiv(y1, routedCell_); ++cy)
-        for (long long cx = floorDiv(x0, routedCell_); cx <= floorDiv(x1, routedCell_); ++cx) {
-            auto it = routedCells_.find(cellKey(cx, cy));
-            if (it == routedCells_.end()) continue;
-            for (uint32_t r : it->second) {
-                if (r >= limit || routedStamp_[r] == routedQuery_) continue;
-                routedStamp_[r] = routedQuery_;
-                const RoutedBox& b = routed_[r];
-                if (b.x1 < x0 - w || x1 + w < b.x0 || b.y1 < y0 - w || y1 + w < b.y0) continue;
-                out.push_back(r);
-            }
+    double dx = static_cast<double>(v.x) - u.x, dy = static_cast<double>(v.y) - u.y;
+    double len = std::sqrt(dx * dx + dy * dy);
+    double ex = len > 0 ? dx / len * ext : 0.0, ey = len > 0 ? dy / len * ext : 0.0;
+    const double r = kNear + lineSlack(u, v) + (len > 0 ? 0.0 : ext);
+    cellsAlong(u.x - ex, u.y - ey, v.x + ex, v.y + ey, r, routedCell_, [&](long long cx, long long cy) {
+        auto it = routedCells_.find(cellKey(cx, cy));
+        if (it == routedCells_.end()) return;
+        for (uint32_t id : it->second) {
+            if (routedStamp_[id] == routedQuery_) continue;
+            routedStamp_[id] = routedQuery_;
+            if (routedSegs_[id].rank < limit) out.push_back(id);
         }
-    std::sort(out.begin(), out.end());  // routing order, as the plain loop visits them
+    });
+    std::sort(out.begin(), out.end());  // routing order, then polyline order, as the plain loop visits them
+    return true;
 }
 
 void Graph::crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, Point v,
                            const std::function<void(Edge*, Point, float)>& found) const {
-    auto against = [&](Edge* f) {
-        if (f->points.size() < 2) return;
-        auto s = f->points.begin();
-        for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
-            if (!plain && !boxesMeet(u, v, s->point, t->point)) continue;
-            Point X = Intersectp(u, v, s->point, t->point);
-            if (X.x < 0) continue;
-            float u1 = ComputeU(u, X, s->point), u2 = ComputeU(u, X, t->point);
-            found(f, X, u1 < u2 ? u1 : u2);  // the smaller of the two angles
-        }
+    auto test = [&](Edge* f, Point s, Point t) {
+        if (!plain && !boxesMeet(u, v, s, t)) return;
+        Point X = Intersectp(u, v, s, t);
+        if (X.x < 0) return;
+        float u1 = ComputeU(u, X, s), u2 = ComputeU(u, X, t);
+        found(f, X, u1 < u2 ? u1 : u2);  // the smaller of the two angles
     };
     if (indexed) {
-        routedNear(std::min(u.x, v.x), std::max(u.x, v.x), std::min(u.y, v.y), std::max(u.y, v.y), limit, near_);
-        for (uint32_t r : near_) against(routed_[r].edge);
+        if (routedNear(u, v, limit, near_)) {
+            for (uint32_t id : near_) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
+        } else {
+            for (const RoutedSegment& rs : routedSegs_)
+                if (rs.rank < limit) test(routed_[rs.rank], rs.s, rs.t);
+        }
         return;
     }
     for (Edge* f : sortedEdges) {
         if (f->id == e->id) break;
-        against(f);
+        if (f->points.size() < 2) continue;
+        auto s = f->points.begin();
+        for (auto t = std::next(s); t != f->points.end(); ++s, ++t) test(f, s->point, t->point);
     }
 }
 
 void Graph::RecordCrossings(Edge* E) {
     if (E->points.size() < 2) return;
     // Within a pass E was noted last; the edges ahead of it are the ones noted before.
-    const bool indexed = !plain && !routed_.empty() && routed_.back().edge == E;
+    const bool indexed = !plain && !routed_.empty() && routed_.back() == E;
     auto u = E->points.begin();
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
         crossingsAhead(E, indexed, routed_.size() - (indexed ? 1 : 0), u->point, v->point,

@@ -238,11 +238,12 @@ private:
     std::vector<Sus*> pairList_;
     unsigned long pairListVersion_ = 1, pairsVersion_ = 0;
 
-    // The polylines routed so far in a pass, in routing order, and a grid of their boxes, so a
-    // segment meets only the edges near it (pruning only; the exact tests decide).
-    struct RoutedBox {
-        Edge* edge;
-        long long x0, x1, y0, y1;
+    // The polylines routed so far in a pass, in routing order, with their segments filed in a
+    // grid along each segment's line, so a segment meets only the segments near it (pruning only;
+    // the exact tests decide, in routing order and polyline order).
+    struct RoutedSegment {
+        uint32_t rank;  // the edge's place in routed_
+        Point s, t;
     };
     void noteRouted(Edge* e);
     // Every crossing (Intersectp) of the segment u-v with the polylines of the edges ahead of e,
@@ -250,14 +251,15 @@ private:
     // grid of the first `limit` routed edges instead of walking sortedEdges.
     void crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, Point v,
                         const std::function<void(Edge*, Point, float)>& found) const;
-    mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
     void resetRouted();
-    // Ranks below `limit` of routed edges whose box comes within 30 of the box, ascending.
-    void routedNear(long long x0, long long x1, long long y0, long long y1, size_t limit,
-                    std::vector<uint32_t>& out) const;
-    std::vector<RoutedBox> routed_;
+    // Ids of routed segments of edges ranked below `limit` that can cross u-v, ascending; false
+    // when the segment is too steep for the grid (then every segment must be tried).
+    bool routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& out) const;
+    std::vector<Edge*> routed_;
+    std::vector<RoutedSegment> routedSegs_;  // routing order, then polyline order
     std::unordered_map<long long, std::vector<uint32_t>> routedCells_;
     long long routedCell_ = 1024;
+    mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
     mutable std::vector<uint32_t> routedStamp_;
     mutable uint32_t routedQuery_ = 0;
     const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
