@@ -62,8 +62,15 @@ void Nastenka::recomputeLast() {
 static void sortByPenalty(std::list<Edge*>& l) { l.sort(compare_penality); }  // list::sort is stable
 
 void Nastenka::pridajHranu(Edge* e, const Sett& settings) {
+    const bool synced = heldFor_ == edgess.size();
     edgess.push_back(e);
     edgess.unique();
+    if (synced) {
+        held_.insert(e->id);
+        heldFor_ = edgess.size();
+    } else {
+        heldFor_ = kStale;
+    }
     recomputeLast();
     sortByPenalty(edgess);
     updateVisi(settings);
@@ -71,15 +78,19 @@ void Nastenka::pridajHranu(Edge* e, const Sett& settings) {
 
 void Nastenka::vymazHranu(Edge* e, const Sett& settings) {
     edgess.remove(e);
+    heldFor_ = kStale;  // another record may carry the same id: recount on the next query
     sortByPenalty(edgess);
     recomputeLast();
     updateVisi(settings);
 }
 
 bool Nastenka::jeTamHrana(const Edge* e) const {
-    for (const Edge* x : edgess)
-        if (x->id == e->id) return true;
-    return false;
+    if (heldFor_ != edgess.size()) {
+        held_.clear();
+        for (const Edge* x : edgess) held_.insert(x->id);
+        heldFor_ = edgess.size();
+    }
+    return held_.count(e->id) != 0;
 }
 
 Point Nastenka::najdiMedzeru(const Edge* e) {
@@ -99,6 +110,8 @@ Point Nastenka::najdiMedzeruL(int pos) const {
 
 void Nastenka::clearNastenka(const Sett& settings) {
     edgess.clear();
+    held_.clear();
+    heldFor_ = 0;
     updateNastenka(first, settings);
 }
 

@@ -52,6 +52,29 @@ TEST_F(BoardFixture, SlotsFollowPenaltyOrder) {
     EXPECT_TRUE(n->edgess.empty());
 }
 
+// "Holds this edge" goes by id and follows every change of the edge list, also one made directly.
+TEST_F(BoardFixture, HoldsAnEdgeByIdThroughEveryChange) {
+    Nastenka* n = board(0, 2);
+    Edge twin;  // another record with e1's id
+    twin.id = 1;
+    EXPECT_FALSE(n->jeTamHrana(&e1));
+    n->pridajHranu(&e1, s);
+    n->pridajHranu(&e2, s);
+    EXPECT_TRUE(n->jeTamHrana(&e1));
+    EXPECT_TRUE(n->jeTamHrana(&twin));
+    n->pridajHranu(&e1, s);  // a second entry of e1
+    n->vymazHranu(&e1, s);   // takes every entry off
+    EXPECT_FALSE(n->jeTamHrana(&e1));
+    EXPECT_TRUE(n->jeTamHrana(&e2));
+    n->edgess.push_back(&twin);  // changed behind the board's back
+    EXPECT_TRUE(n->jeTamHrana(&e1));
+    n->edgess.clear();
+    EXPECT_FALSE(n->jeTamHrana(&e2));
+    n->pridajHranu(&e2, s);
+    n->clearNastenka(s);
+    EXPECT_FALSE(n->jeTamHrana(&e2));
+}
+
 TEST_F(BoardFixture, FreeFlagsFollowNeighbourDistances) {
     // Two boards exactly `margin` apart are free; one edge brings them closer.
     s.margin = 80;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <list>
+#include <limits>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "kelvara/point.h"
@@ -75,6 +77,11 @@ public:
 
 private:
     Nastenka() = default;
+    // The ids of the edges in `edgess`, so "holds this edge" is one lookup. Valid while `edgess`
+    // has the size it had when the set was last brought up to date; rebuilt otherwise.
+    mutable std::unordered_set<int> held_;
+    mutable size_t heldFor_ = 0;
+    static constexpr size_t kStale = std::numeric_limits<size_t>::max();
 };
 
 inline bool compare_sused(const Sused* a, const Sused* b) { return a->dist < b->dist; }
