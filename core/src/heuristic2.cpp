@@ -1,6 +1,9 @@
 // Heuristic 2: the pass (Algorithm2, Dijkstra2) and the best-first route construction (Route2).
 #include <algorithm>
 #include <deque>
+#include <map>
+#include <tuple>
+#include <unordered_set>
 
 #include "kelvara/graph.h"
 
@@ -108,7 +111,32 @@ void Graph::Route2(Edge* e) {
     std::list<Node*> interNodes = isShortestV(&S, &T, e, true);
     std::list<VPoint*> open;
     std::vector<const Nastenka*> closed;
+    std::unordered_set<const Nastenka*> closedSet;  // boards are unique objects: identity is the pointer
     std::vector<VPoint*> out;
+    // The open candidates of each board, so a new candidate finds its rivals without walking
+    // `open`. Candidates name a board by exactly one owner; one that does not turns the index off.
+    using Slot = std::list<VPoint*>::iterator;
+    std::map<std::tuple<int, int, int>, std::vector<Slot>> rivals;
+    bool rivalsValid = !plain;
+    auto boardKey = [](const VPoint* v) {
+        return v->a ? std::make_tuple(0, v->a->id, v->NastenkaId) : std::make_tuple(1, v->z->id, v->NastenkaId);
+    };
+    auto openPush = [&](VPoint* v) {
+        open.push_back(v);
+        if (!rivalsValid) return;
+        if (!v->a == !v->z) {
+            rivalsValid = false;
+            return;
+        }
+        rivals[boardKey(v)].push_back(std::prev(open.end()));
+    };
+    auto openErase = [&](Slot it) {
+        if (rivalsValid) {
+            auto& slots = rivals[boardKey(*it)];
+            slots.erase(std::find(slots.begin(), slots.end(), it));
+        }
+        open.erase(it);
+    };
 
     // Start candidates.
     Zhluk* za = a->inZhluk != -1 ? zhlukById(a->inZhluk) : nullptr;
@@ -121,7 +149,7 @@ void Graph::Route2(Edge* e) {
             VPoint* cp = make(c);
             UpdatePenality(cp, e, 0.0f);  // scored as a one-point chain
             cp->prev = &S;
-            open.push_back(cp);
+            openPush(cp);
         }
     } else {
         std::vector<VPoint> exits = OutOfZhluk(za, &S, &T, a, e);
@@ -129,11 +157,11 @@ void Graph::Route2(Edge* e) {
             VPoint* c = make(board);
             c->penality = Dist(S.point, c->point);
             c->prev = &S;
-            open.push_back(c);
+            openPush(c);
         }
         for (VPoint& x : exits) {
             x.prev = &S;
-            open.push_back(make(x));
+            openPush(make(x));
         }
     }
 
@@ -146,7 +174,7 @@ void Graph::Route2(Edge* e) {
             c.a = b;
             c.NastenkaId = kv.second->id;
             c.penality = settings.infinity;
-            open.push_back(make(c));
+            openPush(make(c));
         }
     } else {
         for (VPoint& x : OutOfZhluk(zb, &T, &S, b, e)) {
@@ -155,7 +183,7 @@ void Graph::Route2(Edge* e) {
         }
         for (const VPoint& board : clusterBoardsSeenFrom(zb, T.point, b)) out.push_back(make(board));
         for (VPoint* x : out) x->penality = settings.infinity;
-        for (auto it = out.rbegin(); it != out.rend(); ++it) open.push_back(*it);
+        for (auto it = out.rbegin(); it != out.rend(); ++it) openPush(*it);
     }
 
     open.sort(compare_vpoint);
@@ -167,6 +195,7 @@ void Graph::Route2(Edge* e) {
         return false;
     };
     auto inClosed = [&](const Nastenka* n) {
+        if (!plain) return closedSet.count(n) != 0;
         return std::any_of(closed.begin(), closed.end(), [&](const Nastenka* c) { return c->sameBoard(n); });
     };
     auto hasZ = [](const std::list<Zhluk*>& l, int id) {
@@ -183,7 +212,7 @@ void Graph::Route2(Edge* e) {
     while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
         ++max;
         VPoint* P = open.front();
-        open.pop_front();
+        openErase(open.begin());
         Nastenka* N = boardOf(*P);
         if (!N) continue;
         for (Sused* s : N->neighbours) {
@@ -207,20 +236,36 @@ void Graph::Route2(Edge* e) {
             c.prev = P;
             if (plain) UpdatePenality(&c, e, 0.0f);
             else scoreCandidate(&c, head, e);
-            VPoint* worse = nullptr;
+            // A rival for the same board: the last one in open's order that scores higher gives way.
+            Slot worse = open.end();
             bool sameFound = false;
-            for (VPoint* o : open)
-                if (sameBoardPoint(o, &c)) {
+            const std::vector<Slot>* slots = nullptr;
+            if (rivalsValid) {
+                auto r = rivals.find(boardKey(&c));
+                slots = r != rivals.end() ? &r->second : nullptr;
+            }
+            if (slots && slots->size() <= 1) {
+                if (!slots->empty()) {
                     sameFound = true;
-                    if (o->penality > c.penality) worse = o;
+                    if ((*slots->front())->penality > c.penality) worse = slots->front();
                 }
-            if (sameFound && !worse) continue;
-            if (worse) open.remove(worse);
+            } else if (!rivalsValid || slots) {
+                for (auto it = open.begin(); it != open.end(); ++it)
+                    if (sameBoardPoint(*it, &c)) {
+                        sameFound = true;
+                        if ((*it)->penality > c.penality) worse = it;
+                    }
+            }
+            if (sameFound && worse == open.end()) continue;
+            if (worse != open.end()) openErase(worse);
             VPoint* kept = make(c);
             if (!plain) chainSegments_[kept] = std::move(head);  // its children's chains reuse it
-            open.push_back(kept);
+            openPush(kept);
         }
-        if (!inClosed(N)) closed.push_back(N);
+        if (!inClosed(N)) {
+            closed.push_back(N);
+            closedSet.insert(N);
+        }
         open.sort(compare_vpoint);
     }
 
