@@ -185,8 +185,8 @@ void Graph::resetRouted() {
     routedCells_.clear();
     routedStamp_.clear();
     routedQuery_ = 0;
-    // Cells about four vertex clearances wide.
-    routedCell_ = std::max<long long>(256, 4LL * (std::abs(settings.width) + 2LL * std::abs(settings.okrajE)));
+    // Cells one vertex clearance wide: long segments are filed along their line, not by box.
+    routedCell_ = std::max<long long>(256, std::abs(settings.width) + 2LL * std::abs(settings.okrajE));
 }
 
 bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& out) const {
@@ -209,7 +209,8 @@ bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& ou
         for (uint32_t id : it->second) {
             if (routedStamp_[id] == routedQuery_) continue;
             routedStamp_[id] = routedQuery_;
-            if (routedSegs_[id].rank < limit) out.push_back(id);
+            const RoutedSegment& rs = routedSegs_[id];
+            if (rs.rank < limit && boxesMeet(u, v, rs.s, rs.t)) out.push_back(id);
         }
     });
     std::sort(out.begin(), out.end());  // routing order, then polyline order, as the plain loop visits them
