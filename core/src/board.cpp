@@ -62,32 +62,39 @@ void Nastenka::recomputeLast() {
 static void sortByPenalty(std::list<Edge*>& l) { l.sort(compare_penality); }  // list::sort is stable
 
 void Nastenka::pridajHranu(Edge* e, const Sett& settings) {
-    const bool synced = heldFor_ == edgess.size();
+    const size_t before = edgess.size();
     edgess.push_back(e);
     edgess.unique();
-    if (synced) {
-        held_.insert(e->id);
-        heldFor_ = edgess.size();
-    } else {
-        heldFor_ = kStale;
-    }
+    countHeld(before, e->id);
     recomputeLast();
     sortByPenalty(edgess);
     updateVisi(settings);
 }
 
 void Nastenka::vymazHranu(Edge* e, const Sett& settings) {
+    const size_t before = edgess.size();
     edgess.remove(e);
-    heldFor_ = kStale;  // another record may carry the same id: recount on the next query
+    countHeld(before, e->id);  // records of other edges with the same id stay counted
     sortByPenalty(edgess);
     recomputeLast();
     updateVisi(settings);
 }
 
+void Nastenka::countHeld(size_t before, int id) {
+    if (heldFor_ != before) {
+        heldFor_ = kStale;
+        return;
+    }
+    int& n = held_[id];
+    n += static_cast<int>(edgess.size()) - static_cast<int>(before);
+    if (n <= 0) held_.erase(id);
+    heldFor_ = edgess.size();
+}
+
 bool Nastenka::jeTamHrana(const Edge* e) const {
     if (heldFor_ != edgess.size()) {
         held_.clear();
-        for (const Edge* x : edgess) held_.insert(x->id);
+        for (const Edge* x : edgess) ++held_[x->id];
         heldFor_ = edgess.size();
     }
     return held_.count(e->id) != 0;

@@ -116,10 +116,10 @@ Point Graph::Intersectp(Point a, Point b, Point aa, Point bb) const {
     return none;
 }
 
-bool Graph::Intersectn(Point a, Point b, Point aa, Point bb) const {
-    if (a == b) return false;
-    if (bb == a || bb == b) return true;
-    Line l1 = MakeLine(a, b), l2 = MakeLine(aa, bb);
+namespace {
+// Intersectn once the first segment's line l1 is known (a != b, bb is neither end of a-b).
+bool intersectnOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
+    Line l2 = Graph::MakeLine(aa, bb);
     int x, y;
     if (l1.vertical && l2.vertical) {
         if (l1.vx != l2.vx) return false;
@@ -150,12 +150,37 @@ bool Graph::Intersectn(Point a, Point b, Point aa, Point bb) const {
     };
     return firstOk(x, a.x, b.x) && firstOk(y, a.y, b.y) && secondOk(x, aa.x, bb.x) && secondOk(y, aa.y, bb.y);
 }
+}  // namespace
+
+bool Graph::Intersectn(Point a, Point b, Point aa, Point bb) const {
+    if (a == b) return false;
+    if (bb == a || bb == b) return true;
+    return intersectnOnLine(MakeLine(a, b), a, b, aa, bb);
+}
+
+bool SegmentProbe::cuts(Point aa, Point bb) const {
+    if (a == b) return false;
+    if (bb == a || bb == b) return true;
+    return intersectnOnLine(line, a, b, aa, bb);
+}
 
 SegmentProbe::SegmentProbe(Point pa, Point pb, bool prune) : a(pa), b(pb), enabled(prune) {
     x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-    Line l = Graph::MakeLine(a, b);
-    vertical = l.vertical;
-    absK = vertical ? 0.0 : std::fabs(static_cast<double>(l.k));
+    line = Graph::MakeLine(a, b);
+    vertical = line.vertical;
+    absK = vertical ? 0.0 : std::fabs(static_cast<double>(line.k));
+}
+
+bool SegmentProbe::mayCut(Point aa, Point bb) const {
+    const long long bx0 = std::min(aa.x, bb.x), bx1 = std::max(aa.x, bb.x);
+    const long long by0 = std::min(aa.y, bb.y), by1 = std::max(aa.y, bb.y);
+    if (!mayCut(bx0, bx1, by0, by1)) return false;
+    if (!enabled || !(by1 < y0 || y1 < by0)) return true;
+    // The y-ranges lie apart: only the "nearly the same line" rule of Intersectn can hold, with
+    // both lines non-vertical and slope and intercept each within 0.1 (the same float lines).
+    Line l2 = Graph::MakeLine(aa, bb);
+    return !l2.vertical && std::fabs(static_cast<double>(line.k) - static_cast<double>(l2.k)) < 0.1 &&
+           std::fabs(static_cast<double>(line.q) - static_cast<double>(l2.q)) < 0.1;
 }
 
 bool SegmentProbe::mayCut(long long bx0, long long bx1, long long by0, long long by1) const {

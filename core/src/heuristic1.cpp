@@ -11,8 +11,8 @@ const char* const kTooManyPasses = "mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 u
 bool inCluster(const VPoint& p, int zid) { return p.z && p.z->id == zid; }
 
 // Does the probe's segment cut the spoke from a board's next free slot to its owner's centre?
-bool cutsSpoke(const Graph& g, const SegmentProbe& probe, Point last, Point centre) {
-    return probe.mayCut(last, centre) && g.Intersectn(probe.a, probe.b, last, centre);
+bool cutsSpoke(const SegmentProbe& probe, Point last, Point centre) {
+    return probe.mayCut(last, centre) && probe.cuts(last, centre);
 }
 
 // Vertices the spoke tests of edge e pass over: its own two, and one whose top-left corner is an
@@ -110,7 +110,7 @@ std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, 
         if (!ownerMayBeCut(probe, z->centroid, z->nastenky, z->spokes)) continue;
         for (auto& bk : z->nastenky) {
             Nastenka* board = bk.second.get();
-            if (!cutsSpoke(*this, probe, board->last, z->centroid)) continue;
+            if (!cutsSpoke(probe, board->last, z->centroid)) continue;
             if (all) {
                 result.push_back(z);
             } else if (!board->jeTamHrana(e)) {
@@ -132,7 +132,7 @@ std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, b
         if (!ownerMayBeCut(probe, c, v->nastenky, v->spokes)) continue;
         for (auto& bk : v->nastenky) {
             Nastenka* board = bk.second.get();
-            if (!cutsSpoke(*this, probe, board->last, c)) continue;
+            if (!cutsSpoke(probe, board->last, c)) continue;
             if (all) {
                 result.push_back(v);
             } else if (!board->jeTamHrana(e)) {
@@ -151,14 +151,14 @@ bool Graph::SegmentClear(Point a, Point b, const Edge* e) const {
         const Zhluk* z = kv.second.get();
         if (!ownerMayBeCut(probe, z->centroid, z->nastenky, z->spokes)) continue;
         for (const auto& bk : z->nastenky)
-            if (cutsSpoke(*this, probe, bk.second->last, z->centroid)) return false;
+            if (cutsSpoke(probe, bk.second->last, z->centroid)) return false;
     }
     for (const Node* v : nodeList()) {
         if (passedOver(v, a, b, e)) continue;
         Point c = centre(v);
         if (!ownerMayBeCut(probe, c, v->nastenky, v->spokes)) continue;
         for (const auto& bk : v->nastenky)
-            if (cutsSpoke(*this, probe, bk.second->last, c)) return false;
+            if (cutsSpoke(probe, bk.second->last, c)) return false;
     }
     return true;
 }

@@ -4,7 +4,7 @@
 #include <list>
 #include <limits>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "kelvara/point.h"
@@ -77,11 +77,13 @@ public:
 
 private:
     Nastenka() = default;
-    // The ids of the edges in `edgess`, so "holds this edge" is one lookup. Valid while `edgess`
-    // has the size it had when the set was last brought up to date; rebuilt otherwise.
-    mutable std::unordered_set<int> held_;
+    // How many entries of `edgess` carry each edge id, so "holds this edge" is one lookup. Valid
+    // while `edgess` has the size it had when the counts were last brought up to date; rebuilt
+    // otherwise.
+    mutable std::unordered_map<int, int> held_;
     mutable size_t heldFor_ = 0;
     static constexpr size_t kStale = std::numeric_limits<size_t>::max();
+    void countHeld(size_t before, int id);  // after e's entries changed from `before` entries
 };
 
 inline bool compare_sused(const Sused* a, const Sused* b) { return a->dist < b->dist; }

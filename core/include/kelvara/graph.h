@@ -56,13 +56,15 @@ struct SegmentProbe {
     long long x0, x1, y0, y1;
     bool vertical;
     double absK;
+    Line line;     // the line of a-b, as Intersectn forms it
     bool enabled;  // a disabled probe lets every test through
     SegmentProbe(Point pa, Point pb, bool prune = true);
     bool mayCut(long long bx0, long long bx1, long long by0, long long by1) const;
-    bool mayCut(Point aa, Point bb) const {
-        return mayCut(aa.x < bb.x ? aa.x : bb.x, aa.x < bb.x ? bb.x : aa.x, aa.y < bb.y ? aa.y : bb.y,
-                      aa.y < bb.y ? bb.y : aa.y);
-    }
+    // For a spoke aa-bb: beyond the box rule, a spoke beside the segment's y-range must lie on
+    // nearly the same line (slope and intercept within 0.1), or Intersectn is false.
+    bool mayCut(Point aa, Point bb) const;
+    // Intersectn(a, b, aa, bb) with the segment's line formed once.
+    bool cuts(Point aa, Point bb) const;
 };
 
 class Graph {
