@@ -59,12 +59,37 @@ void Nastenka::recomputeLast() {
     if (ownerBox) ownerBox->stale = true;
 }
 
-static void sortByPenalty(std::list<Edge*>& l) { l.sort(compare_penality); }  // list::sort is stable
+// A stable sort leaves a list in penalty order as it is: skip the relinking then.
+static void sortByPenalty(std::list<Edge*>& l) {
+    if (!std::is_sorted(l.begin(), l.end(), compare_penality)) l.sort(compare_penality);  // list::sort is stable
+}
+
+void Nastenka::syncHeld() const {
+    if (heldFor_ == edgess.size()) return;
+    held_.clear();
+    for (const Edge* x : edgess) ++held_[x->id];
+    heldFor_ = edgess.size();
+}
+
+// Immediately repeated entries need two entries of one edge, hence of one id: with every id
+// counted once there are none.
+void Nastenka::dropRepeats() {
+    syncHeld();
+    if (held_.size() != edgess.size()) edgess.unique();
+}
+
+void Nastenka::orderByPenalty() {
+    dropRepeats();
+    sortByPenalty(edgess);
+}
 
 void Nastenka::pridajHranu(Edge* e, const Sett& settings) {
     const size_t before = edgess.size();
+    syncHeld();
+    const bool distinct = held_.size() == before;
     edgess.push_back(e);
-    edgess.unique();
+    if (!distinct) edgess.unique();
+    else if (before > 0 && *std::next(edgess.rbegin()) == e) edgess.pop_back();  // only e can repeat
     countHeld(before, e->id);
     recomputeLast();
     sortByPenalty(edgess);
@@ -92,17 +117,12 @@ void Nastenka::countHeld(size_t before, int id) {
 }
 
 bool Nastenka::jeTamHrana(const Edge* e) const {
-    if (heldFor_ != edgess.size()) {
-        held_.clear();
-        for (const Edge* x : edgess) ++held_[x->id];
-        heldFor_ = edgess.size();
-    }
+    syncHeld();
     return held_.count(e->id) != 0;
 }
 
 Point Nastenka::najdiMedzeru(const Edge* e) {
-    edgess.unique();
-    sortByPenalty(edgess);
+    orderByPenalty();
     int pos = 0;
     for (const Edge* x : edgess) {
         if (x->id == e->id) break;

@@ -190,8 +190,7 @@ std::vector<VPoint> Graph::SimpleFind(const VPoint* a, const VPoint* b, std::lis
         Point c = centre(v);
         for (auto& bk : v->nastenky) {
             Nastenka* board = bk.second.get();
-            board->edgess.unique();
-            board->edgess.sort(compare_penality);
+            board->orderByPenalty();
             if (!Intersectn(a->point, b->point, board->last, c)) continue;
             VPoint w;
             w.point = board->najdiMedzeru(e);

@@ -73,6 +73,8 @@ public:
         return o->id == id && (o->nid != -1 ? o->nid == nid : o->zid == zid);
     }
     void recomputeLast();
+    // Removes immediately repeated entries of `edgess`, then sorts it into penalty order (stable).
+    void orderByPenalty();
     bool listsNeighbour(const Nastenka* nas) const;
 
 private:
@@ -84,6 +86,8 @@ private:
     mutable size_t heldFor_ = 0;
     static constexpr size_t kStale = std::numeric_limits<size_t>::max();
     void countHeld(size_t before, int id);  // after e's entries changed from `before` entries
+    void syncHeld() const;
+    void dropRepeats();
 };
 
 inline bool compare_sused(const Sused* a, const Sused* b) { return a->dist < b->dist; }
