@@ -40,9 +40,9 @@ std::vector<VPoint> Graph::clusterBoardsSeenFrom(Zhluk* z, Point from, const Nod
     return seen;
 }
 
-void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e) {
+void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings) {
     const bool indexed = routing_ == e;
-    head = chainSegment(c, e, indexed);
+    head = chainSegment(c, e, indexed, withCrossings);
     chainScratch_.clear();
     chainScratch_.push_back(&head);
     for (const VPoint* x = c->prev; x->prev; x = x->prev) {
@@ -50,7 +50,7 @@ void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e) {
         if (it == chainSegments_.end()) it = chainSegments_.emplace(x, chainSegment(x, e, indexed)).first;
         chainScratch_.push_back(&it->second);
     }
-    scoreChain(c, e, 0.0f, chainScratch_);
+    scoreChain(c, e, 0.0f, chainScratch_, withCrossings);
 }
 
 void Graph::Algorithm2() {
@@ -234,22 +234,29 @@ void Graph::Route2(Edge* e) {
             c.z = s->nas->zid != -1 ? zhlukById(s->nas->zid) : nullptr;
             c.NastenkaId = s->nas->id;
             c.prev = P;
+            const std::vector<Slot>* slots = nullptr;
+            if (rivalsValid) {
+                auto r = rivals.find(boardKey(&c));
+                slots = r != rivals.end() && !r->second.empty() ? &r->second : nullptr;
+            }
+            if (slots && settings.Ku >= 0.0f) {
+                // Crossings only raise a score: a candidate whose score without them reaches
+                // every rival's would be dropped anyway, so its crossings need not be found.
+                scoreCandidate(&c, head, e, false);
+                if (std::all_of(slots->begin(), slots->end(), [&](Slot o) { return (*o)->penality <= c.penality; }))
+                    continue;
+            }
             if (plain) UpdatePenality(&c, e, 0.0f);
             else scoreCandidate(&c, head, e);
             // A rival for the same board: the last one in open's order that scores higher gives way.
             Slot worse = open.end();
             bool sameFound = false;
-            const std::vector<Slot>* slots = nullptr;
-            if (rivalsValid) {
-                auto r = rivals.find(boardKey(&c));
-                slots = r != rivals.end() ? &r->second : nullptr;
-            }
             if (slots && slots->size() <= 1) {
                 if (!slots->empty()) {
                     sameFound = true;
                     if ((*slots->front())->penality > c.penality) worse = slots->front();
                 }
-            } else if (!rivalsValid || slots) {
+            } else if (!rivalsValid || slots) {  // no index, or several rivals: open's order decides
                 for (auto it = open.begin(); it != open.end(); ++it)
                     if (sameBoardPoint(*it, &c)) {
                         sameFound = true;

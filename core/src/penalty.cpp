@@ -70,22 +70,25 @@ Edge* Graph::UpdatePenality(Edge* e) const {
     return e;
 }
 
-Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool indexed) const {
+Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings) const {
     ChainSegment s;
     const VPoint* P = c->prev;
-    crossingsAhead(e, indexed, routed_.size(), c->point, P->point,
-                   [&](Edge*, Point, float theta) { s.crossings.push_back((kPi / 2) / theta); });
+    if (withCrossings)
+        crossingsAhead(e, indexed, routed_.size(), c->point, P->point,
+                       [&](Edge*, Point, float theta) { s.crossings.push_back((kPi / 2) / theta); });
     s.length = Dist(c->point, P->point);
     s.bendAtPrev = kPi / ComputeU(c->point, P->point, P->prev ? P->prev->point : centre(e->a));
     return s;
 }
 
-void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<const ChainSegment*>& segs) const {
+void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<const ChainSegment*>& segs,
+                       bool withCrossings) const {
     Point A = centre(e->a), B = centre(e->b);
     // Crossings of the chain's own segments with the edges routed ahead of e, newest segment first.
     float crossSum = 0.0f;
     size_t crossings = 0;
     for (const ChainSegment* s : segs) {
+        if (!withCrossings) break;
         for (double term : s->crossings) crossSum = addRounded(crossSum, term);
         crossings += s->crossings.size();
     }

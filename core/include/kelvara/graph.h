@@ -219,10 +219,13 @@ private:
         float length = 0.0f;
         double bendAtPrev = 0.0;
     };
-    ChainSegment chainSegment(const VPoint* c, const Edge* e, bool indexed) const;
-    void scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<const ChainSegment*>& segs) const;
-    // Scores candidate c (not yet kept) from its own segment and its predecessors' cached ones.
-    void scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e);
+    ChainSegment chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings = true) const;
+    // Without crossings the crossing term is 0, which with Ku >= 0 bounds the score from below.
+    void scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<const ChainSegment*>& segs,
+                    bool withCrossings = true) const;
+    // Scores candidate c (not yet kept) from its own segment and its predecessors' cached ones;
+    // without crossings, only the lower bound (c's own crossings are then left uncomputed).
+    void scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings = true);
     std::unordered_map<const VPoint*, ChainSegment> chainSegments_;
     std::vector<const ChainSegment*> chainScratch_;
 
