@@ -6,6 +6,7 @@
 
 #include "kelvara/graph.h"
 #include "numeric.h"
+#include "segment_lines.h"
 
 namespace kelvara {
 
@@ -103,8 +104,12 @@ bool Graph::Intersect(Point a, Point b, Point aa, Point bb) const {
 }
 
 Point Graph::Intersectp(Point a, Point b, Point aa, Point bb) const {
+    return IntersectpOnLine(MakeLine(a, b), a, b, aa, bb);
+}
+
+Point IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
     const Point none(-1, 0);
-    Line l1 = MakeLine(a, b), l2 = MakeLine(aa, bb);
+    Line l2 = Graph::MakeLine(aa, bb);
     if (l1.vertical && l2.vertical) return none;
     if (!l1.vertical && !l2.vertical && (l1.k == l2.k)) return none;  // parallel, both horizontal included
     int x, y;

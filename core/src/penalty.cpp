@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelvara/graph.h"
+#include "segment_lines.h"
 
 namespace kelvara {
 
@@ -222,9 +223,10 @@ bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& ou
 
 void Graph::crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, Point v,
                            const std::function<void(Edge*, Point, float)>& found) const {
+    const Line uv = MakeLine(u, v);
     auto test = [&](Edge* f, Point s, Point t) {
         if (!plain && !boxesMeet(u, v, s, t)) return;
-        Point X = Intersectp(u, v, s, t);
+        Point X = plain ? Intersectp(u, v, s, t) : IntersectpOnLine(uv, u, v, s, t);
         if (X.x < 0) return;
         float u1 = ComputeU(u, X, s), u2 = ComputeU(u, X, t);
         found(f, X, u1 < u2 ? u1 : u2);  // the smaller of the two angles
