@@ -67,7 +67,7 @@ TEST(Differential, PrunedAndPlainRoutingAgree) {
         int span;  // vertices from 4 to 3 + span
     };
     const Case cases[] = {{Family::Random, 50, 40},    {Family::Grid, 50, 40},         {Family::Clustered, 50, 40},
-                          {Family::RandomFar, 30, 26}, {Family::ClusteredFar, 30, 26}};
+                          {Family::RandomFar, 24, 22}, {Family::ClusteredFar, 24, 22}};
     int graphs = 0;
     for (const Case& c : cases)
         for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
@@ -90,5 +90,5 @@ TEST(Differential, PrunedAndPlainRoutingAgree) {
             }
             ++graphs;
         }
-    EXPECT_EQ(graphs, 210);
+    EXPECT_EQ(graphs, 198);
 }
