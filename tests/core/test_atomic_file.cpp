@@ -79,12 +79,13 @@ struct Scene {
     std::string dir;
     uid_t uid;
     gid_t gid;
-    int reader = -1;  // read end of the case's FIFO
+    int reader = -1;        // read end of the case's FIFO
+    std::string unusable;   // why the saver cannot be given the folder ("" when it can)
 
     Scene(uid_t u, gid_t g) : uid(u), gid(g) {
         char buf[] = "/tmp/kelvara-save-XXXXXX";
         dir = mkdtemp(buf);
-        Own(dir);
+        if (lchown(dir.c_str(), uid, gid) != 0) unusable = std::strerror(errno);
     }
     ~Scene() {
         if (reader >= 0) close(reader);
@@ -272,6 +273,7 @@ TEST_P(SaveTarget, KeepsWhatTheUserHad) {
     if (c.saver == Saver::kRoot) uid = gid = 0;
 
     Scene s(uid, gid);
+    if (!s.unusable.empty()) GTEST_SKIP() << "cannot give files to uid " << uid << ": " << s.unusable;
     const std::string name = c.build(s);
     const std::string file = s.At(c.file.empty() ? name : c.file);
     struct stat before;
