@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -336,6 +337,27 @@ TEST_F(GuiTest, SaveSvgReportsSuccessAndTheRealReason) {
     nextFile.clear();  // cancelled: nothing happens
     menu(GUIFrame::idMenuSave);
     EXPECT_EQ(messages.size(), 2u);
+
+    // Saving through a link writes the file it names; a FIFO nobody reads is refused with the reason.
+    const std::string real = std::string(dir) + "/real.svg", link = std::string(dir) + "/link.svg";
+    { std::ofstream(real) << "old"; }
+    ASSERT_EQ(symlink("real.svg", link.c_str()), 0);
+    nextFile = wxString::FromUTF8(link);
+    menu(GUIFrame::idMenuSave);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].caption, "Saved file");
+    char to[64] = {};
+    EXPECT_EQ(readlink(link.c_str(), to, sizeof to - 1), 8);
+    EXPECT_STREQ(to, "real.svg");
+    std::ifstream saved(real);
+    std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<rect style=\"fill:#ffff00"), std::string::npos);
+    const std::string fifo = std::string(dir) + "/pipe.svg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    nextFile = wxString::FromUTF8(fifo);
+    menu(GUIFrame::idMenuSave);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[3].text, "Could not save file '" + nextFile + "'. Error='No such device or address'. Exiting.\n");
     std::system((std::string("rm -rf ") + dir).c_str());
 }
 
