@@ -90,6 +90,9 @@ public:
     virtual ~Graph();
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
+    // A deep copy: every record of the copy points only at records of the copy. Derived caches
+    // start empty and are rebuilt on use; the progress callback is not copied.
+    std::unique_ptr<Graph> Clone() const;
 
     // Vertices (canvas positions in screen pixels).
     void AddV(Point p);
