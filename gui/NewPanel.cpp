@@ -1,11 +1,19 @@
 // Canvas panel: mouse editing by mode, zoom and scroll offsets, painting, heuristic runs and the log.
 #include "NewPanel.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <exception>
+#include <thread>
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include "GraphStep.h"
+#include "RunProgress.h"
 #include "WxPainter.h"
 #include "kelvara/report.h"
 #include "ui_hooks.h"
@@ -91,12 +99,69 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
 NewPanel::~NewPanel() = default;
 
 void NewPanel::SetGraph(std::unique_ptr<Graph> g) {
+    history.ClearCommands();
+    history.SetMenuStrings();
+    dragStart_.reset();
     owned_ = std::move(g);
     graf = owned_.get();
     graf->stav = Graph::insert;
     Button1->SetLabel("Insert");
     SyncCheckBoxes();
+    SyncScrollBars();
     repaint();
+}
+
+void NewPanel::OpenGraph(std::unique_ptr<Graph> g) {
+    std::unique_ptr<Graph> before = std::move(g);
+    ExchangeGraph(before, false);
+    history.Submit(new GraphStep(this, "Open Graph", std::move(before), false));
+    history.MarkAsSaved();
+}
+
+void NewPanel::ExchangeGraph(std::unique_ptr<Graph>& other, bool keepView) {
+    dragStart_.reset();
+    if (keepView) {
+        const kelvara::Sett& now = graf->settings;
+        kelvara::Sett& next = other->settings;
+        next.zoom = now.zoom;
+        next.posunx = now.posunx;
+        next.posuny = now.posuny;
+        next.okraje = now.okraje;
+        next.zhluky = now.zhluky;
+        next.simple = now.simple;
+    }
+    other->stav = graf->stav;
+    std::swap(owned_, other);
+    graf = owned_.get();
+    SyncCheckBoxes();
+    if (!keepView) SyncScrollBars();
+    repaint();
+}
+
+void NewPanel::Change(const wxString& name, const std::function<bool()>& change) {
+    std::unique_ptr<Graph> before = graf->Clone();
+    if (change()) history.Submit(new GraphStep(this, name, std::move(before)));
+}
+
+void NewPanel::SyncScrollBars() {
+    if (!ScrollBar1 || !ScrollBar2) return;
+    int cw, ch;
+    GetClientSize(&cw, &ch);
+    const kelvara::Sett& s = graf->settings;
+    // The thumb that the offset came from (offset = (range / 30) * thumb), nearest when it did not.
+    auto sync = [](wxScrollBar* bar, int visible, int extent, float zoom, int offset, int& thumb) {
+        int range = static_cast<int>(extent * zoom - visible);
+        if (visible >= extent * zoom || range / 30 <= 0) {
+            thumb = 0;
+            bar->SetScrollbar(0, 20, visible >= extent * zoom ? 20 : 50, 1);
+            return;
+        }
+        int step = range / 30;
+        thumb = std::clamp((offset + step / 2) / step, 0, 30);
+        bar->SetScrollbar(thumb, 20, 50, 1);
+    };
+    sync(ScrollBar1, cw, clientsize.x, s.zoom, s.posunx, pos);
+    sync(ScrollBar2, ch, clientsize.y, s.zoom, s.posuny, pos2);
 }
 
 void NewPanel::SyncCheckBoxes() {
@@ -131,8 +196,18 @@ void NewPanel::OnLeftDown(wxMouseEvent& e) {
 
 void NewPanel::OnLeftUp(wxMouseEvent& e) {
     if (graf->stav == Graph::insert) {
-        if (holding && graf->isSelectedV()) graf->AddE(at(e));
-        else graf->AddV(at(e));
+        if (holding && graf->isSelectedV()) {
+            Change("Add Edge", [&] {
+                size_t before = graf->edges.size();
+                graf->AddE(at(e));
+                return graf->edges.size() != before;
+            });
+        } else {
+            Change("Add Vertex", [&] {
+                graf->AddV(at(e));
+                return true;
+            });
+        }
     } else if (graf->stav == Graph::edit) {
         kelvara::Node* n = graf->FindV(at(e));
         if (graf->isSelectedV() && n) graf->selectedE = graf->FindE(graf->selectedV, n);
@@ -144,6 +219,9 @@ void NewPanel::OnLeftUp(wxMouseEvent& e) {
 void NewPanel::OnRightDown(wxMouseEvent& e) {
     holding = true;
     graf->Select(at(e));
+    // A drag is one undoable step: keep the graph as it was when the vertex was picked up.
+    dragStart_.reset();
+    if (graf->stav == Graph::edit && graf->isSelectedV()) dragStart_ = graf->Clone();
 }
 
 void NewPanel::OnMouseMove(wxMouseEvent& e) {
@@ -159,7 +237,16 @@ void NewPanel::OnMouseMove(wxMouseEvent& e) {
 }
 
 void NewPanel::OnRightUp(wxMouseEvent& e) {
-    if (graf->stav == Graph::edit && holding && graf->isSelectedV()) graf->MoveV(at(e));
+    if (graf->stav == Graph::edit && holding && graf->isSelectedV()) {
+        graf->MoveV(at(e));
+        if (dragStart_) {
+            const kelvara::Node* v = graf->selectedV;
+            const kelvara::Node* was = dragStart_->nodeById(v->id);
+            if (!was || was->x != v->x || was->y != v->y)
+                history.Submit(new GraphStep(this, "Move", std::move(dragStart_)));
+        }
+    }
+    dragStart_.reset();
     holding = false;
     repaint();
 }
@@ -167,8 +254,8 @@ void NewPanel::OnRightUp(wxMouseEvent& e) {
 void NewPanel::OnButton3Click(wxCommandEvent&) {
     if (!graf->settings.maz) graf->pomocnyvypis.clear();
     if (graf->stav == Graph::edit) {
-        if (graf->isSelectedE()) graf->DestroyE();
-        else if (graf->isSelectedV()) graf->DestroyV();
+        if (graf->isSelectedE()) Change("Delete Edge", [&] { return graf->DestroyE(); });
+        else if (graf->isSelectedV()) Change("Delete Vertex", [&] { return graf->DestroyV(); });
     }
     repaint();
 }
@@ -295,18 +382,73 @@ unsigned long long NewPanel::timeDif(timeval* before, timeval* after) {
     return us(after) - us(before);
 }
 
+bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end) {
+    std::atomic<size_t> routed{0}, total{0};
+    std::atomic<bool> stop{false}, done{false};
+    work.progress = [&](size_t r, size_t t) {
+        routed = r;
+        total = t;
+        return !stop.load();
+    };
+    wxWindowDisabler noInput;  // the window repaints but takes no edits while the run works
+    std::exception_ptr failure;
+    gettimeofday(start, nullptr);
+    const auto begun = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        try {
+            if (which == 1) work.Algorithm(); else work.Algorithm2();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        wxWakeUpIdle();
+    });
+    RunProgress* window = nullptr;
+    do {  // at least once, so that a delay of 0 always shows the window
+        if (!window && std::chrono::steady_clock::now() - begun >= std::chrono::milliseconds(progressDelayMs)) {
+            window = new RunProgress(wxGetTopLevelParent(this), which == 1 ? "Heuristika 1" : "Heuristika 2");
+            window->Show();
+            if (RunProgress::shownHook()) RunProgress::shownHook()(*window);
+        }
+        if (window) {
+            window->Update(routed, total);
+            if (window->cancelled()) stop = true;
+        }
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (!done);
+    worker.join();
+    gettimeofday(end, nullptr);
+    work.progress = nullptr;
+    // A cancel pressed as the last edge finished still discards the run.
+    const bool cancelled = stop || (window && window->cancelled());
+    if (window) window->Destroy();
+    if (failure) std::rethrow_exception(failure);
+    return !cancelled;
+}
+
 void NewPanel::runHeuristic(int which) {
-    if (graf->settings.maz) graf->pomocnyvypis.clear();
+    if (running_) return;
+    // The run works on a copy on a worker thread while the window paints the untouched graph;
+    // the copy replaces the graph when the run completes, and is dropped when it is cancelled.
+    std::unique_ptr<Graph> work = graf->Clone();
+    if (work->settings.maz) work->pomocnyvypis.clear();
     timeval start, end;
-    {
-        wxBusyCursor busy;  // the run blocks the window; show that it works
-        gettimeofday(&start, nullptr);
-        if (which == 1) graf->Algorithm(); else graf->Algorithm2();
-        gettimeofday(&end, nullptr);
+    running_ = true;
+    bool completed = false;
+    try {
+        completed = runOnWorker(*work, which, &start, &end);
+    } catch (...) {
+        running_ = false;
+        throw;
     }
+    running_ = false;
+    if (!completed) return;  // the graph stays exactly as it was
     double seconds = static_cast<double>(timeDif(&start, &end)) / 1000000.0;
-    graf->pomocnyvypis += kelvara::RunReport(which, seconds, graf->Quality());
-    repaint();
+    work->pomocnyvypis += kelvara::RunReport(which, seconds, work->Quality());
+    std::unique_ptr<Graph> before = std::move(work);
+    ExchangeGraph(before, true);
+    history.Submit(new GraphStep(this, which == 1 ? "Heuristika 1" : "Heuristika 2", std::move(before)));
     if (graf->settings.okno) {
         wxCommandEvent none;
         OnButton6Click(none);

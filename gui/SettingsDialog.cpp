@@ -70,7 +70,7 @@ SettingsDialog::SettingsDialog(const wxString& title, kelvara::Sett setting)
     vertical->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, 10);
     SetSizer(vertical);
     Centre(wxBOTH);
-    ShowModal();  // the caller copies `settings` and then disposes of the dialog
+    result = ShowModal();  // the caller copies `settings` and then disposes of the dialog
 }
 
 void SettingsDialog::ApplyFields() {
