@@ -12,6 +12,7 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include "CompactLayout.h"
 #include "GraphStep.h"
 #include "RunProgress.h"
 #include "WxPainter.h"
@@ -48,7 +49,7 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
     Create(parent, wxID_ANY, wxDefaultPosition, wxSize(584, 421), wxTAB_TRAVERSAL, "wxID_ANY");
     // The controls keep their fixed positions and sizes; a compact font and no button padding let
     // their labels fit there with the desktop theme.
-    SetFont(GetFont().Smaller());
+    SetFont(ui::CompactFont(GetFont()));
     Button1 = new wxButton(this, ID_BUTTON1, "Insert", wxPoint(0, 0), wxSize(56, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON1");
     Button2 = new wxButton(this, ID_BUTTON2, "Heuristika 1", wxPoint(112, 0), wxSize(64, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON2");
     Button3 = new wxButton(this, ID_BUTTON3, "Delete", wxPoint(56, 0), wxSize(56, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON3");
@@ -56,12 +57,13 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
     Button6 = new wxButton(this, ID_BUTTON6, "Log", wxPoint(420, 0), wxSize(67, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON6");
     Button7 = new wxButton(this, ID_BUTTON7, "+", wxPoint(500, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON7");
     Button8 = new wxButton(this, ID_BUTTON8, "-", wxPoint(525, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON8");
-    CheckBox1 = new wxCheckBox(this, ID_CHECKBOX1, "Okraj", wxPoint(248, 8), wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX1");
+    // Each check box with its label ends before the next control.
+    CheckBox1 = ui::LabelledCheckBox(this, ID_CHECKBOX1, "Okraj", wxPoint(248, 8), 296, "ID_CHECKBOX1", &CheckBox1Text);
     CheckBox1->SetValue(false);
-    CheckBox2 = new wxCheckBox(this, ID_CHECKBOX2, "Zhluky", wxPoint(296, 8), wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX2");
+    CheckBox2 = ui::LabelledCheckBox(this, ID_CHECKBOX2, "Zhluky", wxPoint(296, 8), 345, "ID_CHECKBOX2", &CheckBox2Text);
     CheckBox2->SetValue(true);
-    CheckBox3 = new wxCheckBox(this, ID_CHECKBOX3, ui::U("Zjednodu\xC5\xA1"), wxPoint(345, 8), wxDefaultSize, 0,
-                               wxDefaultValidator, "ID_CHECKBOX3");
+    CheckBox3 = ui::LabelledCheckBox(this, ID_CHECKBOX3, ui::U("Zjednodu\xC5\xA1"), wxPoint(345, 8), 420, "ID_CHECKBOX3",
+                                     &CheckBox3Text);
     CheckBox3->SetValue(true);
     FileDialog1 = new wxFileDialog(this, "Select file", wxEmptyString, "*.svg", "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
                                    wxDefaultSize, "wxFileDialog");

@@ -10,6 +10,7 @@
 #include <wx/filedlg.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 
 #include "kelvara/graph.h"
@@ -30,6 +31,9 @@ public:
     wxButton* Button6 = nullptr;
     wxButton* Button7 = nullptr;
     wxButton* Button8 = nullptr;
+    wxStaticText* CheckBox1Text = nullptr;  // the labels beside the three check boxes
+    wxStaticText* CheckBox2Text = nullptr;
+    wxStaticText* CheckBox3Text = nullptr;
     wxScrollBar* ScrollBar1 = nullptr;
     wxScrollBar* ScrollBar2 = nullptr;
     wxSize clientsize;

@@ -169,7 +169,9 @@ TEST_F(GuiTest, ControlsStartAsSpecifiedAndModesCycle) {
     EXPECT_FALSE(panel->CheckBox1->GetValue());
     EXPECT_TRUE(panel->CheckBox2->GetValue());
     EXPECT_TRUE(panel->CheckBox3->GetValue());
-    EXPECT_EQ(panel->CheckBox3->GetLabel(), wxString::FromUTF8("Zjednodu\xC5\xA1"));
+    EXPECT_EQ(panel->CheckBox1Text->GetLabel(), "Okraj");
+    EXPECT_EQ(panel->CheckBox2Text->GetLabel(), "Zhluky");
+    EXPECT_EQ(panel->CheckBox3Text->GetLabel(), wxString::FromUTF8("Zjednodu\xC5\xA1"));
     EXPECT_EQ(panel->Button2->GetLabel(), "Heuristika 1");
     EXPECT_EQ(panel->Button5->GetPosition(), wxPoint(176, 0));
     EXPECT_EQ(panel->Button7->GetSize(), wxSize(20, 20));
@@ -758,6 +760,88 @@ TEST_F(GuiTest, HelpTextBoxKeepsItsLineBreaks) {
     EXPECT_EQ(seen, text);
     EXPECT_TRUE(multiLine);
     EXPECT_TRUE(readOnly);
+}
+
+namespace {
+// Sibling controls that overlap, and labels wider than their control, as readable lines.
+std::vector<std::string> layoutFaults(wxWindow* parent) {
+    std::vector<std::string> faults;
+    std::vector<wxWindow*> kids;
+    for (wxWindow* w : parent->GetChildren())
+        if (w->IsShown() && !w->IsTopLevel()) kids.push_back(w);
+    auto name = [](wxWindow* w) {
+        return std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) + " \"" + std::string(w->GetLabel().utf8_str()) + "\"";
+    };
+    for (size_t i = 0; i < kids.size(); ++i) {
+        for (size_t j = i + 1; j < kids.size(); ++j)
+            if (kids[i]->GetRect().Intersects(kids[j]->GetRect()))
+                faults.push_back(name(kids[i]) + " overlaps " + name(kids[j]));
+        // What the label needs at the control's font: a text its extent, a button or check box what
+        // the toolkit asks for to show it whole, padding and box included.
+        if (!dynamic_cast<wxControl*>(kids[i]) || kids[i]->GetLabel().empty()) continue;
+        const int need = dynamic_cast<wxStaticText*>(kids[i]) ? kids[i]->GetTextExtent(kids[i]->GetLabel()).x
+                                                              : kids[i]->GetBestSize().x;
+        if (need > kids[i]->GetSize().x)
+            faults.push_back(name(kids[i]) + " needs " + std::to_string(need) + " of " +
+                             std::to_string(kids[i]->GetSize().x) + " pixels");
+    }
+    return faults;
+}
+
+void saveScreenshot(wxWindow* w, const char* file, bool screen = true) {
+    if (const char* dir = std::getenv("KELVARA_SCREENSHOT_DIR"))
+        grab(w, screen).SaveFile(wxString(dir) + "/" + file, wxBITMAP_TYPE_PNG);
+}
+}  // namespace
+
+TEST_F(GuiTest, PanelControlsNeitherOverlapNorClipTheirLabels) {
+    EXPECT_EQ(layoutFaults(panel), std::vector<std::string>{});
+    struct Placed { wxWindow* w; wxPoint at; };
+    const Placed placed[] = {{panel->Button1, {0, 0}}, {panel->Button3, {56, 0}}, {panel->Button2, {112, 0}},
+                             {panel->Button5, {176, 0}}, {panel->CheckBox1, {248, 8}}, {panel->CheckBox2, {296, 8}},
+                             {panel->CheckBox3, {345, 8}}, {panel->Button6, {420, 0}}, {panel->Button7, {500, 0}},
+                             {panel->Button8, {525, 0}}};
+    for (const Placed& p : placed) EXPECT_EQ(p.w->GetPosition(), p.at) << p.w->GetLabel();
+    EXPECT_EQ(panel->Button2->GetSize(), wxSize(64, 23));
+    EXPECT_EQ(panel->Button6->GetSize(), wxSize(67, 23));
+    // A click on a label toggles its box and the setting.
+    const bool zhluky = g()->settings.zhluky;
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetEventObject(panel->CheckBox2Text);
+    panel->CheckBox2Text->ProcessWindowEvent(press);
+    EXPECT_EQ(g()->settings.zhluky, !zhluky);
+    EXPECT_EQ(panel->CheckBox2->GetValue(), !zhluky);
+    leftClick(200, 200);
+    panel->Refresh();
+    panel->Update();
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    saveScreenshot(frame, "panel.png");
+}
+
+TEST_F(GuiTest, SettingsDialogControlsNeitherOverlapNorClipTheirLabels) {
+    bool seen = false;
+    settingsAction = [&](SettingsDialog* d) {
+        seen = true;
+        wxWindow* inner = d->okrajE->GetParent();
+        EXPECT_EQ(layoutFaults(inner), std::vector<std::string>{});
+        EXPECT_EQ(d->okrajE->GetPosition(), wxPoint(10, 20));
+        EXPECT_EQ(d->Ke->GetPosition(), wxPoint(160, 260));
+        EXPECT_EQ(d->visi->GetPosition(), wxPoint(10, 270));
+        EXPECT_EQ(d->GetSize(), wxSize(350, 550));
+        d->Show();
+        for (int i = 0; i < 30; ++i) {  // mapped and drawn
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        saveScreenshot(d, "settings.png", false);
+        d->Hide();
+        return wxID_CANCEL;
+    };
+    menu(GUIFrame::idMenuSettings);
+    EXPECT_TRUE(seen);
 }
 
 int main(int argc, char** argv) {
