@@ -136,6 +136,10 @@ TEST_F(GuiTest, FrameMenusAndStatusBar) {
     EXPECT_EQ(mb->GetMenuLabel(0), "&File");
     EXPECT_EQ(mb->GetMenuLabelText(1), wxString::FromUTF8("\xC3\x9Apravy"));
     EXPECT_EQ(mb->GetMenuLabel(2), "&Help");
+    EXPECT_EQ(mb->FindItem(wxID_UNDO)->GetItemLabel(), "&Undo\tCtrl+Z");
+    EXPECT_EQ(mb->FindItem(wxID_REDO)->GetItemLabel(), "&Redo\tCtrl+Y");
+    EXPECT_FALSE(mb->IsEnabled(wxID_UNDO));  // nothing done yet
+    EXPECT_FALSE(mb->IsEnabled(wxID_REDO));
     struct Item { int id; const char* label; const char* help; };
     const Item items[] = {
         {1012, "&Save\tCtrl+S", "Save to SVG"},
@@ -466,6 +470,38 @@ TEST_F(GuiTest, RoutedDrawingShowsEdgesAndClusters) {
 }
 
 namespace {
+// Sibling controls that overlap, and labels wider than their control, as readable lines.
+std::vector<std::string> layoutFaults(wxWindow* parent) {
+    std::vector<std::string> faults;
+    std::vector<wxWindow*> kids;
+    for (wxWindow* w : parent->GetChildren())
+        if (w->IsShown() && !w->IsTopLevel()) kids.push_back(w);
+    auto name = [](wxWindow* w) {
+        return std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) + " \"" + std::string(w->GetLabel().utf8_str()) + "\"";
+    };
+    for (size_t i = 0; i < kids.size(); ++i) {
+        for (size_t j = i + 1; j < kids.size(); ++j)
+            if (kids[i]->GetRect().Intersects(kids[j]->GetRect()))
+                faults.push_back(name(kids[i]) + " overlaps " + name(kids[j]));
+        // What the label needs at the control's font: a text its extent, a button or check box what
+        // the toolkit asks for to show it whole, padding and box included.
+        if (!dynamic_cast<wxControl*>(kids[i]) || kids[i]->GetLabel().empty()) continue;
+        const int need = dynamic_cast<wxStaticText*>(kids[i]) ? kids[i]->GetTextExtent(kids[i]->GetLabel()).x
+                                                              : kids[i]->GetBestSize().x;
+        if (need > kids[i]->GetSize().x)
+            faults.push_back(name(kids[i]) + " needs " + std::to_string(need) + " of " +
+                             std::to_string(kids[i]->GetSize().x) + " pixels");
+    }
+    return faults;
+}
+
+void saveScreenshot(wxWindow* w, const char* file, bool screen = true) {
+    if (const char* dir = std::getenv("KELVARA_SCREENSHOT_DIR"))
+        grab(w, screen).SaveFile(wxString(dir) + "/" + file, wxBITMAP_TYPE_PNG);
+}
+}  // namespace
+
+namespace {
 std::string snapshot(const Graph& g) { return kelvara::WriteGraph(g); }
 
 // A graph file in a temporary place; removed with the object.
@@ -596,6 +632,11 @@ TEST_F(GuiTest, LongRunShowsProgressAndCancelLeavesTheGraphAsItWas) {
         EXPECT_EQ(w.cancel->GetLabel(), wxString::FromUTF8("Zru\xC5\xA1i\xC5\xA5"));
         w.Update(3, 40);
         EXPECT_EQ(w.text->GetLabel(), wxString::FromUTF8("Smerovan\xC3\xA9 hrany: 3 z 40"));
+        for (int i = 0; i < 20; ++i) {  // the window is drawn while the run works
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        saveScreenshot(&w, "progress.png", false);
         wxKeyEvent esc(wxEVT_CHAR_HOOK);
         esc.m_keyCode = WXK_ESCAPE;
         esc.SetEventObject(&w);
@@ -762,37 +803,6 @@ TEST_F(GuiTest, HelpTextBoxKeepsItsLineBreaks) {
     EXPECT_TRUE(readOnly);
 }
 
-namespace {
-// Sibling controls that overlap, and labels wider than their control, as readable lines.
-std::vector<std::string> layoutFaults(wxWindow* parent) {
-    std::vector<std::string> faults;
-    std::vector<wxWindow*> kids;
-    for (wxWindow* w : parent->GetChildren())
-        if (w->IsShown() && !w->IsTopLevel()) kids.push_back(w);
-    auto name = [](wxWindow* w) {
-        return std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) + " \"" + std::string(w->GetLabel().utf8_str()) + "\"";
-    };
-    for (size_t i = 0; i < kids.size(); ++i) {
-        for (size_t j = i + 1; j < kids.size(); ++j)
-            if (kids[i]->GetRect().Intersects(kids[j]->GetRect()))
-                faults.push_back(name(kids[i]) + " overlaps " + name(kids[j]));
-        // What the label needs at the control's font: a text its extent, a button or check box what
-        // the toolkit asks for to show it whole, padding and box included.
-        if (!dynamic_cast<wxControl*>(kids[i]) || kids[i]->GetLabel().empty()) continue;
-        const int need = dynamic_cast<wxStaticText*>(kids[i]) ? kids[i]->GetTextExtent(kids[i]->GetLabel()).x
-                                                              : kids[i]->GetBestSize().x;
-        if (need > kids[i]->GetSize().x)
-            faults.push_back(name(kids[i]) + " needs " + std::to_string(need) + " of " +
-                             std::to_string(kids[i]->GetSize().x) + " pixels");
-    }
-    return faults;
-}
-
-void saveScreenshot(wxWindow* w, const char* file, bool screen = true) {
-    if (const char* dir = std::getenv("KELVARA_SCREENSHOT_DIR"))
-        grab(w, screen).SaveFile(wxString(dir) + "/" + file, wxBITMAP_TYPE_PNG);
-}
-}  // namespace
 
 TEST_F(GuiTest, PanelControlsNeitherOverlapNorClipTheirLabels) {
     EXPECT_EQ(layoutFaults(panel), std::vector<std::string>{});
