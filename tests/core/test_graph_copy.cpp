@@ -122,8 +122,12 @@ TEST_P(GraphCopy, CopyRoutesLikeTheOriginalAndSharesNothing) {
     g->settings.visi = c.visi;
     run(*g, c.before);
     ASSERT_FALSE(g->edges.empty());
-    if (c.before == 2) ASSERT_FALSE(g->viss.empty());
-    if (c.family == Family::Clustered) ASSERT_FALSE(g->zhluks.empty());
+    if (c.before == 2) {
+        ASSERT_FALSE(g->viss.empty());
+    }
+    if (c.family == Family::Clustered) {
+        ASSERT_FALSE(g->zhluks.empty());
+    }
     g->selectedV = g->nodes.begin()->second.get();
     g->selectedE = g->edges.rbegin()->second.get();
     if (!g->zhluks.empty()) g->selectedZ = g->zhluks.begin()->second.get();
