@@ -146,21 +146,16 @@ void NewPanel::Change(const wxString& name, const std::function<bool()>& change)
 }
 
 void NewPanel::SyncScrollBars() {
-    if (!ScrollBar1 || !ScrollBar2) return;
     int cw, ch;
     GetClientSize(&cw, &ch);
     const kelvara::Sett& s = graf->settings;
-    // The thumb that the offset came from (offset = (range / 30) * thumb), nearest when it did not.
+    // The thumb that the offset came from (offset = (range / 30) * thumb), the nearest when it did
+    // not; before the first size event only the thumbs are kept, which the new bars then take.
     auto sync = [](wxScrollBar* bar, int visible, int extent, float zoom, int offset, int& thumb) {
-        int range = static_cast<int>(extent * zoom - visible);
-        if (visible >= extent * zoom || range / 30 <= 0) {
-            thumb = 0;
-            bar->SetScrollbar(0, 20, visible >= extent * zoom ? 20 : 50, 1);
-            return;
-        }
-        int step = range / 30;
-        thumb = std::clamp((offset + step / 2) / step, 0, 30);
-        bar->SetScrollbar(thumb, 20, 50, 1);
+        const bool fits = visible >= extent * zoom;
+        const int step = static_cast<int>(extent * zoom - visible) / 30;
+        thumb = fits || step <= 0 ? 0 : std::clamp((offset + step / 2) / step, 0, 30);
+        if (bar) bar->SetScrollbar(thumb, 20, fits ? 20 : 50, 1);
     };
     sync(ScrollBar1, cw, clientsize.x, s.zoom, s.posunx, pos);
     sync(ScrollBar2, ch, clientsize.y, s.zoom, s.posuny, pos2);
@@ -385,6 +380,11 @@ unsigned long long NewPanel::timeDif(timeval* before, timeval* after) {
 }
 
 bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end) {
+    struct Busy {  // set while the run works, however it ends
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(running_);
     std::atomic<size_t> routed{0}, total{0};
     std::atomic<bool> stop{false}, done{false};
     work.progress = [&](size_t r, size_t t) {
@@ -436,16 +436,7 @@ void NewPanel::runHeuristic(int which) {
     std::unique_ptr<Graph> work = graf->Clone();
     if (work->settings.maz) work->pomocnyvypis.clear();
     timeval start, end;
-    running_ = true;
-    bool completed = false;
-    try {
-        completed = runOnWorker(*work, which, &start, &end);
-    } catch (...) {
-        running_ = false;
-        throw;
-    }
-    running_ = false;
-    if (!completed) return;  // the graph stays exactly as it was
+    if (!runOnWorker(*work, which, &start, &end)) return;  // the graph stays exactly as it was
     double seconds = static_cast<double>(timeDif(&start, &end)) / 1000000.0;
     work->pomocnyvypis += kelvara::RunReport(which, seconds, work->Quality());
     std::unique_ptr<Graph> before = std::move(work);

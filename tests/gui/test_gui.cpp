@@ -637,6 +637,7 @@ TEST_F(GuiTest, LongRunShowsProgressAndCancelLeavesTheGraphAsItWas) {
             wxMilliSleep(10);
         }
         saveScreenshot(&w, "progress.png", false);
+        saveScreenshot(frame, "running.png");
         wxKeyEvent esc(wxEVT_CHAR_HOOK);
         esc.m_keyCode = WXK_ESCAPE;
         esc.SetEventObject(&w);
