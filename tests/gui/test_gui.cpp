@@ -795,9 +795,21 @@ TEST_F(GuiTest, HelpTextBoxKeepsItsLineBreaks) {
                 readOnly = !t->IsEditable();
             }
         EXPECT_EQ(d->GetTitle(), "Help");
+        if (std::getenv("KELVARA_SCREENSHOT_DIR")) {
+            d->Show();
+            for (int i = 0; i < 20; ++i) {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+            saveScreenshot(d, "help.png", false);
+            d->Hide();
+        }
         return wxID_OK;
     };
-    const wxString text = wxString::FromUTF8("a line that is rather long and must stay whole on its own line\nsecond\n\xC5\xA1");
+    std::ifstream bundled(KELVARA_GUI_HELP);
+    std::string help((std::istreambuf_iterator<char>(bundled)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(help.empty());
+    const wxString text = wxString::FromUTF8(help + "a line that is rather long and must stay whole on its own line\n\xC5\xA1");
     defaultTextBox(text, "Help", nullptr);
     EXPECT_EQ(seen, text);
     EXPECT_TRUE(multiLine);
