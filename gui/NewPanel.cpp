@@ -140,8 +140,11 @@ void NewPanel::ExchangeGraph(std::unique_ptr<Graph>& other, bool keepView) {
     repaint();
 }
 
+// Snapshots leave out the sight lines of the last Heuristic 2 pass: copying them costs a second
+// on large graphs, and every pass rebuilds or clears them. Undoing an edit hides them until the
+// next pass; the run steps keep whole graphs.
 void NewPanel::Change(const wxString& name, const std::function<bool()>& change) {
-    std::unique_ptr<Graph> before = graf->Clone();
+    std::unique_ptr<Graph> before = graf->Clone(false);
     if (change()) history.Submit(new GraphStep(this, name, std::move(before)));
 }
 
@@ -218,7 +221,7 @@ void NewPanel::OnRightDown(wxMouseEvent& e) {
     graf->Select(at(e));
     // A drag is one undoable step: keep the graph as it was when the vertex was picked up.
     dragStart_.reset();
-    if (graf->stav == Graph::edit && graf->isSelectedV()) dragStart_ = graf->Clone();
+    if (graf->stav == Graph::edit && graf->isSelectedV()) dragStart_ = graf->Clone(false);
 }
 
 void NewPanel::OnMouseMove(wxMouseEvent& e) {
@@ -433,7 +436,8 @@ void NewPanel::runHeuristic(int which) {
     if (running_) return;
     // The run works on a copy on a worker thread while the window paints the untouched graph;
     // the copy replaces the graph when the run completes, and is dropped when it is cancelled.
-    std::unique_ptr<Graph> work = graf->Clone();
+    // The pass rebuilds or clears the sight lines, so the copy need not carry them.
+    std::unique_ptr<Graph> work = graf->Clone(false);
     if (work->settings.maz) work->pomocnyvypis.clear();
     timeval start, end;
     if (!runOnWorker(*work, which, &start, &end)) return;  // the graph stays exactly as it was

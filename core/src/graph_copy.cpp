@@ -17,7 +17,7 @@ T* remap(const std::unordered_map<const T*, T*>& m, const T* old) {
 
 }  // namespace
 
-std::unique_ptr<Graph> Graph::Clone() const {
+std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     auto g = std::make_unique<Graph>();
     g->maxupid = maxupid;
     g->maxsus = maxsus;
@@ -112,30 +112,33 @@ std::unique_ptr<Graph> Graph::Clone() const {
     }
     for (const Edge* e : sortedEdges) g->sortedEdges.push_back(remap(edgeMap, e));
 
-    for (const auto& kv : viss) {
-        const Sus* s = kv.second.get();
-        auto c = std::make_unique<Sus>();
-        c->id = s->id;
-        auto copySused = [&](const std::unique_ptr<Sused>& from, std::unique_ptr<Sused>& to) {
-            if (!from) return;
-            to = std::make_unique<Sused>(*from);
-            to->nas = remap(boardMap, from->nas);
-            susedMap[from.get()] = to.get();
-        };
-        copySused(s->sus1, c->sus1);
-        copySused(s->sus2, c->sus2);
-        g->viss.emplace(kv.first, std::move(c));
-    }
-    for (const auto& kv : g->viss) {
-        for (Sused* s : {kv.second->sus1.get(), kv.second->sus2.get()})
-            if (s) s->twin = remap(susedMap, s->twin);
+    if (visibility) {
+        susedMap.reserve(2 * viss.size());
+        for (const auto& kv : viss) {
+            const Sus* s = kv.second.get();
+            auto c = std::make_unique<Sus>();
+            c->id = s->id;
+            auto copySused = [&](const std::unique_ptr<Sused>& from, std::unique_ptr<Sused>& to) {
+                if (!from) return;
+                to = std::make_unique<Sused>(*from);
+                to->nas = remap(boardMap, from->nas);
+                susedMap.emplace(from.get(), to.get());
+            };
+            copySused(s->sus1, c->sus1);
+            copySused(s->sus2, c->sus2);
+            g->viss.emplace(kv.first, std::move(c));
+        }
+        for (const auto& kv : g->viss)
+            for (Sused* s : {kv.second->sus1.get(), kv.second->sus2.get()})
+                if (s) s->twin = remap(susedMap, s->twin);
     }
 
     for (const auto& kv : boardMap) {
         const Nastenka* b = kv.first;
         Nastenka* c = kv.second;
         for (const Edge* e : b->edgess) c->edgess.push_back(remap(edgeMap, e));
-        for (const Sused* s : b->neighbours) c->neighbours.push_back(remap(susedMap, s));
+        if (visibility)
+            for (const Sused* s : b->neighbours) c->neighbours.push_back(remap(susedMap, s));
     }
 
     g->selectedV = remap(nodeMap, selectedV);

@@ -133,7 +133,13 @@ TEST_P(GraphCopy, CopyRoutesLikeTheOriginalAndSharesNothing) {
     if (!g->zhluks.empty()) g->selectedZ = g->zhluks.begin()->second.get();
 
     std::unique_ptr<Graph> copy = g->Clone();
+    std::unique_ptr<Graph> light = g->Clone(false);  // without the sight lines
     EXPECT_EQ(WriteGraph(*copy), WriteGraph(*g));
+    EXPECT_EQ(WriteGraph(*light), WriteGraph(*g));
+    EXPECT_TRUE(light->viss.empty());
+    if (c.visi && c.before == 2) {  // the sight lines of the selected vertex are drawn, and missing there
+        EXPECT_NE(painted(*light), painted(*g));
+    }
     EXPECT_EQ(painted(*copy), painted(*g));
     EXPECT_EQ(copy->selectedV->id, g->selectedV->id);
     EXPECT_EQ(copy->selectedE->id, g->selectedE->id);
@@ -152,6 +158,11 @@ TEST_P(GraphCopy, CopyRoutesLikeTheOriginalAndSharesNothing) {
     run(*copy, c.after);
     EXPECT_EQ(WriteGraph(*copy), expected);
     EXPECT_EQ(painted(*copy), expectedPaint);
+    // Every pass rebuilds or clears the sight lines: a run on the light copy ends the same,
+    // sight lines drawn with `visi` included.
+    run(*light, c.after);
+    EXPECT_EQ(WriteGraph(*light), expected);
+    EXPECT_EQ(painted(*light), expectedPaint);
     EXPECT_EQ(test::checkInvariants(*copy), "");
     // Editing the copy touches only the copy.
     ASSERT_TRUE(copy->DestroyV());
