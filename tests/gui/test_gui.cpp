@@ -669,6 +669,26 @@ TEST_F(GuiTest, LongRunShowsProgressAndCancelLeavesTheGraphAsItWas) {
     for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<RunProgress*>(w), nullptr);
 }
 
+TEST_F(GuiTest, WindowPaintsTheGraphWhileARunWorks) {
+    nextFile = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
+    menu(GUIFrame::idMenuOpenGraph);
+    panel->progressDelayMs = 0;
+    bool painted = false;
+    RunProgress::shownHook() = [&](RunProgress&) {
+        EXPECT_TRUE(panel->Running());
+        EXPECT_FALSE(frame->IsEnabled());  // no edits while the run works
+        panel->Refresh();
+        panel->Update();
+        wxTheApp->Yield(true);
+        wxImage img = grab(panel);
+        painted = img.GetRed(315, 315) == 255 && img.GetBlue(315, 315) == 0;  // vertex 4
+    };
+    click(panel->Button5);
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_NE(g()->pomocnyvypis.find("Heuristika 2 trvala "), std::string::npos);
+}
+
 TEST_F(GuiTest, ClosingAChangedGraphAsksFirst) {
     // Unchanged: no question.
     frame->Close();
