@@ -144,6 +144,7 @@ void NewPanel::ExchangeGraph(std::unique_ptr<Graph>& other, bool keepView) {
 // on large graphs, and every pass rebuilds or clears them. Undoing an edit hides them until the
 // next pass; the run steps keep whole graphs.
 void NewPanel::Change(const wxString& name, const std::function<bool()>& change) {
+    finishDrag();
     std::unique_ptr<Graph> before = graf->Clone(false);
     if (change()) history.Submit(new GraphStep(this, name, std::move(before)));
 }
@@ -217,11 +218,23 @@ void NewPanel::OnLeftUp(wxMouseEvent& e) {
 }
 
 void NewPanel::OnRightDown(wxMouseEvent& e) {
+    finishDrag();  // a drag whose release went elsewhere
     holding = true;
     graf->Select(at(e));
     // A drag is one undoable step: keep the graph as it was when the vertex was picked up.
-    dragStart_.reset();
-    if (graf->stav == Graph::edit && graf->isSelectedV()) dragStart_ = graf->Clone(false);
+    if (graf->stav == Graph::edit && graf->isSelectedV()) {
+        dragStart_ = graf->Clone(false);
+        dragged_ = graf->selectedV->id;
+    }
+}
+
+void NewPanel::finishDrag() {
+    if (!dragStart_) return;
+    std::unique_ptr<Graph> before = std::move(dragStart_);
+    const kelvara::Node* was = before->nodeById(dragged_);
+    const kelvara::Node* now = graf->nodeById(dragged_);
+    if (was && now && (was->x != now->x || was->y != now->y))
+        history.Submit(new GraphStep(this, "Move", std::move(before)));
 }
 
 void NewPanel::OnMouseMove(wxMouseEvent& e) {
@@ -237,16 +250,8 @@ void NewPanel::OnMouseMove(wxMouseEvent& e) {
 }
 
 void NewPanel::OnRightUp(wxMouseEvent& e) {
-    if (graf->stav == Graph::edit && holding && graf->isSelectedV()) {
-        graf->MoveV(at(e));
-        if (dragStart_) {
-            const kelvara::Node* v = graf->selectedV;
-            const kelvara::Node* was = dragStart_->nodeById(v->id);
-            if (!was || was->x != v->x || was->y != v->y)
-                history.Submit(new GraphStep(this, "Move", std::move(dragStart_)));
-        }
-    }
-    dragStart_.reset();
+    if (graf->stav == Graph::edit && holding && graf->isSelectedV()) graf->MoveV(at(e));
+    finishDrag();
     holding = false;
     repaint();
 }
@@ -434,6 +439,7 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
 
 void NewPanel::runHeuristic(int which) {
     if (running_) return;
+    finishDrag();
     // The run works on a copy on a worker thread while the window paints the untouched graph;
     // the copy replaces the graph when the run completes, and is dropped when it is cancelled.
     // The pass rebuilds or clears the sight lines, so the copy need not carry them.

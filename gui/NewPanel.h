@@ -93,7 +93,10 @@ private:
     bool runOnWorker(kelvara::Graph& work, int which, timeval* start, timeval* end);
     void repaint();
     std::unique_ptr<kelvara::Graph> owned_;
-    std::unique_ptr<kelvara::Graph> dragStart_;  // the graph before the vertex drag under way
+    // A vertex drag is one step: the graph before it, and the vertex, until the button is released.
+    void finishDrag();
+    std::unique_ptr<kelvara::Graph> dragStart_;
+    int dragged_ = -1;
     bool running_ = false;
     wxSize barsFor_;  // the panel size the scroll bars were made for
     DECLARE_EVENT_TABLE()

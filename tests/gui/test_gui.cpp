@@ -619,6 +619,19 @@ TEST_F(GuiTest, UndoKeepsTheViewAndTheHistoryIsBounded) {
     EXPECT_EQ(g()->nodes.size(), 5u);
 }
 
+TEST_F(GuiTest, DragReleasedOutsideTheWindowIsStillOneStep) {
+    leftClick(50, 40);
+    const std::string before = snapshot(*g());
+    setMode(Graph::edit);
+    mouse(wxEVT_RIGHT_DOWN, 50, 40);
+    mouse(wxEVT_MOTION, 90, 80);  // the release is never seen
+    mouse(wxEVT_RIGHT_DOWN, 400, 300);
+    mouse(wxEVT_RIGHT_UP, 400, 300);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
+}
+
 TEST_F(GuiTest, LongRunShowsProgressAndCancelLeavesTheGraphAsItWas) {
     panel->SetGraph(kelvara::Generate({kelvara::Family::Clustered, 60, 3, 2}));
     click(panel->Button2);  // routed once, so that a cancelled run has routes to keep
