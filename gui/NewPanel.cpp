@@ -393,7 +393,8 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
         explicit Busy(bool& f) : flag(f) { flag = true; }
         ~Busy() { flag = false; }
     } busy(running_);
-    std::atomic<size_t> routed{0}, total{0};
+    // Until the pass reports, the total is the number of edges (the pass may route fewer).
+    std::atomic<size_t> routed{0}, total{work.edges.size()};
     std::atomic<bool> stop{false}, done{false};
     work.progress = [&](size_t r, size_t t) {
         routed = r;
