@@ -106,3 +106,26 @@ void BM_DragStep(benchmark::State& state) {
 BENCHMARK(BM_DragStep)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The copy the desktop program takes before every undoable change and every run: a graph
+// routed by Heuristic 2, with its boards, crossings and visibility pairs.
+void BM_Clone(benchmark::State& state) {
+    auto g = make(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    g->Algorithm2();
+    const bool visibility = state.range(2) != 0;
+    for (auto _ : state) {
+        auto copy = g->Clone(visibility);
+        benchmark::DoNotOptimize(copy.get());
+        state.PauseTiming();  // the copy's destruction is not part of taking it
+        copy.reset();
+        state.ResumeTiming();
+    }
+    size_t blocked = 0;
+    for (const auto& kv : g->viss) blocked += kv.second->sus1->zatarasy.size() + kv.second->sus2->zatarasy.size();
+    state.counters["pairs"] = static_cast<double>(g->viss.size());
+    state.counters["blocked"] = static_cast<double>(blocked);
+    state.SetLabel(std::string(FamilyName(static_cast<Family>(state.range(0)))) + (visibility ? "" : ", no sight lines"));
+}
+BENCHMARK(BM_Clone)
+    ->ArgsProduct({{0, 2}, {200, 1000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);

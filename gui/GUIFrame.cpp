@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <wx/accel.h>
 #include <wx/filename.h>
+#include <wx/strconv.h>
 #include <wx/stdpaths.h>
 
 #include "NewPanel.h"
@@ -21,6 +23,8 @@ EVT_MENU(idMenuSettings, GUIFrame::OnSettings)
 EVT_MENU(idMenuSave, GUIFrame::OnSave)
 EVT_MENU(idMenuOpenGraph, GUIFrame::OnOpenGraph)
 EVT_MENU(idMenuSaveGraph, GUIFrame::OnSaveGraph)
+EVT_MENU(wxID_UNDO, GUIFrame::OnUndo)
+EVT_MENU(wxID_REDO, GUIFrame::OnRedo)
 END_EVENT_TABLE()
 
 GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size, int style)
@@ -34,6 +38,10 @@ GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size,
     file->Append(idMenuSettings, "Se&ttings\tF2", "Settings of the application");
     file->Append(idMenuQuit, "&Quit\tAlt+F4", "Quit the application");
     mbar->Append(file, "&File");
+    auto* edit = new wxMenu();
+    edit->Append(wxID_UNDO, "&Undo\tCtrl+Z");
+    edit->Append(wxID_REDO, "&Redo\tCtrl+Y");
+    mbar->Append(edit, ui::U("\xC3\x9A&pravy"));
     auto* help = new wxMenu();
     help->Append(idMenuHelp, "Ho&w to\tF3", "Show help how to use this application");
     help->Append(idMenuAbout, "&About\tF1", "Show info about this application");
@@ -41,10 +49,39 @@ GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size,
     SetMenuBar(mbar);
     statusBar = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
     panel = new NewPanel(this, 0, statusBar);
+    // The history names the step in the menu ("Undo Move") and greys out what cannot be done.
+    panel->history.SetEditMenu(edit);
+    panel->history.Initialize();
+    wxAcceleratorEntry redoToo(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO);
+    SetAcceleratorTable(wxAcceleratorTable(1, &redoToo));
 }
 
-void GUIFrame::OnClose(wxCloseEvent&) { Destroy(); }
-void GUIFrame::OnQuit(wxCommandEvent&) { Destroy(); }
+void GUIFrame::OnClose(wxCloseEvent& event) {
+    if (event.CanVeto() && (panel->Running() || !ConfirmDiscard())) {
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
+
+void GUIFrame::OnQuit(wxCommandEvent&) { Close(); }
+
+void GUIFrame::OnUndo(wxCommandEvent&) {
+    if (!panel->Running()) panel->history.Undo();
+}
+
+void GUIFrame::OnRedo(wxCommandEvent&) {
+    if (!panel->Running()) panel->history.Redo();
+}
+
+bool GUIFrame::ConfirmDiscard() {
+    if (!panel->history.IsDirty()) return true;
+    switch (ui::AskSave(this)) {
+        case wxYES: return saveGraph();
+        case wxNO: return true;
+        default: return false;
+    }
+}
 
 void GUIFrame::OnSave(wxCommandEvent&) {
     wxString path = ui::ChooseFile(this, "Select file", "*.svg", "*.*", true, panel->FileDialog1);
@@ -62,8 +99,12 @@ void GUIFrame::OnSave(wxCommandEvent&) {
 void GUIFrame::OnSettings(wxCommandEvent&) {
     kelvara::Sett copy = panel->graf->settings;
     auto* dlg = new SettingsDialog("Nastavenia", copy);
-    panel->graf->settings = dlg->settings;
-    kelvara::ClampSettings(panel->graf->settings);
+    // "Close" leaves the record as it was: only "Ok" makes a step of the history.
+    panel->Change("Settings", [&] {
+        panel->graf->settings = dlg->settings;
+        kelvara::ClampSettings(panel->graf->settings);
+        return dlg->result == wxID_OK;
+    });
     panel->SyncCheckBoxes();
     dlg->Destroy();
 }
@@ -96,7 +137,10 @@ void GUIFrame::OnHelp(wxCommandEvent&) {
         ui::ShowMessage("The help text \"Help.txt\" could not be read.", "Help", nullptr);
         return;
     }
-    ui::ShowMessage(wxString::FromUTF8(text), "Help", nullptr);
+    // A text that is not UTF-8 comes from an older single-byte editor: read it as Windows-1250.
+    wxString shown = wxString::FromUTF8(text);
+    if (shown.empty() && !text.empty()) shown = wxString(text.c_str(), wxCSConv("cp1250"));
+    ui::ShowText(shown, "Help", nullptr);
 }
 
 void GUIFrame::OnAbout(wxCommandEvent&) {
@@ -106,19 +150,35 @@ void GUIFrame::OnAbout(wxCommandEvent&) {
 }
 
 void GUIFrame::OnOpenGraph(wxCommandEvent&) {
+    if (panel->Running() || !ConfirmDiscard()) return;
     wxString path = ui::ChooseFile(this, "Open graph", wxEmptyString, "Graph files (*.json)|*.json|All files|*", false);
     if (path.empty()) return;
-    try {
-        panel->SetGraph(kelvara::LoadGraphFile(std::string(path.utf8_str())));
-    } catch (const kelvara::GraphFileError& e) {
-        ui::ShowMessage(wxString::FromUTF8(e.what()), "Open graph", this);  // the current graph stays as it was
-    }
+    OpenGraphFile(path, true);
 }
 
-void GUIFrame::OnSaveGraph(wxCommandEvent&) {
+bool GUIFrame::OpenGraphFile(const wxString& path, bool undoable) {
+    std::unique_ptr<kelvara::Graph> g;
+    try {
+        g = kelvara::LoadGraphFile(std::string(path.utf8_str()));
+    } catch (const kelvara::GraphFileError& e) {
+        ui::ShowMessage(wxString::FromUTF8(e.what()), "Open graph", this);  // the current graph stays as it was
+        return false;
+    }
+    if (undoable) panel->OpenGraph(std::move(g));
+    else panel->SetGraph(std::move(g));
+    return true;
+}
+
+void GUIFrame::OnSaveGraph(wxCommandEvent&) { saveGraph(); }
+
+bool GUIFrame::saveGraph() {
     wxString path = ui::ChooseFile(this, "Save graph", "graph.json", "Graph files (*.json)|*.json|All files|*", true);
-    if (path.empty()) return;
+    if (path.empty()) return false;
     std::string reason;
-    if (!kelvara::SaveGraphFile(*panel->graf, std::string(path.utf8_str()), &reason))
+    if (!kelvara::SaveGraphFile(*panel->graf, std::string(path.utf8_str()), &reason)) {
         ui::ShowMessage("Could not save file '" + path + "': " + wxString::FromUTF8(reason), "Save graph", this);
+        return false;
+    }
+    panel->history.MarkAsSaved();
+    return true;
 }

@@ -33,8 +33,18 @@ public:
     void OnAbout(wxCommandEvent& event);
     void OnOpenGraph(wxCommandEvent& event);
     void OnSaveGraph(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+
+    // Opens a graph file; a bad file leaves the graph and shows the reader's one-line message.
+    // `undoable`: a step of the history (Open graph…); otherwise the history starts afresh.
+    bool OpenGraphFile(const wxString& path, bool undoable);
+    // When the graph changed since it was opened or saved: asks Save / Discard / Cancel.
+    // True when the graph may go (saved or discarded).
+    bool ConfirmDiscard();
 
 private:
+    bool saveGraph();
     DECLARE_EVENT_TABLE()
 };
 

@@ -1,11 +1,20 @@
 // Canvas panel: mouse editing by mode, zoom and scroll offsets, painting, heuristic runs and the log.
 #include "NewPanel.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <exception>
+#include <thread>
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include "CompactLayout.h"
+#include "GraphStep.h"
+#include "RunProgress.h"
 #include "WxPainter.h"
 #include "kelvara/report.h"
 #include "ui_hooks.h"
@@ -40,7 +49,7 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
     Create(parent, wxID_ANY, wxDefaultPosition, wxSize(584, 421), wxTAB_TRAVERSAL, "wxID_ANY");
     // The controls keep their fixed positions and sizes; a compact font and no button padding let
     // their labels fit there with the desktop theme.
-    SetFont(GetFont().Smaller());
+    SetFont(ui::CompactFont(GetFont()));
     Button1 = new wxButton(this, ID_BUTTON1, "Insert", wxPoint(0, 0), wxSize(56, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON1");
     Button2 = new wxButton(this, ID_BUTTON2, "Heuristika 1", wxPoint(112, 0), wxSize(64, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON2");
     Button3 = new wxButton(this, ID_BUTTON3, "Delete", wxPoint(56, 0), wxSize(56, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON3");
@@ -48,12 +57,13 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
     Button6 = new wxButton(this, ID_BUTTON6, "Log", wxPoint(420, 0), wxSize(67, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON6");
     Button7 = new wxButton(this, ID_BUTTON7, "+", wxPoint(500, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON7");
     Button8 = new wxButton(this, ID_BUTTON8, "-", wxPoint(525, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON8");
-    CheckBox1 = new wxCheckBox(this, ID_CHECKBOX1, "Okraj", wxPoint(248, 8), wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX1");
+    // Each check box with its label ends before the next control.
+    CheckBox1 = ui::LabelledCheckBox(this, ID_CHECKBOX1, "Okraj", wxPoint(248, 8), 296, "ID_CHECKBOX1", &CheckBox1Text);
     CheckBox1->SetValue(false);
-    CheckBox2 = new wxCheckBox(this, ID_CHECKBOX2, "Zhluky", wxPoint(296, 8), wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX2");
+    CheckBox2 = ui::LabelledCheckBox(this, ID_CHECKBOX2, "Zhluky", wxPoint(296, 8), 345, "ID_CHECKBOX2", &CheckBox2Text);
     CheckBox2->SetValue(true);
-    CheckBox3 = new wxCheckBox(this, ID_CHECKBOX3, ui::U("Zjednodu\xC5\xA1"), wxPoint(345, 8), wxDefaultSize, 0,
-                               wxDefaultValidator, "ID_CHECKBOX3");
+    CheckBox3 = ui::LabelledCheckBox(this, ID_CHECKBOX3, ui::U("Zjednodu\xC5\xA1"), wxPoint(345, 8), 420, "ID_CHECKBOX3",
+                                     &CheckBox3Text);
     CheckBox3->SetValue(true);
     FileDialog1 = new wxFileDialog(this, "Select file", wxEmptyString, "*.svg", "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
                                    wxDefaultSize, "wxFileDialog");
@@ -91,12 +101,68 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
 NewPanel::~NewPanel() = default;
 
 void NewPanel::SetGraph(std::unique_ptr<Graph> g) {
+    history.ClearCommands();
+    history.SetMenuStrings();
+    dragStart_.reset();
     owned_ = std::move(g);
     graf = owned_.get();
     graf->stav = Graph::insert;
     Button1->SetLabel("Insert");
     SyncCheckBoxes();
+    SyncScrollBars();
     repaint();
+}
+
+void NewPanel::OpenGraph(std::unique_ptr<Graph> g) {
+    std::unique_ptr<Graph> before = std::move(g);
+    ExchangeGraph(before, false);
+    history.Submit(new GraphStep(this, "Open Graph", std::move(before), false));
+    history.MarkAsSaved();
+}
+
+void NewPanel::ExchangeGraph(std::unique_ptr<Graph>& other, bool keepView) {
+    dragStart_.reset();
+    if (keepView) {
+        const kelvara::Sett& now = graf->settings;
+        kelvara::Sett& next = other->settings;
+        next.zoom = now.zoom;
+        next.posunx = now.posunx;
+        next.posuny = now.posuny;
+        next.okraje = now.okraje;
+        next.zhluky = now.zhluky;
+        next.simple = now.simple;
+    }
+    other->stav = graf->stav;
+    std::swap(owned_, other);
+    graf = owned_.get();
+    SyncCheckBoxes();
+    if (!keepView) SyncScrollBars();
+    repaint();
+}
+
+// Snapshots leave out the sight lines of the last Heuristic 2 pass: copying them costs a second
+// on large graphs, and every pass rebuilds or clears them. Undoing an edit hides them until the
+// next pass; the run steps keep whole graphs.
+void NewPanel::Change(const wxString& name, const std::function<bool()>& change) {
+    finishDrag();
+    std::unique_ptr<Graph> before = graf->Clone(false);
+    if (change()) history.Submit(new GraphStep(this, name, std::move(before)));
+}
+
+void NewPanel::SyncScrollBars() {
+    int cw, ch;
+    GetClientSize(&cw, &ch);
+    const kelvara::Sett& s = graf->settings;
+    // The thumb that the offset came from (offset = (range / 30) * thumb), the nearest when it did
+    // not; before the first size event only the thumbs are kept, which the new bars then take.
+    auto sync = [](wxScrollBar* bar, int visible, int extent, float zoom, int offset, int& thumb) {
+        const bool fits = visible >= extent * zoom;
+        const int step = static_cast<int>(extent * zoom - visible) / 30;
+        thumb = fits || step <= 0 ? 0 : std::clamp((offset + step / 2) / step, 0, 30);
+        if (bar) bar->SetScrollbar(thumb, 20, fits ? 20 : 50, 1);
+    };
+    sync(ScrollBar1, cw, clientsize.x, s.zoom, s.posunx, pos);
+    sync(ScrollBar2, ch, clientsize.y, s.zoom, s.posuny, pos2);
 }
 
 void NewPanel::SyncCheckBoxes() {
@@ -131,8 +197,18 @@ void NewPanel::OnLeftDown(wxMouseEvent& e) {
 
 void NewPanel::OnLeftUp(wxMouseEvent& e) {
     if (graf->stav == Graph::insert) {
-        if (holding && graf->isSelectedV()) graf->AddE(at(e));
-        else graf->AddV(at(e));
+        if (holding && graf->isSelectedV()) {
+            Change("Add Edge", [&] {
+                size_t before = graf->edges.size();
+                graf->AddE(at(e));
+                return graf->edges.size() != before;
+            });
+        } else {
+            Change("Add Vertex", [&] {
+                graf->AddV(at(e));
+                return true;
+            });
+        }
     } else if (graf->stav == Graph::edit) {
         kelvara::Node* n = graf->FindV(at(e));
         if (graf->isSelectedV() && n) graf->selectedE = graf->FindE(graf->selectedV, n);
@@ -142,8 +218,23 @@ void NewPanel::OnLeftUp(wxMouseEvent& e) {
 }
 
 void NewPanel::OnRightDown(wxMouseEvent& e) {
+    finishDrag();  // a drag whose release went elsewhere
     holding = true;
     graf->Select(at(e));
+    // A drag is one undoable step: keep the graph as it was when the vertex was picked up.
+    if (graf->stav == Graph::edit && graf->isSelectedV()) {
+        dragStart_ = graf->Clone(false);
+        dragged_ = graf->selectedV->id;
+    }
+}
+
+void NewPanel::finishDrag() {
+    if (!dragStart_) return;
+    std::unique_ptr<Graph> before = std::move(dragStart_);
+    const kelvara::Node* was = before->nodeById(dragged_);
+    const kelvara::Node* now = graf->nodeById(dragged_);
+    if (was && now && (was->x != now->x || was->y != now->y))
+        history.Submit(new GraphStep(this, "Move", std::move(before)));
 }
 
 void NewPanel::OnMouseMove(wxMouseEvent& e) {
@@ -160,6 +251,7 @@ void NewPanel::OnMouseMove(wxMouseEvent& e) {
 
 void NewPanel::OnRightUp(wxMouseEvent& e) {
     if (graf->stav == Graph::edit && holding && graf->isSelectedV()) graf->MoveV(at(e));
+    finishDrag();
     holding = false;
     repaint();
 }
@@ -167,8 +259,8 @@ void NewPanel::OnRightUp(wxMouseEvent& e) {
 void NewPanel::OnButton3Click(wxCommandEvent&) {
     if (!graf->settings.maz) graf->pomocnyvypis.clear();
     if (graf->stav == Graph::edit) {
-        if (graf->isSelectedE()) graf->DestroyE();
-        else if (graf->isSelectedV()) graf->DestroyV();
+        if (graf->isSelectedE()) Change("Delete Edge", [&] { return graf->DestroyE(); });
+        else if (graf->isSelectedV()) Change("Delete Vertex", [&] { return graf->DestroyV(); });
     }
     repaint();
 }
@@ -295,18 +387,72 @@ unsigned long long NewPanel::timeDif(timeval* before, timeval* after) {
     return us(after) - us(before);
 }
 
+bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end) {
+    struct Busy {  // set while the run works, however it ends
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(running_);
+    // Until the pass reports, the total is the number of edges (the pass may route fewer).
+    std::atomic<size_t> routed{0}, total{work.edges.size()};
+    std::atomic<bool> stop{false}, done{false};
+    work.progress = [&](size_t r, size_t t) {
+        routed = r;
+        total = t;
+        return !stop.load();
+    };
+    wxWindowDisabler noInput;  // the window repaints but takes no edits while the run works
+    std::exception_ptr failure;
+    gettimeofday(start, nullptr);
+    const auto begun = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        try {
+            if (which == 1) work.Algorithm(); else work.Algorithm2();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        wxWakeUpIdle();
+    });
+    RunProgress* window = nullptr;
+    do {  // at least once, so that a delay of 0 always shows the window
+        if (!window && std::chrono::steady_clock::now() - begun >= std::chrono::milliseconds(progressDelayMs)) {
+            window = new RunProgress(wxGetTopLevelParent(this), which == 1 ? "Heuristika 1" : "Heuristika 2");
+            window->Show();
+            if (RunProgress::shownHook()) RunProgress::shownHook()(*window);
+        }
+        if (window) {
+            window->Update(routed, total);
+            if (window->cancelled()) stop = true;
+        }
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (!done);
+    worker.join();
+    gettimeofday(end, nullptr);
+    work.progress = nullptr;
+    // A cancel pressed as the last edge finished still discards the run.
+    const bool cancelled = stop || (window && window->cancelled());
+    if (window) window->Destroy();
+    if (failure) std::rethrow_exception(failure);
+    return !cancelled;
+}
+
 void NewPanel::runHeuristic(int which) {
-    if (graf->settings.maz) graf->pomocnyvypis.clear();
+    if (running_) return;
+    finishDrag();
+    // The run works on a copy on a worker thread while the window paints the untouched graph;
+    // the copy replaces the graph when the run completes, and is dropped when it is cancelled.
+    // The pass rebuilds or clears the sight lines, so the copy need not carry them.
+    std::unique_ptr<Graph> work = graf->Clone(false);
+    if (work->settings.maz) work->pomocnyvypis.clear();
     timeval start, end;
-    {
-        wxBusyCursor busy;  // the run blocks the window; show that it works
-        gettimeofday(&start, nullptr);
-        if (which == 1) graf->Algorithm(); else graf->Algorithm2();
-        gettimeofday(&end, nullptr);
-    }
+    if (!runOnWorker(*work, which, &start, &end)) return;  // the graph stays exactly as it was
     double seconds = static_cast<double>(timeDif(&start, &end)) / 1000000.0;
-    graf->pomocnyvypis += kelvara::RunReport(which, seconds, graf->Quality());
-    repaint();
+    work->pomocnyvypis += kelvara::RunReport(which, seconds, work->Quality());
+    std::unique_ptr<Graph> before = std::move(work);
+    ExchangeGraph(before, true);
+    history.Submit(new GraphStep(this, which == 1 ? "Heuristika 1" : "Heuristika 2", std::move(before)));
     if (graf->settings.okno) {
         wxCommandEvent none;
         OnButton6Click(none);

@@ -1,13 +1,16 @@
 // The canvas panel: buttons, check boxes, scroll bars, mouse editing, zoom, runs and the log.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <sys/time.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/cmdproc.h>
 #include <wx/filedlg.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 
 #include "kelvara/graph.h"
@@ -28,6 +31,9 @@ public:
     wxButton* Button6 = nullptr;
     wxButton* Button7 = nullptr;
     wxButton* Button8 = nullptr;
+    wxStaticText* CheckBox1Text = nullptr;  // the labels beside the three check boxes
+    wxStaticText* CheckBox2Text = nullptr;
+    wxStaticText* CheckBox3Text = nullptr;
     wxScrollBar* ScrollBar1 = nullptr;
     wxScrollBar* ScrollBar2 = nullptr;
     wxSize clientsize;
@@ -63,14 +69,35 @@ public:
     // Elapsed microseconds, in 64 bits so that long runs do not wrap.
     unsigned long long timeDif(timeval* before, timeval* after);
 
-    // Replaces the model (a graph read from a file); the check boxes follow its settings.
+    // Replaces the model (a graph read from a file) and starts a fresh history; the check boxes
+    // and scroll bars follow its settings.
     void SetGraph(std::unique_ptr<kelvara::Graph> g);
+    // Opens a graph as one undoable step; the history counts it as saved.
+    void OpenGraph(std::unique_ptr<kelvara::Graph> g);
     void SyncCheckBoxes();
+    // Scroll bars and thumbs for the current zoom and offsets.
+    void SyncScrollBars();
+    // Undo and redo: puts `other` in place of the current graph and keeps the current one there.
+    void ExchangeGraph(std::unique_ptr<kelvara::Graph>& other, bool keepView);
+    // Makes a change as one undoable step named `name`; `change` returns whether it changed anything.
+    void Change(const wxString& name, const std::function<bool()>& change);
+    bool Running() const { return running_; }
+
+    wxCommandProcessor history{100};  // undo and redo, and whether the graph changed since saved
+    int progressDelayMs = 500;         // a run lasting longer shows its progress window
 
 private:
     void runHeuristic(int which);
+    // Runs heuristic `which` on `work` on a worker thread, showing progress when it lasts; false
+    // when the user cancelled it.
+    bool runOnWorker(kelvara::Graph& work, int which, timeval* start, timeval* end);
     void repaint();
     std::unique_ptr<kelvara::Graph> owned_;
+    // A vertex drag is one step: the graph before it, and the vertex, until the button is released.
+    void finishDrag();
+    std::unique_ptr<kelvara::Graph> dragStart_;
+    int dragged_ = -1;
+    bool running_ = false;
     wxSize barsFor_;  // the panel size the scroll bars were made for
     DECLARE_EVENT_TABLE()
 };

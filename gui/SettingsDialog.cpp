@@ -1,12 +1,14 @@
 // Settings dialog: thirteen text boxes and six check boxes at fixed positions, read with sscanf.
 #include "SettingsDialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "CompactLayout.h"
 #include "ui_hooks.h"
 
 BEGIN_EVENT_TABLE(SettingsDialog, wxDialog)
@@ -31,9 +33,14 @@ SettingsDialog::SettingsDialog(const wxString& title, kelvara::Sett setting)
     : wxDialog(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(350, 550), wxDEFAULT_DIALOG_STYLE, "dialog"),
       settings(setting) {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    // Fixed positions: a compact font, each label and box as wide as its column and as high as
+    // the gap to the row below (a label that still would not fit ends in an ellipsis).
+    panel->SetFont(ui::CompactFont(GetFont()));
+    const int column = 150, labelHeight = 15, boxHeight = 25;
     auto box = [&](const char* label, wxPoint labelAt, wxPoint boxAt, const wxString& value) {
-        new wxStaticText(panel, wxID_ANY, label, labelAt, wxDefaultSize, 0, "staticText");
-        return new wxTextCtrl(panel, wxID_ANY, value, boxAt, wxDefaultSize, 0, wxDefaultValidator, "text");
+        new wxStaticText(panel, wxID_ANY, label, labelAt, wxSize(column - 5, labelHeight),
+                         wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "staticText");
+        return new wxTextCtrl(panel, wxID_ANY, value, boxAt, wxSize(column - 10, boxHeight), 0, wxDefaultValidator, "text");
     };
     okrajE = box("Okraj pri vrchole a zhluku", {5, 5}, {10, 20}, format(settings.okrajE));
     margin = box("Okraj pri hrane", {5, 45}, {10, 60}, format(settings.margin));
@@ -48,8 +55,11 @@ SettingsDialog::SettingsDialog(const wxString& title, kelvara::Sett setting)
     Ku = box("Konstanta pretinania hran", {155, 165}, {160, 180}, format(settings.Ku));
     Kz = box("Konstanta zlomov", {155, 205}, {160, 220}, format(settings.Kz));
     Ke = box("Konstanta porusenia okraja", {155, 245}, {160, 260}, format(settings.Ke));
+    // Check boxes in the rows of the `Ke` box end before it; the others before the dialog's edge.
     auto check = [&](const char* label, int y, bool value) {
         auto* c = new wxCheckBox(panel, wxID_ANY, label, wxPoint(10, y), wxDefaultSize, 0, wxDefaultValidator, "check");
+        const bool besideKe = y + 20 > 260 && y < 260 + boxHeight;
+        c->SetSize(std::min(c->GetBestSize().x, besideKe ? column - 5 : 330), 20);
         c->SetValue(value);
         return c;
     };
@@ -70,7 +80,7 @@ SettingsDialog::SettingsDialog(const wxString& title, kelvara::Sett setting)
     vertical->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, 10);
     SetSizer(vertical);
     Centre(wxBOTH);
-    ShowModal();  // the caller copies `settings` and then disposes of the dialog
+    result = ShowModal();  // the caller copies `settings` and then disposes of the dialog
 }
 
 void SettingsDialog::ApplyFields() {

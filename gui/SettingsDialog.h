@@ -13,6 +13,7 @@ public:
     SettingsDialog(const wxString& title, kelvara::Sett setting);
 
     kelvara::Sett settings;
+    int result = wxID_CANCEL;  // wxID_OK when the user closed the dialog with "Ok"
     wxTextCtrl *okrajE, *margin, *Kd, *Ku, *Kz, *width, *height, *rx, *outmargin, *maxkol, *zfactor, *Ke, *infinity;
     wxCheckBox *farebnyExport, *visi, *ibapriama, *maz, *sh1, *okno;
 

@@ -16,10 +16,18 @@ using MessageFn = std::function<void(const wxString& text, const wxString& capti
 using ChooseFileFn = std::function<wxString(wxWindow* parent, const wxString& message, const wxString& defaultFile,
                                             const wxString& wildcard, bool save, wxFileDialog* dialog)>;
 
+// Asks whether to save the changed graph: wxYES (save), wxNO (discard) or wxCANCEL.
+using AskSaveFn = std::function<int(wxWindow* parent)>;
+
 MessageFn& messageHook();
 ChooseFileFn& chooseFileHook();
+AskSaveFn& askSaveHook();
+// A long text with its own line breaks, shown in a scrollable read-only box.
+MessageFn& textHook();
 
 void ShowMessage(const wxString& text, const wxString& caption, wxWindow* parent);
+void ShowText(const wxString& text, const wxString& caption, wxWindow* parent);
+int AskSave(wxWindow* parent);
 wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultFile, const wxString& wildcard,
                     bool save, wxFileDialog* dialog = nullptr);
 

@@ -25,7 +25,13 @@ GUIFrame* CreateMainWindow() {
     return frame;
 }
 
+void OpenFromCommandLine(GUIFrame* frame, const wxArrayString& args) {
+    if (args.size() > 1) frame->OpenGraphFile(args[1], false);
+}
+
 bool vornApp::OnInit() {
-    CreateMainWindow()->Show();
+    GUIFrame* frame = CreateMainWindow();
+    frame->Show();
+    OpenFromCommandLine(frame, argv.GetArguments());
     return true;
 }

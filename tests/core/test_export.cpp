@@ -1,4 +1,4 @@
-// SVG export: exact document for small graphs, layers by switch, atomic writes.
+// SVG export: exact document for small graphs, layers by switch, safe writes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -86,21 +86,25 @@ TEST(Export, EdgesClustersNegativeCoordinatesAndViewIndependence) {
     EXPECT_EQ(exportText(g), text);
 }
 
-TEST(Export, FailureKeepsTheExistingFile) {
+// A folder that refuses new files no longer stops the save: the file is written in place.
+// (A failed write that keeps the old file is tested on the writer itself, in test_atomic_file.)
+TEST(Export, FileInALockedFolderIsSavedInPlace) {
     TempDir d;
     auto b = test::build({{350, 250}});
     std::string f = d.path + "/keep.svg";
     { std::ofstream(f) << "old contents"; }
-    chmod(d.path.c_str(), 0500);  // the folder refuses the temporary file
+    struct stat before, after;
+    ASSERT_EQ(stat(f.c_str(), &before), 0);
+    chmod(d.path.c_str(), 0500);  // the folder refuses a temporary file (except to root)
     std::string err;
     bool ok = b.g->ExportGraph(f, &err);
     chmod(d.path.c_str(), 0700);
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root ignores folder permissions; covered by the missing-folder case";
+    EXPECT_TRUE(ok) << err;
+    EXPECT_NE(slurp(f).find("<svg"), std::string::npos);
+    ASSERT_EQ(stat(f.c_str(), &after), 0);
+    if (geteuid() != 0) {
+        EXPECT_EQ(after.st_ino, before.st_ino);  // root may rename instead
     }
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(err.empty());
-    EXPECT_EQ(slurp(f), "old contents");
 }
 
 TEST(Export, MissingFolderFailsWithAReason) {

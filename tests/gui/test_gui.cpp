@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -10,10 +11,14 @@
 #include <wx/dcscreen.h>
 #include <wx/modalhook.h>
 
+#include <wx/textctrl.h>
+
 #include "GUIFrame.h"
 #include "NewPanel.h"
+#include "RunProgress.h"
 #include "SettingsDialog.h"
 #include "vornApp.h"
+#include "kelvara/generator.h"
 #include "kelvara/graph_file.h"
 #include "ui_hooks.h"
 
@@ -27,6 +32,11 @@ struct Message {
 std::vector<Message> messages;
 wxString nextFile;                                   // what the file chooser answers
 std::function<int(SettingsDialog*)> settingsAction;  // what the user does in the settings dialog
+std::vector<Message> texts;                          // long texts shown in the text box dialog
+std::vector<int> answers;                            // what the user answers to "save the changes?"
+int asked = 0;                                       // how often the program asked that
+ui::MessageFn defaultTextBox;                        // the program's own text box dialog
+std::function<int(wxDialog*)> otherDialogAction;     // what the user does in another dialog
 
 // Any modal dialog other than one the test expects fails the test instead of blocking it.
 class TestDialogHook : public wxModalDialogHook {
@@ -34,6 +44,8 @@ protected:
     int Enter(wxDialog* dialog) override {
         if (auto* s = dynamic_cast<SettingsDialog*>(dialog)) {
             if (settingsAction) return settingsAction(s);
+        } else if (otherDialogAction) {
+            return otherDialogAction(dialog);
         }
         ADD_FAILURE() << "unexpected modal dialog: " << dialog->GetTitle();
         return wxID_CANCEL;
@@ -63,8 +75,13 @@ struct GuiTest : ::testing::Test {
     Graph* g() { return panel->graf; }
     void SetUp() override {
         messages.clear();
+        texts.clear();
+        answers.clear();
+        asked = 0;
         nextFile.clear();
         settingsAction = nullptr;
+        otherDialogAction = nullptr;
+        RunProgress::shownHook() = nullptr;
         frame = new GUIFrame(nullptr, wxID_ANY, "ignored", wxDefaultPosition, wxSize(600, 500),
                              wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
         panel = frame->panel;
@@ -116,9 +133,14 @@ TEST_F(GuiTest, FrameMenusAndStatusBar) {
     EXPECT_EQ(frame->GetMinSize(), wxSize(600, 500));
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 2);
     wxMenuBar* mb = frame->GetMenuBar();
-    ASSERT_EQ(mb->GetMenuCount(), 2u);
+    ASSERT_EQ(mb->GetMenuCount(), 3u);
     EXPECT_EQ(mb->GetMenuLabel(0), "&File");
-    EXPECT_EQ(mb->GetMenuLabel(1), "&Help");
+    EXPECT_EQ(mb->GetMenuLabelText(1), wxString::FromUTF8("\xC3\x9Apravy"));
+    EXPECT_EQ(mb->GetMenuLabel(2), "&Help");
+    EXPECT_EQ(mb->FindItem(wxID_UNDO)->GetItemLabel(), "&Undo\tCtrl+Z");
+    EXPECT_EQ(mb->FindItem(wxID_REDO)->GetItemLabel(), "&Redo\tCtrl+Y");
+    EXPECT_FALSE(mb->IsEnabled(wxID_UNDO));  // nothing done yet
+    EXPECT_FALSE(mb->IsEnabled(wxID_REDO));
     struct Item { int id; const char* label; const char* help; };
     const Item items[] = {
         {1012, "&Save\tCtrl+S", "Save to SVG"},
@@ -152,7 +174,9 @@ TEST_F(GuiTest, ControlsStartAsSpecifiedAndModesCycle) {
     EXPECT_FALSE(panel->CheckBox1->GetValue());
     EXPECT_TRUE(panel->CheckBox2->GetValue());
     EXPECT_TRUE(panel->CheckBox3->GetValue());
-    EXPECT_EQ(panel->CheckBox3->GetLabel(), wxString::FromUTF8("Zjednodu\xC5\xA1"));
+    EXPECT_EQ(panel->CheckBox1Text->GetLabel(), "Okraj");
+    EXPECT_EQ(panel->CheckBox2Text->GetLabel(), "Zhluky");
+    EXPECT_EQ(panel->CheckBox3Text->GetLabel(), wxString::FromUTF8("Zjednodu\xC5\xA1"));
     EXPECT_EQ(panel->Button2->GetLabel(), "Heuristika 1");
     EXPECT_EQ(panel->Button5->GetPosition(), wxPoint(176, 0));
     EXPECT_EQ(panel->Button7->GetSize(), wxSize(20, 20));
@@ -336,6 +360,27 @@ TEST_F(GuiTest, SaveSvgReportsSuccessAndTheRealReason) {
     nextFile.clear();  // cancelled: nothing happens
     menu(GUIFrame::idMenuSave);
     EXPECT_EQ(messages.size(), 2u);
+
+    // Saving through a link writes the file it names; a FIFO nobody reads is refused with the reason.
+    const std::string real = std::string(dir) + "/real.svg", link = std::string(dir) + "/link.svg";
+    { std::ofstream(real) << "old"; }
+    ASSERT_EQ(symlink("real.svg", link.c_str()), 0);
+    nextFile = wxString::FromUTF8(link);
+    menu(GUIFrame::idMenuSave);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].caption, "Saved file");
+    char to[64] = {};
+    EXPECT_EQ(readlink(link.c_str(), to, sizeof to - 1), 8);
+    EXPECT_STREQ(to, "real.svg");
+    std::ifstream saved(real);
+    std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<rect style=\"fill:#ffff00"), std::string::npos);
+    const std::string fifo = std::string(dir) + "/pipe.svg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    nextFile = wxString::FromUTF8(fifo);
+    menu(GUIFrame::idMenuSave);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[3].text, "Could not save file '" + nextFile + "'. Error='No such device or address'. Exiting.\n");
     std::system((std::string("rm -rf ") + dir).c_str());
 }
 
@@ -347,18 +392,27 @@ TEST_F(GuiTest, HelpAndAbout) {
     ASSERT_EQ(chdir(dir), 0);
     { std::ofstream("Help.txt") << "first line of help\nsecond, longer line\n"; }
     menu(GUIFrame::idMenuHelp);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Help");
-    EXPECT_EQ(messages[0].text, "first line of help\nsecond, longer line\n");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].caption, "Help");
+    EXPECT_EQ(texts[0].text, "first line of help\nsecond, longer line\n");
+    // Written by a legacy editor in Windows-1250: "Pomôcka: š ý" (not valid UTF-8).
+    { std::ofstream("Help.txt", std::ios::binary) << "Pom\xF4" "cka: \x9A \xFD\n"; }
+    menu(GUIFrame::idMenuHelp);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].text, wxString::FromUTF8("Pom\xC3\xB4" "cka: \xC5\xA1 \xC3\xBD\n"));
+    { std::ofstream("Help.txt", std::ios::binary) << "UTF-8: \xC5\xA1\n"; }
+    menu(GUIFrame::idMenuHelp);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2].text, wxString::FromUTF8("UTF-8: \xC5\xA1\n"));
     std::remove("Help.txt");
     ASSERT_EQ(chdir(old), 0);
     std::system((std::string("rm -rf ") + dir).c_str());
 
     menu(GUIFrame::idMenuAbout);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1].caption, "About");
-    EXPECT_EQ(messages[1].text.rfind("Vitaje v programe Kelvara. \n\n ", 0), 0u);
-    EXPECT_TRUE(messages[1].text.EndsWith("\n\n Verzia: 1.0  "));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "About");
+    EXPECT_EQ(messages[0].text.rfind("Vitaje v programe Kelvara. \n\n ", 0), 0u);
+    EXPECT_TRUE(messages[0].text.EndsWith("\n\n Verzia: 1.0  "));
 }
 
 TEST_F(GuiTest, MissingHelpSaysSo) {
@@ -381,6 +435,7 @@ TEST_F(GuiTest, MissingHelpSaysSo) {
 
 TEST_F(GuiTest, OpenAndSaveGraphFiles) {
     leftClick(50, 40);
+    answers = {wxNO, wxNO};  // discard the changed graph, twice: the bad file keeps it
     nextFile = wxString(KELVARA_TEST_DATA) + "/invalid/loop.json";
     menu(GUIFrame::idMenuOpenGraph);
     ASSERT_EQ(messages.size(), 1u);
@@ -436,6 +491,437 @@ TEST_F(GuiTest, RoutedDrawingShowsEdgesAndClusters) {
     EXPECT_GT(black, 500);  // edges (2 px wide) and cluster borders
 }
 
+namespace {
+// Sibling controls that overlap, and labels wider than their control, as readable lines.
+std::vector<std::string> layoutFaults(wxWindow* parent) {
+    std::vector<std::string> faults;
+    std::vector<wxWindow*> kids;
+    for (wxWindow* w : parent->GetChildren())
+        if (w->IsShown() && !w->IsTopLevel()) kids.push_back(w);
+    auto name = [](wxWindow* w) {
+        return std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) + " \"" + std::string(w->GetLabel().utf8_str()) + "\"";
+    };
+    for (size_t i = 0; i < kids.size(); ++i) {
+        for (size_t j = i + 1; j < kids.size(); ++j)
+            if (kids[i]->GetRect().Intersects(kids[j]->GetRect()))
+                faults.push_back(name(kids[i]) + " overlaps " + name(kids[j]));
+        // What the label needs at the control's font: a text its extent, a button or check box what
+        // the toolkit asks for to show it whole, padding and box included.
+        if (!dynamic_cast<wxControl*>(kids[i]) || kids[i]->GetLabel().empty()) continue;
+        const int need = dynamic_cast<wxStaticText*>(kids[i]) ? kids[i]->GetTextExtent(kids[i]->GetLabel()).x
+                                                              : kids[i]->GetBestSize().x;
+        if (need > kids[i]->GetSize().x)
+            faults.push_back(name(kids[i]) + " needs " + std::to_string(need) + " of " +
+                             std::to_string(kids[i]->GetSize().x) + " pixels");
+    }
+    return faults;
+}
+
+void saveScreenshot(wxWindow* w, const char* file, bool screen = true) {
+    if (const char* dir = std::getenv("KELVARA_SCREENSHOT_DIR"))
+        grab(w, screen).SaveFile(wxString(dir) + "/" + file, wxBITMAP_TYPE_PNG);
+}
+}  // namespace
+
+namespace {
+std::string snapshot(const Graph& g) { return kelvara::WriteGraph(g); }
+
+// A graph file in a temporary place; removed with the object.
+struct TempGraphFile {
+    std::string path;
+    explicit TempGraphFile(const Graph& g) {
+        char p[] = "/tmp/kelvara-gui-graph-XXXXXX";
+        int fd = mkstemp(p);
+        close(fd);
+        path = p;
+        std::string reason;
+        EXPECT_TRUE(kelvara::SaveGraphFile(g, path, &reason)) << reason;
+    }
+    ~TempGraphFile() { std::remove(path.c_str()); }
+};
+}  // namespace
+
+TEST_F(GuiTest, EveryKindOfChangeUndoesAndRedoes) {
+    TempGraphFile other(*kelvara::Generate({kelvara::Family::Random, 8, 4, 2}));
+    struct Case {
+        const char* label;  // the undo item's label after the change
+        std::function<void(GuiTest&)> change;
+    };
+    const Case cases[] = {
+        {"Undo Add Vertex", [](GuiTest& t) { t.leftClick(400, 300); }},
+        {"Undo Add Edge", [](GuiTest& t) {
+             t.mouse(wxEVT_LEFT_DOWN, 50, 40);
+             t.mouse(wxEVT_LEFT_UP, 250, 40);
+         }},
+        {"Undo Move", [](GuiTest& t) {  // several drag steps make one step of the history
+             t.setMode(Graph::edit);
+             t.mouse(wxEVT_RIGHT_DOWN, 250, 40);
+             for (int x = 260; x <= 300; x += 10) t.mouse(wxEVT_MOTION, x, 120);
+             t.mouse(wxEVT_RIGHT_UP, 300, 150);
+         }},
+        {"Undo Delete Vertex", [](GuiTest& t) {
+             t.setMode(Graph::edit);
+             t.mouse(wxEVT_LEFT_DOWN, 250, 40);
+             t.mouse(wxEVT_LEFT_UP, 250, 40);
+             t.click(t.panel->Button3);
+         }},
+        {"Undo Delete Edge", [](GuiTest& t) {
+             t.setMode(Graph::edit);
+             t.mouse(wxEVT_LEFT_DOWN, 50, 40);
+             t.mouse(wxEVT_LEFT_UP, 150, 40);
+             t.click(t.panel->Button3);
+         }},
+        {"Undo Heuristika 1", [](GuiTest& t) { t.click(t.panel->Button2); }},
+        {"Undo Heuristika 2", [](GuiTest& t) { t.click(t.panel->Button5); }},
+        {"Undo Settings", [](GuiTest& t) {
+             settingsAction = [](SettingsDialog* d) {
+                 d->width->SetValue("200");
+                 wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                 d->OnOK(ok);
+                 return wxID_OK;
+             };
+             t.menu(GUIFrame::idMenuSettings);
+         }},
+        {"Undo Open Graph", [&](GuiTest& t) {
+             answers = {wxNO};
+             nextFile = other.path;
+             t.menu(GUIFrame::idMenuOpenGraph);
+         }},
+    };
+    wxMenuBar* mb = frame->GetMenuBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        panel->SetGraph(std::make_unique<Graph>());
+        leftClick(50, 40);
+        leftClick(150, 40);
+        leftClick(250, 40);
+        mouse(wxEVT_LEFT_DOWN, 50, 40);
+        mouse(wxEVT_LEFT_UP, 150, 40);
+        const std::string before = snapshot(*g());
+        c.change(*this);
+        const std::string after = snapshot(*g());
+        ASSERT_NE(after, before);
+        EXPECT_EQ(mb->FindItem(wxID_UNDO)->GetItemLabelText(), c.label);
+        EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(wxID_UNDO));
+        menu(wxID_UNDO);
+        EXPECT_EQ(snapshot(*g()), before);
+        EXPECT_TRUE(mb->IsEnabled(wxID_REDO));
+        menu(wxID_REDO);
+        EXPECT_EQ(snapshot(*g()), after);
+        menu(wxID_UNDO);
+        EXPECT_EQ(snapshot(*g()), before);
+        settingsAction = nullptr;
+    }
+    // Closing the settings dialog with "Close" is no step.
+    panel->SetGraph(std::make_unique<Graph>());
+    settingsAction = [](SettingsDialog*) { return wxID_CANCEL; };
+    menu(GUIFrame::idMenuSettings);
+    EXPECT_FALSE(panel->history.CanUndo());
+    EXPECT_FALSE(mb->IsEnabled(wxID_UNDO));
+}
+
+TEST_F(GuiTest, UndoKeepsTheViewAndTheHistoryIsBounded) {
+    leftClick(50, 40);
+    setMode(Graph::edit);
+    click(panel->Button7);  // zoom in: a view change, not a step
+    const float zoom = g()->settings.zoom;
+    menu(wxID_UNDO);
+    EXPECT_TRUE(g()->nodes.empty());
+    EXPECT_EQ(g()->settings.zoom, zoom);
+    EXPECT_EQ(g()->stav, Graph::edit);
+    EXPECT_EQ(panel->Button1->GetLabel(), "Edit");
+    setMode(Graph::insert);
+    for (int i = 0; i < 105; ++i) leftClick(20 + (i % 20) * 25, 60 + (i / 20) * 40);
+    int undone = 0;
+    while (panel->history.CanUndo()) {
+        menu(wxID_UNDO);
+        ++undone;
+    }
+    EXPECT_EQ(undone, 100);
+    EXPECT_EQ(g()->nodes.size(), 5u);
+}
+
+TEST_F(GuiTest, DragReleasedOutsideTheWindowIsStillOneStep) {
+    leftClick(50, 40);
+    const std::string before = snapshot(*g());
+    setMode(Graph::edit);
+    mouse(wxEVT_RIGHT_DOWN, 50, 40);
+    mouse(wxEVT_MOTION, 90, 80);  // the release is never seen
+    mouse(wxEVT_RIGHT_DOWN, 400, 300);
+    mouse(wxEVT_RIGHT_UP, 400, 300);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
+}
+
+TEST_F(GuiTest, LongRunShowsProgressAndCancelLeavesTheGraphAsItWas) {
+    panel->SetGraph(kelvara::Generate({kelvara::Family::Clustered, 60, 3, 2}));
+    click(panel->Button2);  // routed once, so that a cancelled run has routes to keep
+    g()->pomocnyvypis += "earlier log\n";
+    const std::string before = snapshot(*g());
+    panel->progressDelayMs = 0;
+    bool shown = false;
+    RunProgress::shownHook() = [&](RunProgress& w) {
+        shown = true;
+        EXPECT_EQ(w.GetTitle(), "Heuristika 2");
+        EXPECT_EQ(w.cancel->GetLabel(), wxString::FromUTF8("Zru\xC5\xA1i\xC5\xA5"));
+        w.Update(3, 40);
+        EXPECT_EQ(w.text->GetLabel(), wxString::FromUTF8("Smerovan\xC3\xA9 hrany: 3 z 40"));
+        for (int i = 0; i < 20; ++i) {  // the window is drawn while the run works
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        saveScreenshot(&w, "progress.png", false);
+        saveScreenshot(frame, "running.png");
+        wxKeyEvent esc(wxEVT_CHAR_HOOK);
+        esc.m_keyCode = WXK_ESCAPE;
+        esc.SetEventObject(&w);
+        w.ProcessWindowEvent(esc);  // Escape does what "Zrušiť" does
+        EXPECT_TRUE(w.cancelled());
+    };
+    click(panel->Button5);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(snapshot(*g()), before);  // routes, clusters, penalties and log as before
+    EXPECT_EQ(panel->history.GetCurrentCommand()->GetName(), "Heuristika 1");
+    EXPECT_FALSE(panel->Running());
+
+    // The cancel button, and a run left to finish with its window shown.
+    RunProgress::shownHook() = [&](RunProgress& w) {
+        wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+        press.SetEventObject(w.cancel);
+        w.cancel->ProcessWindowEvent(press);
+    };
+    click(panel->Button2);
+    EXPECT_EQ(snapshot(*g()), before);
+    shown = false;
+    RunProgress::shownHook() = [&](RunProgress&) { shown = true; };
+    click(panel->Button5);
+    EXPECT_TRUE(shown);
+    EXPECT_NE(g()->pomocnyvypis.find("Heuristika 2 trvala "), std::string::npos);
+    EXPECT_NE(snapshot(*g()), before);
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+    for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<RunProgress*>(w), nullptr);
+}
+
+TEST_F(GuiTest, WindowPaintsTheGraphWhileARunWorks) {
+    nextFile = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
+    menu(GUIFrame::idMenuOpenGraph);
+    panel->progressDelayMs = 0;
+    bool painted = false;
+    RunProgress::shownHook() = [&](RunProgress&) {
+        EXPECT_TRUE(panel->Running());
+        EXPECT_FALSE(frame->IsEnabled());  // no edits while the run works
+        panel->Refresh();
+        panel->Update();
+        wxTheApp->Yield(true);
+        wxImage img = grab(panel);
+        painted = img.GetRed(315, 315) == 255 && img.GetBlue(315, 315) == 0;  // vertex 4
+    };
+    click(panel->Button5);
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_NE(g()->pomocnyvypis.find("Heuristika 2 trvala "), std::string::npos);
+}
+
+TEST_F(GuiTest, ClosingAChangedGraphAsksFirst) {
+    // Unchanged: no question.
+    frame->Close();
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(wxPendingDelete.Member(frame));
+}
+
+TEST_F(GuiTest, CloseAnswersCancelDiscardAndSave) {
+    leftClick(50, 40);
+    answers = {wxCANCEL};
+    EXPECT_FALSE(frame->Close());
+    EXPECT_FALSE(wxPendingDelete.Member(frame));
+    answers = {wxYES};  // "Save", but the file chooser is cancelled: the window stays
+    nextFile.clear();
+    EXPECT_FALSE(frame->Close());
+    EXPECT_FALSE(wxPendingDelete.Member(frame));
+
+    // "Save graph" clears the mark; a later change sets it again.
+    char path[] = "/tmp/kelvara-close-XXXXXX";
+    close(mkstemp(path));
+    nextFile = path;
+    menu(GUIFrame::idMenuSaveGraph);
+    EXPECT_FALSE(panel->history.IsDirty());
+    EXPECT_TRUE(frame->ConfirmDiscard());
+    leftClick(150, 40);
+    EXPECT_TRUE(panel->history.IsDirty());
+    answers = {wxYES};
+    EXPECT_TRUE(frame->Close());
+    EXPECT_EQ(kelvara::LoadGraphFile(path)->nodes.size(), 2u);
+    std::remove(path);
+    EXPECT_EQ(asked, 3);
+}
+
+TEST_F(GuiTest, CloseCanDiscard) {
+    leftClick(50, 40);
+    answers = {wxNO};
+    EXPECT_TRUE(frame->Close());
+    EXPECT_TRUE(wxPendingDelete.Member(frame));
+}
+
+TEST_F(GuiTest, OpenOverAChangedGraphAsksFirst) {
+    leftClick(50, 40);
+    const std::string before = snapshot(*g());
+    nextFile = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
+    answers = {wxCANCEL};
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(snapshot(*g()), before);
+    answers = {wxNO};
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(g()->nodes.size(), 6u);
+    EXPECT_FALSE(panel->history.IsDirty());  // just opened
+    menu(GUIFrame::idMenuOpenGraph);         // unchanged: no question
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(GuiTest, OpensTheGraphNamedOnTheCommandLine) {
+    wxArrayString args;
+    args.push_back("kelvara");
+    args.push_back(wxString(KELVARA_TEST_DATA) + "/valid/clustered.json");
+    OpenFromCommandLine(frame, args);
+    EXPECT_EQ(g()->nodes.size(), 6u);
+    EXPECT_FALSE(panel->history.IsDirty());
+    EXPECT_FALSE(panel->history.CanUndo());
+    args[1] = wxString(KELVARA_TEST_DATA) + "/invalid/loop.json";
+    OpenFromCommandLine(frame, args);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Open graph");
+    EXPECT_EQ(messages[0].text.Find('\n'), wxNOT_FOUND);  // one line
+    EXPECT_NE(messages[0].text.find("an edge must join two different vertices"), wxString::npos);
+    EXPECT_EQ(g()->nodes.size(), 6u);
+    args.resize(1);  // no file named: an empty graph
+    OpenFromCommandLine(frame, args);
+    EXPECT_EQ(g()->nodes.size(), 6u);
+}
+
+TEST_F(GuiTest, ScrollBarsFollowTheOpenedFile) {
+    int cw, ch;
+    panel->GetClientSize(&cw, &ch);
+    Graph zoomed;
+    zoomed.settings.zoom = 2.0f;
+    const int stepX = static_cast<int>(panel->clientsize.x * 2.0f - cw) / 30;
+    const int stepY = static_cast<int>(panel->clientsize.y * 2.0f - ch) / 30;
+    ASSERT_GT(stepX, 0);
+    ASSERT_GT(stepY, 0);
+    zoomed.settings.posunx = stepX * 12;
+    zoomed.settings.posuny = stepY * 7;
+    TempGraphFile file(zoomed);
+    nextFile = file.path;
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(g()->settings.zoom, 2.0f);
+    EXPECT_EQ(panel->ScrollBar1->GetRange(), 50);
+    EXPECT_EQ(panel->ScrollBar1->GetThumbSize(), 20);
+    EXPECT_EQ(panel->ScrollBar1->GetThumbPosition(), 12);
+    EXPECT_EQ(panel->ScrollBar2->GetThumbPosition(), 7);
+    EXPECT_EQ(panel->pos, 12);
+    EXPECT_EQ(panel->pos2, 7);
+    // The first drag of a bar moves on from there instead of jumping.
+    panel->ScrollBar1->SetThumbPosition(13);
+    wxScrollEvent s(wxEVT_SCROLL_CHANGED, NewPanel::ID_SCROLLBAR1, 13);
+    s.SetEventObject(panel->ScrollBar1);
+    panel->ScrollBar1->ProcessWindowEvent(s);
+    EXPECT_EQ(g()->settings.posunx, stepX * 13);
+
+    Graph plain;  // zoom 1: the drawing fits and the thumbs fill the bars
+    TempGraphFile file1(plain);
+    nextFile = file1.path;
+    answers = {wxNO, wxNO};
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(panel->ScrollBar1->GetRange(), 20);
+    EXPECT_EQ(panel->ScrollBar1->GetThumbPosition(), 0);
+    EXPECT_EQ(panel->pos, 0);
+    menu(wxID_UNDO);  // back to the zoomed graph, with its bars
+    EXPECT_EQ(panel->ScrollBar1->GetThumbPosition(), 13);
+}
+
+TEST_F(GuiTest, HelpTextBoxKeepsItsLineBreaks) {
+    wxString seen;
+    bool multiLine = false, readOnly = false;
+    otherDialogAction = [&](wxDialog* d) {
+        for (wxWindow* w : d->GetChildren())
+            if (auto* t = dynamic_cast<wxTextCtrl*>(w)) {
+                seen = t->GetValue();
+                multiLine = t->IsMultiLine();
+                readOnly = !t->IsEditable();
+            }
+        EXPECT_EQ(d->GetTitle(), "Help");
+        if (std::getenv("KELVARA_SCREENSHOT_DIR")) {
+            d->Show();
+            for (int i = 0; i < 20; ++i) {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+            saveScreenshot(d, "help.png", false);
+            d->Hide();
+        }
+        return wxID_OK;
+    };
+    std::ifstream bundled(KELVARA_GUI_HELP);
+    std::string help((std::istreambuf_iterator<char>(bundled)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(help.empty());
+    const wxString text = wxString::FromUTF8(help + "a line that is rather long and must stay whole on its own line\n\xC5\xA1");
+    defaultTextBox(text, "Help", nullptr);
+    EXPECT_EQ(seen, text);
+    EXPECT_TRUE(multiLine);
+    EXPECT_TRUE(readOnly);
+}
+
+
+TEST_F(GuiTest, PanelControlsNeitherOverlapNorClipTheirLabels) {
+    EXPECT_EQ(layoutFaults(panel), std::vector<std::string>{});
+    struct Placed { wxWindow* w; wxPoint at; };
+    const Placed placed[] = {{panel->Button1, {0, 0}}, {panel->Button3, {56, 0}}, {panel->Button2, {112, 0}},
+                             {panel->Button5, {176, 0}}, {panel->CheckBox1, {248, 8}}, {panel->CheckBox2, {296, 8}},
+                             {panel->CheckBox3, {345, 8}}, {panel->Button6, {420, 0}}, {panel->Button7, {500, 0}},
+                             {panel->Button8, {525, 0}}};
+    for (const Placed& p : placed) EXPECT_EQ(p.w->GetPosition(), p.at) << p.w->GetLabel();
+    EXPECT_EQ(panel->Button2->GetSize(), wxSize(64, 23));
+    EXPECT_EQ(panel->Button6->GetSize(), wxSize(67, 23));
+    // A click on a label toggles its box and the setting.
+    const bool zhluky = g()->settings.zhluky;
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetEventObject(panel->CheckBox2Text);
+    panel->CheckBox2Text->ProcessWindowEvent(press);
+    EXPECT_EQ(g()->settings.zhluky, !zhluky);
+    EXPECT_EQ(panel->CheckBox2->GetValue(), !zhluky);
+    leftClick(200, 200);
+    panel->Refresh();
+    panel->Update();
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    saveScreenshot(frame, "panel.png");
+}
+
+TEST_F(GuiTest, SettingsDialogControlsNeitherOverlapNorClipTheirLabels) {
+    bool seen = false;
+    settingsAction = [&](SettingsDialog* d) {
+        seen = true;
+        wxWindow* inner = d->okrajE->GetParent();
+        EXPECT_EQ(layoutFaults(inner), std::vector<std::string>{});
+        EXPECT_EQ(d->okrajE->GetPosition(), wxPoint(10, 20));
+        EXPECT_EQ(d->Ke->GetPosition(), wxPoint(160, 260));
+        EXPECT_EQ(d->visi->GetPosition(), wxPoint(10, 270));
+        EXPECT_EQ(d->GetSize(), wxSize(350, 550));
+        d->Show();
+        for (int i = 0; i < 30; ++i) {  // mapped and drawn
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        saveScreenshot(d, "settings.png", false);
+        d->Hide();
+        return wxID_CANCEL;
+    };
+    menu(GUIFrame::idMenuSettings);
+    EXPECT_TRUE(seen);
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ui::messageHook() = [](const wxString& text, const wxString& caption, wxWindow*) {
@@ -443,6 +929,18 @@ int main(int argc, char** argv) {
     };
     ui::chooseFileHook() = [](wxWindow*, const wxString&, const wxString&, const wxString&, bool, wxFileDialog*) {
         return nextFile;
+    };
+    defaultTextBox = ui::textHook();
+    ui::textHook() = [](const wxString& text, const wxString& caption, wxWindow*) { texts.push_back({text, caption}); };
+    ui::askSaveHook() = [](wxWindow*) {
+        ++asked;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question whether to save";
+            return static_cast<int>(wxCANCEL);
+        }
+        int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
     };
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv)) {

@@ -92,6 +92,12 @@ public:
     virtual ~Graph();
     Graph(const Graph&) = delete;
     Graph& operator=(const Graph&) = delete;
+    // A deep copy: every record of the copy points only at records of the copy. Derived caches
+    // start empty and are rebuilt on use; the progress callback is not copied. Without
+    // `visibility` the copy leaves out the sight lines of the last Heuristic 2 pass (the pairs and
+    // the boards' neighbour records), which every pass rebuilds or clears and only their drawing
+    // reads: routes, boards, clusters, penalties and log are the same, at a fraction of the cost.
+    std::unique_ptr<Graph> Clone(bool visibility = true) const;
 
     // Vertices (canvas positions in screen pixels).
     void AddV(Point p);
