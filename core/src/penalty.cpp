@@ -160,11 +160,13 @@ void cellsAlong(double px, double py, double qx, double qy, double r, long long 
 }
 
 // A reported crossing X of a query segment q (first) with a segment r lies within 15 of both boxes
-// and on q's float line (within a unit). Then some point Z lies within 26 plus the line slacks of
-// segment r and of q, where q is extended along its line: by 26 when |slope| <= 1, and also by
-// 1.5 (|slope| + 17) when steeper, since truncating the crossing's x moves it along a steep line
-// by up to its slope. Z is X itself when a line is vertical or both are steep, else the crossing
-// of the two float lines. Filing r and walking q with these margins meets Z's cell from both sides.
+// and on q's float line within a unit; truncating the crossing's x moves X along a steep q by up to
+// |slope|. Then a point Z lies within 26 plus its line slack of segment r, and within 26 plus its
+// line slack of q extended along its line by 1.5 (|slope| + 17) (when |slope| > 1) and widened by
+// |slope| + 2 (when both lines are steeper than 1):
+// - a vertical line, or both lines steep: Z is X, or the point of r's float line at X's height;
+// - otherwise Z is the crossing of the two float lines (within a unit of X in x).
+// Filing r and walking q with these margins (32 each) visits Z's cell from both sides.
 constexpr double kNear = 32.0;
 }  // namespace
 
@@ -195,9 +197,12 @@ void Graph::resetRouted() {
 
 bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& out) const {
     out.clear();
-    double ext = kNear;
+    double ext = kNear, wide = 0.0;
     Line l = MakeLine(u, v);
-    if (!l.vertical && std::fabs(l.k) > 1.0f) ext += 1.5 * (std::fabs(static_cast<double>(l.k)) + 17.0);
+    if (!l.vertical && std::fabs(l.k) > 1.0f) {
+        ext += 1.5 * (std::fabs(static_cast<double>(l.k)) + 17.0);
+        wide = std::fabs(static_cast<double>(l.k)) + 2.0;
+    }
     if (ext > 1e5) return false;
     if (++routedQuery_ == 0) {
         std::fill(routedStamp_.begin(), routedStamp_.end(), 0);
@@ -206,7 +211,7 @@ bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& ou
     double dx = static_cast<double>(v.x) - u.x, dy = static_cast<double>(v.y) - u.y;
     double len = std::sqrt(dx * dx + dy * dy);
     double ex = len > 0 ? dx / len * ext : 0.0, ey = len > 0 ? dy / len * ext : 0.0;
-    const double r = kNear + lineSlack(u, v) + (len > 0 ? 0.0 : ext);
+    const double r = kNear + lineSlack(u, v) + wide + (len > 0 ? 0.0 : ext);
     cellsAlong(u.x - ex, u.y - ey, v.x + ex, v.y + ey, r, routedCell_, [&](long long cx, long long cy) {
         auto it = routedCells_.find(cellKey(cx, cy));
         if (it == routedCells_.end()) return;
