@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelvara/graph.h"
+#include "routed_grid.h"
 #include "segment_lines.h"
 
 namespace kelvara {
@@ -128,48 +129,6 @@ float Graph::Quality() const {
     return sum / static_cast<float>(edges.size());
 }
 
-namespace {
-// How far a float line (slope and intercept rounded to float) and the computed crossing on it may
-// stray from the segment's true line: a few units plus the roundings, relative to the coordinates.
-double lineSlack(Point a, Point b) {
-    double m = std::max({std::fabs(double(a.x)), std::fabs(double(a.y)), std::fabs(double(b.x)), std::fabs(double(b.y))});
-    return 4.0 + 2e-6 * (m + 64.0);
-}
-
-// Calls f(cx, cy) for every cell of side `cell` that meets the points within `r` (in both x and y)
-// of the segment p-q.
-template <class F>
-void cellsAlong(double px, double py, double qx, double qy, double r, long long cell, F f) {
-    const double c = static_cast<double>(cell);
-    const double x0 = std::min(px, qx), x1 = std::max(px, qx);
-    for (long long cx = static_cast<long long>(std::floor((x0 - r) / c)); cx <= static_cast<long long>(std::floor((x1 + r) / c));
-         ++cx) {
-        double lo = std::max(x0, cx * c - r), hi = std::min(x1, (cx + 1) * c + r);
-        if (lo > hi) continue;
-        double ya, yb;
-        if (px == qx) {
-            ya = py, yb = qy;
-        } else {
-            ya = py + (qy - py) * (lo - px) / (qx - px);
-            yb = py + (qy - py) * (hi - px) / (qx - px);
-        }
-        long long r0 = static_cast<long long>(std::floor((std::min(ya, yb) - r - 1.0) / c));
-        long long r1 = static_cast<long long>(std::floor((std::max(ya, yb) + r + 1.0) / c));
-        for (long long cy = r0; cy <= r1; ++cy) f(cx, cy);
-    }
-}
-
-// A reported crossing X of a query segment q (first) with a segment r lies within 15 of both boxes
-// and on q's float line within a unit; truncating the crossing's x moves X along a steep q by up to
-// |slope|. Then a point Z lies within 26 plus its line slack of segment r, and within 26 plus its
-// line slack of q extended along its line by 1.5 (|slope| + 17) (when |slope| > 1) and widened by
-// |slope| + 2 (when both lines are steeper than 1):
-// - a vertical line, or both lines steep: Z is X, or the point of r's float line at X's height;
-// - otherwise Z is the crossing of the two float lines (within a unit of X in x).
-// Filing r and walking q with these margins (32 each) visits Z's cell from both sides.
-constexpr double kNear = 32.0;
-}  // namespace
-
 void Graph::noteRouted(Edge* e) {
     const uint32_t rank = static_cast<uint32_t>(routed_.size());
     routed_.push_back(e);
@@ -179,9 +138,8 @@ void Graph::noteRouted(Edge* e) {
         const uint32_t id = static_cast<uint32_t>(routedSegs_.size());
         routedSegs_.push_back(RoutedSegment{rank, s->point, t->point});
         routedStamp_.push_back(0);
-        const double r = kNear + lineSlack(s->point, t->point);
-        cellsAlong(s->point.x, s->point.y, t->point.x, t->point.y, r, routedCell_,
-                   [&](long long cx, long long cy) { routedCells_[cellKey(cx, cy)].push_back(id); });
+        const GridBand band = filedBand(s->point, t->point);
+        cellsAlong(band, routedCell_, [&](long long cx, long long cy) { routedCells_[cellKey(cx, cy)].push_back(id); });
     }
 }
 
@@ -197,22 +155,13 @@ void Graph::resetRouted() {
 
 bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& out) const {
     out.clear();
-    double ext = kNear, wide = 0.0;
-    Line l = MakeLine(u, v);
-    if (!l.vertical && std::fabs(l.k) > 1.0f) {
-        ext += 1.5 * (std::fabs(static_cast<double>(l.k)) + 17.0);
-        wide = std::fabs(static_cast<double>(l.k)) + 2.0;
-    }
-    if (ext > 1e5) return false;
+    const GridBand band = queryBand(u, v);
+    if (band.everything) return false;
     if (++routedQuery_ == 0) {
         std::fill(routedStamp_.begin(), routedStamp_.end(), 0);
         routedQuery_ = 1;
     }
-    double dx = static_cast<double>(v.x) - u.x, dy = static_cast<double>(v.y) - u.y;
-    double len = std::sqrt(dx * dx + dy * dy);
-    double ex = len > 0 ? dx / len * ext : 0.0, ey = len > 0 ? dy / len * ext : 0.0;
-    const double r = kNear + lineSlack(u, v) + wide + (len > 0 ? 0.0 : ext);
-    cellsAlong(u.x - ex, u.y - ey, v.x + ex, v.y + ey, r, routedCell_, [&](long long cx, long long cy) {
+    cellsAlong(band, routedCell_, [&](long long cx, long long cy) {
         auto it = routedCells_.find(cellKey(cx, cy));
         if (it == routedCells_.end()) return;
         for (uint32_t id : it->second) {
