@@ -1,0 +1,162 @@
+// Heuristic 3: the pass (Algorithm3), one edge's route (route3) and re-routing after a move.
+#include <algorithm>
+#include <unordered_set>
+
+#include "heuristic3/route_search.h"
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+namespace {
+// "Hrana A-B nemá čistú cestu." (the edge has no route that keeps out of other vertices)
+std::string noCleanRoute(const Edge* e) {
+    return "Hrana " + std::to_string(e->a->id) + "-" + std::to_string(e->b->id) +
+           " nem\xC3\xA1 \xC4\x8Dist\xC3\xBA cestu.\n";
+}
+
+struct EdgeBox {
+    long long x0, x1, y0, y1;
+};
+EdgeBox boxOf(const Edge* e) {
+    EdgeBox b{0, 0, 0, 0};
+    bool first = true;
+    for (const VPoint& p : e->points) {
+        if (first) b = EdgeBox{p.point.x, p.point.x, p.point.y, p.point.y};
+        first = false;
+        b.x0 = std::min<long long>(b.x0, p.point.x), b.x1 = std::max<long long>(b.x1, p.point.x);
+        b.y0 = std::min<long long>(b.y0, p.point.y), b.y1 = std::max<long long>(b.y1, p.point.y);
+    }
+    return b;
+}
+bool meet(const EdgeBox& a, const EdgeBox& b, long long w) {
+    return a.x0 - w <= b.x1 && b.x0 - w <= a.x1 && a.y0 - w <= b.y1 && b.y0 - w <= a.y1;
+}
+}  // namespace
+
+void Graph::route3(Edge* e, h3::Router& router) {
+    e->points.clear();
+    VPoint s;
+    s.point = centre(e->a);
+    s.NastenkaId = -1;
+    Zhluk* za = e->a->inZhluk != -1 ? zhlukById(e->a->inZhluk) : nullptr;
+    if (za) s.z = za;
+    else s.a = e->a;
+    VPoint t;
+    t.point = centre(e->b);
+    t.NastenkaId = -1;
+    t.a = e->b;  // the end point keeps its vertex also inside a cluster, as the other passes seed it
+    t.z = e->b->inZhluk != -1 ? zhlukById(e->b->inZhluk) : nullptr;
+    h3::Found found = router.route(e);
+    e->points.push_back(s);
+    for (const VPoint& p : found.inner) e->points.push_back(p);
+    e->points.push_back(t);
+    // Each board takes the edge at the slot the search used (its next free slot).
+    for (const VPoint& p : found.inner) {
+        if (p.NastenkaId == -1) continue;
+        Nastenka* B = boardOf(p);
+        if (B && !B->jeTamHrana(e)) B->pridajHranu(e, settings);
+    }
+    e->rr = found.hard > 0 ? 1 : 0;
+    if (found.hard > 0) settings.errout += noCleanRoute(e);
+}
+
+void Graph::Algorithm3() {
+    FindZ();
+    settings.errout.clear();
+    for (auto& kv : zhluks)
+        for (auto& b : kv.second->nastenky) {
+            b.second->neighbours.clear();
+            b.second->volna = true;
+            b.second->clearNastenka(settings);
+        }
+    for (auto& kv : nodes)
+        for (auto& b : kv.second->nastenky) {
+            b.second->neighbours.clear();
+            b.second->volna = true;
+            b.second->clearNastenka(settings);
+        }
+    OrderEdges();
+    for (Edge* e : sortedEdges) {
+        e->ups.clear();
+        e->rr = 0;
+        e->penality = 0.0f;
+    }
+    h3::Router router(*this);
+    resetRouted();
+    size_t routed = 0;
+    for (Edge* e : sortedEdges) {
+        route3(e, router);
+        noteRouted(e);
+        RecordCrossings(e);
+        if (progress && !progress(++routed, sortedEdges.size())) break;
+    }
+    resetRouted();
+    for (Edge* e : sortedEdges) UpdatePenality(e);
+}
+
+void Graph::RerouteAfterMove(int vertexId) {
+    Node* v = nodeById(vertexId);
+    if (!v) return;
+    h3::Router router(*this);
+    const h3::Box grown = router.index().grown(v->id);
+    // Affected: v's own edges, edges on v's boards, and edges whose route enters v's clearance.
+    std::vector<Edge*> moved;
+    for (auto& kv : edges) {
+        Edge* e = kv.second.get();
+        bool hit = e->a == v || e->b == v;
+        for (auto it = e->points.begin(); !hit && it != e->points.end(); ++it) {
+            if (it->a == v && it->NastenkaId != -1) hit = true;
+            auto nx = std::next(it);
+            if (!hit && nx != e->points.end()) hit = h3::entersBox(it->point, nx->point, grown);
+        }
+        if (hit) moved.push_back(e);
+    }
+    std::stable_sort(moved.begin(), moved.end(), compare_penality);
+    const std::unordered_set<Edge*> movedSet(moved.begin(), moved.end());
+    std::unordered_set<Edge*> touched = movedSet;
+    for (Edge* e : moved) {
+        detachFromBoards(e);
+        for (auto& up : e->ups) {
+            Edge* other = up->e1 == e ? up->e2 : up->e1;
+            if (!other || other == e) continue;
+            auto& l = other->ups;
+            l.erase(std::remove(l.begin(), l.end(), up), l.end());
+            touched.insert(other);
+        }
+        e->ups.clear();
+    }
+    for (Edge* e : moved) route3(e, router);
+    // Crossing records of the new routes: with every kept edge, and with the re-routed edges before.
+    std::unordered_set<Edge*> done;
+    for (Edge* e : moved) {
+        const EdgeBox eb = boxOf(e);
+        for (auto& kv : edges) {
+            Edge* f = kv.second.get();
+            if (f == e || f->points.size() < 2) continue;
+            if (movedSet.count(f) && !done.count(f)) continue;  // recorded when f takes its turn
+            if (!meet(eb, boxOf(f), 30)) continue;
+            auto u = e->points.begin();
+            for (auto w = std::next(u); w != e->points.end(); ++u, ++w) {
+                auto s = f->points.begin();
+                for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
+                    Point X = Intersectp(u->point, w->point, s->point, t->point);
+                    if (X.x < 0) continue;
+                    auto rec = std::make_shared<UpPoint>();
+                    rec->id = maxupid++;
+                    rec->point = X;
+                    rec->e1 = e;
+                    rec->e2 = f;
+                    float a1 = ComputeU(u->point, X, s->point), a2 = ComputeU(u->point, X, t->point);
+                    rec->uhol = a1 < a2 ? a1 : a2;
+                    e->ups.push_back(rec);
+                    f->ups.push_back(rec);
+                    touched.insert(f);
+                }
+            }
+        }
+        done.insert(e);
+    }
+    for (Edge* e : touched) UpdatePenality(e);
+}
+
+}  // namespace kelvara
