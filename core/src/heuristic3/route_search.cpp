@@ -122,7 +122,7 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         bestStamp_[key] = searchStamp_;
         best_[key] = cost;
         pool_.push_back(SNode{q, key, parent, cost});
-        open.emplace(cost + Kd_ * dist(q, T), seq++, static_cast<int>(pool_.size() - 1));
+        open.emplace(cost + greed_ * Kd_ * dist(q, T), seq++, static_cast<int>(pool_.size() - 1));
     };
     improve(startKey_, S, -1, 0.0);
 

@@ -54,6 +54,7 @@ private:
     std::vector<std::pair<int, int>> clusterRange_;  // per vertex: its cluster's boards [from, to)
     int goalKey_ = 0, startKey_ = 0, keys_ = 0;
     double Kd_ = 1, soft_ = 0, hardCost_ = 0, bendScale_ = 0;
+    double greed_ = 2.0;  // weight of the distance still to go (above 1: fewer expansions)
     int maxExpansions_ = 0;
 
     std::vector<SNode> pool_;
