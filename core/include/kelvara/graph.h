@@ -48,6 +48,7 @@ struct Obstacle {
 class VisibilityIndex;
 namespace h3 {
 class Router;
+class CrossingIndex;
 }
 
 // A route segment prepared for many Intersectn tests against spokes (a board to its centre).
@@ -218,7 +219,7 @@ private:
     std::vector<VPoint> clusterBoardsSeenFrom(Zhluk* z, Point from, const Node* own) const;
 
     // Heuristic 3: seed the edge with its two centres, route it, put it on the boards it passes.
-    void route3(Edge* e, h3::Router& router);
+    void route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings);
 
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;

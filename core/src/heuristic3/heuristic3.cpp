@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "heuristic3/crossing_index.h"
 #include "heuristic3/route_search.h"
 #include "kelvara/graph.h"
 
@@ -14,26 +15,9 @@ std::string noCleanRoute(const Edge* e) {
            " nem\xC3\xA1 \xC4\x8Dist\xC3\xBA cestu.\n";
 }
 
-struct EdgeBox {
-    long long x0, x1, y0, y1;
-};
-EdgeBox boxOf(const Edge* e) {
-    EdgeBox b{0, 0, 0, 0};
-    bool first = true;
-    for (const VPoint& p : e->points) {
-        if (first) b = EdgeBox{p.point.x, p.point.x, p.point.y, p.point.y};
-        first = false;
-        b.x0 = std::min<long long>(b.x0, p.point.x), b.x1 = std::max<long long>(b.x1, p.point.x);
-        b.y0 = std::min<long long>(b.y0, p.point.y), b.y1 = std::max<long long>(b.y1, p.point.y);
-    }
-    return b;
-}
-bool meet(const EdgeBox& a, const EdgeBox& b, long long w) {
-    return a.x0 - w <= b.x1 && b.x0 - w <= a.x1 && a.y0 - w <= b.y1 && b.y0 - w <= a.y1;
-}
 }  // namespace
 
-void Graph::route3(Edge* e, h3::Router& router) {
+void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings) {
     e->points.clear();
     VPoint s;
     s.point = centre(e->a);
@@ -46,7 +30,7 @@ void Graph::route3(Edge* e, h3::Router& router) {
     t.NastenkaId = -1;
     t.a = e->b;  // the end point keeps its vertex also inside a cluster, as the other passes seed it
     t.z = e->b->inZhluk != -1 ? zhlukById(e->b->inZhluk) : nullptr;
-    h3::Found found = router.route(e);
+    h3::Found found = router.route(e, &crossings);
     e->points.push_back(s);
     for (const VPoint& p : found.inner) e->points.push_back(p);
     e->points.push_back(t);
@@ -82,15 +66,14 @@ void Graph::Algorithm3() {
         e->penality = 0.0f;
     }
     h3::Router router(*this);
-    resetRouted();
+    h3::CrossingIndex crossings(router.index().frame());
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
-        route3(e, router);
-        noteRouted(e);
-        RecordCrossings(e);
+        route3(e, router, crossings);
+        crossings.record(*this, e);
+        crossings.add(e);
         if (progress && !progress(++routed, sortedEdges.size())) break;
     }
-    resetRouted();
     for (Edge* e : sortedEdges) UpdatePenality(e);
 }
 
@@ -125,36 +108,15 @@ void Graph::RerouteAfterMove(int vertexId) {
         }
         e->ups.clear();
     }
-    for (Edge* e : moved) route3(e, router);
-    // Crossing records of the new routes: with every kept edge, and with the re-routed edges before.
-    std::unordered_set<Edge*> done;
+    // The kept routes are noted first; each new route is recorded against them and the new ones before it.
+    h3::CrossingIndex crossings(router.index().frame());
+    for (auto& kv : edges)
+        if (!movedSet.count(kv.second.get())) crossings.add(kv.second.get());
     for (Edge* e : moved) {
-        const EdgeBox eb = boxOf(e);
-        for (auto& kv : edges) {
-            Edge* f = kv.second.get();
-            if (f == e || f->points.size() < 2) continue;
-            if (movedSet.count(f) && !done.count(f)) continue;  // recorded when f takes its turn
-            if (!meet(eb, boxOf(f), 30)) continue;
-            auto u = e->points.begin();
-            for (auto w = std::next(u); w != e->points.end(); ++u, ++w) {
-                auto s = f->points.begin();
-                for (auto t = std::next(s); t != f->points.end(); ++s, ++t) {
-                    Point X = Intersectp(u->point, w->point, s->point, t->point);
-                    if (X.x < 0) continue;
-                    auto rec = std::make_shared<UpPoint>();
-                    rec->id = maxupid++;
-                    rec->point = X;
-                    rec->e1 = e;
-                    rec->e2 = f;
-                    float a1 = ComputeU(u->point, X, s->point), a2 = ComputeU(u->point, X, t->point);
-                    rec->uhol = a1 < a2 ? a1 : a2;
-                    e->ups.push_back(rec);
-                    f->ups.push_back(rec);
-                    touched.insert(f);
-                }
-            }
-        }
-        done.insert(e);
+        route3(e, router, crossings);
+        crossings.record(*this, e);
+        for (const auto& up : e->ups) touched.insert(up->e2);
+        crossings.add(e);
     }
     for (Edge* e : touched) UpdatePenality(e);
 }

@@ -44,11 +44,6 @@ double entryParam(Point p, Point q, const Box& box) {
 }
 }  // namespace
 
-long long ObstacleIndex::cellOf(long long v, long long origin) const {
-    long long d = v - origin;
-    return d >= 0 ? d / cell_ : -((-d + cell_ - 1) / cell_);
-}
-
 void ObstacleIndex::build(const Graph& g) {
     const Sett& s = g.settings;
     const long long grow = std::max(0, s.okrajE);
@@ -70,24 +65,24 @@ void ObstacleIndex::build(const Graph& g) {
         if (i == 0) X0 = gb.l, Y0 = gb.t, X1 = gb.r, Y1 = gb.b;
         X0 = std::min(X0, gb.l), Y0 = std::min(Y0, gb.t), X1 = std::max(X1, gb.r), Y1 = std::max(Y1, gb.b);
     }
-    x0_ = X0;
-    y0_ = Y0;
+    frame_.x0 = X0;
+    frame_.y0 = Y0;
     // About one vertex per cell, but no cell narrower than a clearance rectangle.
     const double area = double(X1 - X0 + 1) * double(Y1 - Y0 + 1);
     long long wide = std::max<long long>(grown_.empty() ? 1 : 1, 1);
     for (const Box& b : grown_) wide = std::max(wide, std::max(b.r - b.l, b.b - b.t));
-    cell_ = std::max<long long>({256, wide, static_cast<long long>(std::sqrt(area / double(std::max<size_t>(n, 1))))});
-    nx_ = std::max<long long>(1, (X1 - X0) / cell_ + 1);
-    ny_ = std::max<long long>(1, (Y1 - Y0) / cell_ + 1);
-    while (nx_ * ny_ > 4 * static_cast<long long>(n) + 64) {  // extreme spreads: coarser cells
-        cell_ *= 2;
-        nx_ = (X1 - X0) / cell_ + 1;
-        ny_ = (Y1 - Y0) / cell_ + 1;
+    frame_.cell = std::max<long long>({256, wide, static_cast<long long>(std::sqrt(area / double(std::max<size_t>(n, 1))))});
+    frame_.nx = std::max<long long>(1, (X1 - X0) / frame_.cell + 1);
+    frame_.ny = std::max<long long>(1, (Y1 - Y0) / frame_.cell + 1);
+    while (frame_.nx * frame_.ny > 4 * static_cast<long long>(n) + 64) {  // extreme spreads: coarser cells
+        frame_.cell *= 2;
+        frame_.nx = (X1 - X0) / frame_.cell + 1;
+        frame_.ny = (Y1 - Y0) / frame_.cell + 1;
     }
-    std::vector<uint32_t> count(static_cast<size_t>(nx_ * ny_) + 1, 0);
+    std::vector<uint32_t> count(static_cast<size_t>(frame_.nx * frame_.ny) + 1, 0);
     auto span = [&](const Box& b, auto&& f) {
-        for (long long cy = cellOf(b.t, y0_); cy <= cellOf(b.b, y0_); ++cy)
-            for (long long cx = cellOf(b.l, x0_); cx <= cellOf(b.r, x0_); ++cx) f(static_cast<size_t>(cy * nx_ + cx));
+        for (long long cy = cellOf(b.t, frame_.y0); cy <= cellOf(b.b, frame_.y0); ++cy)
+            for (long long cx = cellOf(b.l, frame_.x0); cx <= cellOf(b.r, frame_.x0); ++cx) f(static_cast<size_t>(cy * frame_.nx + cx));
     };
     for (size_t i = 0; i < n; ++i) span(grown_[i], [&](size_t c) { ++count[c + 1]; });
     for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
@@ -99,25 +94,6 @@ void ObstacleIndex::build(const Graph& g) {
     query_ = 0;
 }
 
-template <class F>
-void ObstacleIndex::cellsAlong(Point p, Point q, F&& f) const {
-    const long long minx = std::min(p.x, q.x), maxx = std::max(p.x, q.x);
-    const long long miny = std::min(p.y, q.y), maxy = std::max(p.y, q.y);
-    long long c0 = std::max<long long>(0, cellOf(minx, x0_)), c1 = std::min(nx_ - 1, cellOf(maxx, x0_));
-    const long long dx = static_cast<long long>(q.x) - p.x, dy = static_cast<long long>(q.y) - p.y;
-    for (long long cx = c0; cx <= c1; ++cx) {
-        long long ylo = miny, yhi = maxy;
-        if (dx != 0) {
-            const double xa = double(std::max(minx, x0_ + cx * cell_)), xb = double(std::min(maxx, x0_ + (cx + 1) * cell_));
-            const double ya = p.y + (xa - p.x) * double(dy) / double(dx), yb = p.y + (xb - p.x) * double(dy) / double(dx);
-            ylo = std::max(miny, static_cast<long long>(std::floor(std::min(ya, yb))) - 1);
-            yhi = std::min(maxy, static_cast<long long>(std::ceil(std::max(ya, yb))) + 1);
-        }
-        long long r0 = std::max<long long>(0, cellOf(ylo, y0_)), r1 = std::min(ny_ - 1, cellOf(yhi, y0_));
-        for (long long cy = r0; cy <= r1; ++cy) f(static_cast<size_t>(cy * nx_ + cx));
-    }
-}
-
 Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst) const {
     Shot shot;
     if (plain_.empty() || p == q) return shot;
@@ -126,7 +102,7 @@ Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst) co
         query_ = 1;
     }
     double best = 2.0;
-    cellsAlong(p, q, [&](size_t c) {
+    forCellsAlong(frame_, p, q, [&](size_t c) {
         for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
             const int i = items_[k];
             if (stamp_[i] == query_) continue;
@@ -146,9 +122,9 @@ Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst) co
 
 bool ObstacleIndex::blocked(Point p, const Exempt& ex) const {
     if (plain_.empty()) return false;
-    long long cx = cellOf(p.x, x0_), cy = cellOf(p.y, y0_);
-    if (cx < 0 || cy < 0 || cx >= nx_ || cy >= ny_) return false;
-    const size_t c = static_cast<size_t>(cy * nx_ + cx);
+    long long cx = cellOf(p.x, frame_.x0), cy = cellOf(p.y, frame_.y0);
+    if (cx < 0 || cy < 0 || cx >= frame_.nx || cy >= frame_.ny) return false;
+    const size_t c = static_cast<size_t>(cy * frame_.nx + cx);
     for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
         const int i = items_[k];
         if (!hardExempt(i, ex) && insideBox(p, plain_[i])) return true;
@@ -163,9 +139,9 @@ void ObstacleIndex::within(const Box& box, std::vector<int>& out) const {
         std::fill(stamp_.begin(), stamp_.end(), 0);
         query_ = 1;
     }
-    for (long long cy = std::max<long long>(0, cellOf(box.t, y0_)); cy <= std::min(ny_ - 1, cellOf(box.b, y0_)); ++cy)
-        for (long long cx = std::max<long long>(0, cellOf(box.l, x0_)); cx <= std::min(nx_ - 1, cellOf(box.r, x0_)); ++cx) {
-            const size_t c = static_cast<size_t>(cy * nx_ + cx);
+    for (long long cy = std::max<long long>(0, cellOf(box.t, frame_.y0)); cy <= std::min(frame_.ny - 1, cellOf(box.b, frame_.y0)); ++cy)
+        for (long long cx = std::max<long long>(0, cellOf(box.l, frame_.x0)); cx <= std::min(frame_.nx - 1, cellOf(box.r, frame_.x0)); ++cx) {
+            const size_t c = static_cast<size_t>(cy * frame_.nx + cx);
             for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
                 const int i = items_[k];
                 if (stamp_[i] == query_) continue;

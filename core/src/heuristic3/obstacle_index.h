@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "heuristic3/grid.h"
 #include "kelvara/graph.h"
 
 namespace kelvara::h3 {
@@ -43,6 +44,7 @@ public:
     // Is the point strictly inside the plain rectangle of a vertex not exempt?
     bool blocked(Point p, const Exempt& ex) const;
     size_t size() const { return plain_.size(); }
+    const GridFrame& frame() const { return frame_; }
     const Box& plain(int i) const { return plain_[i]; }
     const Box& grown(int i) const { return grown_[i]; }
     int cluster(int i) const { return cluster_[i]; }
@@ -54,14 +56,11 @@ private:
     bool softExempt(int i, const Exempt& ex) const {
         return hardExempt(i, ex) || (cluster_[i] != -1 && (cluster_[i] == ex.za || cluster_[i] == ex.zb));
     }
-    template <class F>
-    void cellsAlong(Point p, Point q, F&& f) const;
-    long long cellOf(long long v, long long origin) const;
+    long long cellOf(long long v, long long origin) const { return frame_.cellOf(v, origin); }
 
     std::vector<Box> plain_, grown_;
     std::vector<int> cluster_;
-    long long x0_ = 0, y0_ = 0, cell_ = 1024;
-    long long nx_ = 1, ny_ = 1;
+    GridFrame frame_;
     std::vector<uint32_t> start_;  // cell c holds items_[start_[c] .. start_[c+1])
     std::vector<int> items_;
     mutable std::vector<uint32_t> stamp_;

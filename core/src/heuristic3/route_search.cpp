@@ -51,6 +51,7 @@ Router::Router(const Graph& g) : g_(g) {
     bendScale_ = std::max(0.0, double(s.Kz)) * wide;
     soft_ = Kd_ * 4.0 * std::max(1, s.okrajE);  // a narrow gap costs as much as a detour of 4 clearances
     hardCost_ = 1e15;
+    crossCost_ = std::max(0.0, double(s.Ku)) * wide;
     maxExpansions_ = 4000;
     best_.assign(keys_, 0.0);
     bestStamp_.assign(keys_, 0);
@@ -121,7 +122,7 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         if (bestStamp_[key] == searchStamp_ && best_[key] <= cost) return;
         bestStamp_[key] = searchStamp_;
         best_[key] = cost;
-        pool_.push_back(SNode{q, key, parent, cost});
+        pool_.push_back(SNode{q, key, parent, cost, parent < 0 || !crossings_});
         open.emplace(cost + greed_ * Kd_ * dist(q, T), seq++, static_cast<int>(pool_.size() - 1));
     };
     improve(startKey_, S, -1, 0.0);
@@ -144,6 +145,14 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         open.pop();
         const SNode node = pool_[u];
         if (closedStamp_[node.key] == searchStamp_ || best_[node.key] < node.g) continue;
+        if (!node.counted) {
+            // Crossings are counted when a node comes first, not for every candidate.
+            const double g = node.g + crossCost_ * crossings_->count(pool_[node.parent].p, node.p);
+            pool_[u].g = best_[node.key] = g;
+            pool_[u].counted = true;
+            open.emplace(g + greed_ * Kd_ * dist(node.p, T), seq++, u);
+            continue;
+        }
         closedStamp_[node.key] = searchStamp_;
         if (node.key == goalKey_) {
             keys.clear();
@@ -238,8 +247,9 @@ void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exe
     keys.swap(k2);
 }
 
-Found Router::route(const Edge* e) {
+Found Router::route(const Edge* e, CrossingIndex* crossings) {
     Found out;
+    crossings_ = crossings;
     const Exempt ex = exempt(e);
     const Point S = g_.centre(e->a), T = g_.centre(e->b);
     if (S == T) return out;

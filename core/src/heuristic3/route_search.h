@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "heuristic3/crossing_index.h"
 #include "heuristic3/obstacle_index.h"
 #include "kelvara/graph.h"
 
@@ -21,7 +22,8 @@ public:
     // Reads the graph's vertices, clusters and boards; the boards' slots are read when used, so
     // edges put on boards between two routes are seen by the next one.
     explicit Router(const Graph& g);
-    Found route(const Edge* e);
+    // With `crossings`, a route pays for crossing the segments noted there (the edges before it).
+    Found route(const Edge* e, CrossingIndex* crossings = nullptr);
     const ObstacleIndex& index() const { return index_; }
     // Vertices a segment of edge e enters that are not its own (the same test the search uses).
     int entered(const Edge* e, Point p, Point q) const { return index_.shoot(p, q, exempt(e), false).hard; }
@@ -32,6 +34,7 @@ private:
         int key;
         int parent;
         double g;
+        bool counted;  // the crossings of the segment from the parent are in g
     };
     Exempt exempt(const Edge* e) const;
     Point pointOf(int key) const;
@@ -55,6 +58,8 @@ private:
     int goalKey_ = 0, startKey_ = 0, keys_ = 0;
     double Kd_ = 1, soft_ = 0, hardCost_ = 0, bendScale_ = 0;
     double greed_ = 2.0;  // weight of the distance still to go (above 1: fewer expansions)
+    double crossCost_ = 0;  // per crossing with an earlier route
+    CrossingIndex* crossings_ = nullptr;
     int maxExpansions_ = 0;
 
     std::vector<SNode> pool_;
