@@ -56,6 +56,7 @@ void CrossingIndex::near(Point u, Point v, F&& f) {
     }
     found_.clear();
     auto take = [&](uint32_t id) {
+        ++work_;
         if (stamp_[id] == query_) return;
         stamp_[id] = query_;
         if (boxesMeet(u, v, segs_[id].p, segs_[id].q)) found_.push_back(id);

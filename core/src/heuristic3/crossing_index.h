@@ -21,6 +21,8 @@ public:
     void record(Graph& g, Edge* E);
     // Noted segments the segment u-v crosses properly (exact), for the search's crossing cost.
     int count(Point u, Point v);
+    // Segments examined by the queries so far (the work the crossing counts cost).
+    long long work() const { return work_; }
 
 private:
     struct Seg {
@@ -36,6 +38,7 @@ private:
     std::vector<uint32_t> outside_;
     std::vector<uint32_t> stamp_, found_;
     uint32_t query_ = 0, rank_ = 0;
+    long long work_ = 0;
 };
 
 }  // namespace kelvara::h3

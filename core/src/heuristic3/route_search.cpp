@@ -57,6 +57,8 @@ Router::Router(const Graph& g) : g_(g) {
     bestStamp_.assign(keys_, 0);
     closedStamp_.assign(keys_, 0);
     triedStamp_.assign(keys_, 0);
+    restStamp_.assign(keys_, 0);
+    rest_.assign(keys_, 0.0);
 }
 
 Exempt Router::exempt(const Edge* e) const {
@@ -118,12 +120,25 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
     using Item = std::tuple<double, uint32_t, int>;  // f, insertion order (ties), pool index
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
     uint32_t seq = 0;
+    // Estimate of the cost still to go: the straight line to the goal, with its crossings where
+    // crossings count (not a lower bound then, but it keeps the search on course).
+    auto rest = [&](int key, Point q) {
+        double h = Kd_ * dist(q, T);
+        if (crossings_) {
+            if (restStamp_[key] != searchStamp_) {
+                restStamp_[key] = searchStamp_;
+                rest_[key] = crossCost_ * crossings_->count(q, T);
+            }
+            h += rest_[key];
+        }
+        return (crossings_ ? 1.5 : 2.0) * h;  // weighted: near-best routes in far fewer expansions
+    };
     auto improve = [&](int key, Point q, int parent, double cost) {
         if (bestStamp_[key] == searchStamp_ && best_[key] <= cost) return;
         bestStamp_[key] = searchStamp_;
         best_[key] = cost;
         pool_.push_back(SNode{q, key, parent, cost, parent < 0 || !crossings_});
-        open.emplace(cost + greed_ * Kd_ * dist(q, T), seq++, static_cast<int>(pool_.size() - 1));
+        open.emplace(cost + rest(key, q), seq++, static_cast<int>(pool_.size() - 1));
     };
     improve(startKey_, S, -1, 0.0);
 
@@ -150,7 +165,7 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
             const double g = node.g + crossCost_ * crossings_->count(pool_[node.parent].p, node.p);
             pool_[u].g = best_[node.key] = g;
             pool_[u].counted = true;
-            open.emplace(g + greed_ * Kd_ * dist(node.p, T), seq++, u);
+            open.emplace(g + rest(node.key, node.p), seq++, u);
             continue;
         }
         closedStamp_[node.key] = searchStamp_;
@@ -162,6 +177,7 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
             return true;
         }
         if (!complete && ++expansions > maxExpansions_) return false;
+        if (crossings_ && crossings_->work() > workLimit_) return false;  // too dear here: without them
         const Point p = node.p;
         const bool bends = node.parent >= 0;
         const Point pp = bends ? pool_[node.parent].p : p;
@@ -255,7 +271,11 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     if (S == T) return out;
     std::vector<int> keys;
     int hard = 0;
-    if (!search(S, T, ex, false, keys, hard)) search(S, T, ex, true, keys, hard);
+    // Crossing-aware first, within a budget; where crossings make the search wander, without them.
+    if (crossings_) workLimit_ = crossings_->work() + crossBudget_;
+    bool found = crossings_ && search(S, T, ex, false, keys, hard);
+    crossings_ = nullptr;
+    if (!found && !search(S, T, ex, false, keys, hard)) search(S, T, ex, true, keys, hard);
     std::vector<Point> pts{S};
     for (int k : keys) pts.push_back(pointOf(k));
     pts.push_back(T);

@@ -57,14 +57,16 @@ private:
     std::vector<std::pair<int, int>> clusterRange_;  // per vertex: its cluster's boards [from, to)
     int goalKey_ = 0, startKey_ = 0, keys_ = 0;
     double Kd_ = 1, soft_ = 0, hardCost_ = 0, bendScale_ = 0;
-    double greed_ = 2.0;  // weight of the distance still to go (above 1: fewer expansions)
     double crossCost_ = 0;  // per crossing with an earlier route
     CrossingIndex* crossings_ = nullptr;
     int maxExpansions_ = 0;
+    long long crossBudget_ = 20000;  // segments a crossing-aware search may examine before it gives up
+    long long workLimit_ = 0;
 
     std::vector<SNode> pool_;
     std::vector<double> best_;
-    std::vector<uint32_t> bestStamp_, closedStamp_, triedStamp_;
+    std::vector<uint32_t> bestStamp_, closedStamp_, triedStamp_, restStamp_;
+    std::vector<double> rest_;
     uint32_t searchStamp_ = 0, tryStamp_ = 0;
     std::vector<int> window_;
 };
