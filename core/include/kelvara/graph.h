@@ -218,8 +218,9 @@ private:
     // other than `own`, in board order.
     std::vector<VPoint> clusterBoardsSeenFrom(Zhluk* z, Point from, const Node* own) const;
 
-    // Heuristic 3: seed the edge with its two centres, route it, put it on the boards it passes.
-    void route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings);
+    // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
+    // routes noted in `crossings` when `crossingAware`), put it on the boards it passes.
+    void route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bool crossingAware);
 
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;

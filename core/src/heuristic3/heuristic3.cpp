@@ -1,5 +1,6 @@
 // Heuristic 3: the pass (Algorithm3), one edge's route (route3) and re-routing after a move.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "heuristic3/crossing_index.h"
@@ -17,7 +18,7 @@ std::string noCleanRoute(const Edge* e) {
 
 }  // namespace
 
-void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings) {
+void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bool crossingAware) {
     e->points.clear();
     VPoint s;
     s.point = centre(e->a);
@@ -30,7 +31,7 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings) {
     t.NastenkaId = -1;
     t.a = e->b;  // the end point keeps its vertex also inside a cluster, as the other passes seed it
     t.z = e->b->inZhluk != -1 ? zhlukById(e->b->inZhluk) : nullptr;
-    h3::Found found = router.route(e, &crossings);
+    h3::Found found = router.route(e, crossingAware ? &crossings : nullptr);
     e->points.push_back(s);
     for (const VPoint& p : found.inner) e->points.push_back(p);
     e->points.push_back(t);
@@ -69,7 +70,7 @@ void Graph::Algorithm3() {
     h3::CrossingIndex crossings(router.index().frame());
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
-        route3(e, router, crossings);
+        route3(e, router, crossings, true);
         crossings.record(*this, e);
         crossings.add(e);
         if (progress && !progress(++routed, sortedEdges.size())) break;
@@ -97,23 +98,35 @@ void Graph::RerouteAfterMove(int vertexId) {
     std::stable_sort(moved.begin(), moved.end(), compare_penality);
     const std::unordered_set<Edge*> movedSet(moved.begin(), moved.end());
     std::unordered_set<Edge*> touched = movedSet;
+    // Off the boards its points name (a route of this pass names every board it is on), and
+    // its crossing records out of the other edges' lists, one pass per list.
+    std::unordered_map<Edge*, std::vector<const UpPoint*>> gone;  // by the other edge
     for (Edge* e : moved) {
-        detachFromBoards(e);
+        for (const VPoint& p : e->points)
+            if (p.NastenkaId != -1)
+                if (Nastenka* B = boardOf(p)) B->vymazHranu(e, settings);
         for (auto& up : e->ups) {
             Edge* other = up->e1 == e ? up->e2 : up->e1;
-            if (!other || other == e) continue;
-            auto& l = other->ups;
-            l.erase(std::remove(l.begin(), l.end(), up), l.end());
+            if (!other || other == e || movedSet.count(other)) continue;
+            gone[other].push_back(up.get());
             touched.insert(other);
         }
         e->ups.clear();
+    }
+    for (auto& kv : gone) {
+        std::vector<const UpPoint*>& g = kv.second;
+        std::sort(g.begin(), g.end());
+        auto& l = kv.first->ups;
+        l.erase(std::remove_if(l.begin(), l.end(),
+                               [&](const std::shared_ptr<UpPoint>& u) { return std::binary_search(g.begin(), g.end(), u.get()); }),
+                l.end());
     }
     // The kept routes are noted first; each new route is recorded against them and the new ones before it.
     h3::CrossingIndex crossings(router.index().frame());
     for (auto& kv : edges)
         if (!movedSet.count(kv.second.get())) crossings.add(kv.second.get());
     for (Edge* e : moved) {
-        route3(e, router, crossings);
+        route3(e, router, crossings, false);
         crossings.record(*this, e);
         for (const auto& up : e->ups) touched.insert(up->e2);
         crossings.add(e);
