@@ -41,7 +41,7 @@ expect_match("${t}" "\"clusters\": \\[\\]" "runs 0 detects nothing")
 
 # Bad usage and bad input: exit 2, a message, and no output written.
 run(2 ${ROUTE})
-run(2 ${ROUTE} --heuristic 3 ${DATA}/valid/triangle.json)
+run(2 ${ROUTE} --heuristic 4 ${DATA}/valid/triangle.json)
 run(2 ${ROUTE} --set nonsense=1 ${DATA}/valid/triangle.json --out ${WORK}/bad1.json)
 expect_match("${ERR}" "unknown setting 'nonsense'" "bad setting message")
 run(2 ${ROUTE} ${DATA}/invalid/loop.json --out ${WORK}/bad2.json --svg ${WORK}/bad2.svg)
@@ -61,4 +61,18 @@ expect_match("${ERR}" "cannot write '/nonexistent-kelvara/x.svg'" "unwritable me
 run(0 ${GEN} grid 20 1 ${WORK}/grid.json)
 run(0 ${ROUTE} --heuristic 2 ${WORK}/grid.json)
 run(2 ${GEN} spiral 20 1 ${WORK}/none.json)
+
+# Heuristic 3 on the test data and on every family; --compare prints one row per heuristic.
+run(0 ${ROUTE} --heuristic 3 --metrics ${DATA}/valid/clustered.json --svg ${WORK}/h3.svg --out ${WORK}/h3.json)
+expect_match("${OUT}" "^Heuristika 3 trvala [0-9]+\\.[0-9]+ sek" "heuristic 3 report")
+expect_match("${OUT}" "\"violations\": 0," "heuristic 3 enters no other vertex")
+run(0 ${ROUTE} --heuristic 3 --runs 2 ${WORK}/h3.json)
+foreach(family random grid clustered random-far clustered-far)
+  run(0 ${GEN} ${family} 30 2 ${WORK}/${family}.json)
+  run(0 ${ROUTE} --heuristic 3 --metrics ${WORK}/${family}.json)
+  expect_match("${OUT}" "\"violations\": 0," "${family}: heuristic 3 enters no other vertex")
+  run(0 ${ROUTE} --compare ${WORK}/${family}.json)
+  expect_match("${OUT}" "^heuristic +seconds +quality +through +crossings +bends +max_bends +length +max_length\n1 [^\n]+\n2 [^\n]+\n3 +[0-9.]+ +[0-9.]+ +0 " "${family}: compare table")
+endforeach()
+run(2 ${ROUTE} --compare ${DATA}/invalid/loop.json)
 message(STATUS "kelvara-route end to end: all checks passed")
