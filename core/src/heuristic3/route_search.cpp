@@ -272,8 +272,12 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     std::vector<int> keys;
     int hard = 0;
     // Crossing-aware first, within a budget; where crossings make the search wander, without them.
+    // Where most crossing-aware searches of this router gave up (dense, long routes), the
+    // rest go without them at once.
+    if (crossings_ && attempts_ >= 16 && 2 * gaveUp_ > attempts_) crossings_ = nullptr;
     if (crossings_) workLimit_ = crossings_->work() + crossBudget_;
     bool found = crossings_ && search(S, T, ex, false, keys, hard);
+    if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
     crossings_ = nullptr;
     if (!found && !search(S, T, ex, false, keys, hard)) search(S, T, ex, true, keys, hard);
     std::vector<Point> pts{S};

@@ -62,6 +62,7 @@ private:
     int maxExpansions_ = 0;
     long long crossBudget_ = 20000;  // segments a crossing-aware search may examine before it gives up
     long long workLimit_ = 0;
+    int attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that gave up
 
     std::vector<SNode> pool_;
     std::vector<double> best_;
