@@ -50,19 +50,27 @@ static void runHeuristic(Graph& g, int heuristic) {
     else g.Algorithm3();
 }
 
+using Sets = std::vector<std::pair<std::string, std::string>>;
+
+// The graph file with the --set overrides applied; null (after the message) when it is bad.
+static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets) {
+    try {
+        std::unique_ptr<Graph> g = LoadGraphFile(input);
+        for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
+        return g;
+    } catch (const GraphFileError& e) {
+        std::cerr << "kelvara-route: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
 // Routes a fresh copy of the graph with each heuristic; one row of figures per heuristic.
-static int compareHeuristics(const std::string& input, const std::vector<std::pair<std::string, std::string>>& sets) {
+static int compareHeuristics(const std::string& input, const Sets& sets) {
     std::printf("%-9s %10s %9s %9s %10s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "through",
                 "crossings", "bends", "max_bends", "length", "max_length");
     for (int h = 1; h <= 3; ++h) {
-        std::unique_ptr<Graph> g;
-        try {
-            g = LoadGraphFile(input);
-            for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
-        } catch (const GraphFileError& e) {
-            std::cerr << "kelvara-route: " << e.what() << "\n";
-            return 2;
-        }
+        std::unique_ptr<Graph> g = loadGraph(input, sets);
+        if (!g) return 2;
         auto t0 = std::chrono::steady_clock::now();
         runHeuristic(*g, h);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -122,16 +130,9 @@ int main(int argc, char** argv) {
     }
     if (input.empty()) return usageError("no input file");
 
-    std::unique_ptr<Graph> g;
-    try {
-        g = LoadGraphFile(input);
-        for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
-    } catch (const GraphFileError& e) {
-        std::cerr << "kelvara-route: " << e.what() << "\n";
-        return 2;
-    }
-
     if (compare) return compareHeuristics(input, sets);
+    std::unique_ptr<Graph> g = loadGraph(input, sets);
+    if (!g) return 2;
     std::ostream& report = out == "-" ? std::cerr : std::cout;
     for (long r = 0; r < runs; ++r) {
         if (g->settings.maz) g->pomocnyvypis.clear();

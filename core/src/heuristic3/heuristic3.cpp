@@ -48,18 +48,16 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bo
 void Graph::Algorithm3() {
     FindZ();
     settings.errout.clear();
-    for (auto& kv : zhluks)
-        for (auto& b : kv.second->nastenky) {
+    // Every board empty and free, clusters' first, as the other passes leave them before routing.
+    auto clear = [&](BoardMap& boards) {
+        for (auto& b : boards) {
             b.second->neighbours.clear();
             b.second->volna = true;
             b.second->clearNastenka(settings);
         }
-    for (auto& kv : nodes)
-        for (auto& b : kv.second->nastenky) {
-            b.second->neighbours.clear();
-            b.second->volna = true;
-            b.second->clearNastenka(settings);
-        }
+    };
+    for (auto& kv : zhluks) clear(kv.second->nastenky);
+    for (auto& kv : nodes) clear(kv.second->nastenky);
     OrderEdges();
     for (Edge* e : sortedEdges) {
         e->ups.clear();

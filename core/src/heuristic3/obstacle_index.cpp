@@ -69,7 +69,7 @@ void ObstacleIndex::build(const Graph& g) {
     frame_.y0 = Y0;
     // About one vertex per cell, but no cell narrower than a clearance rectangle.
     const double area = double(X1 - X0 + 1) * double(Y1 - Y0 + 1);
-    long long wide = std::max<long long>(grown_.empty() ? 1 : 1, 1);
+    long long wide = 1;
     for (const Box& b : grown_) wide = std::max(wide, std::max(b.r - b.l, b.b - b.t));
     frame_.cell = std::max<long long>({256, wide, static_cast<long long>(std::sqrt(area / double(std::max<size_t>(n, 1))))});
     frame_.nx = std::max<long long>(1, (X1 - X0) / frame_.cell + 1);
