@@ -60,7 +60,8 @@ BENCHMARK(BM_Algorithm3Near10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 // One drag step: move a vertex by a small offset and re-route what it affects. The vertex goes
 // back and forth, so every step moves it over the same ground.
 void BM_RerouteAfterMove(benchmark::State& state) {
-    auto g = make3(Family::RandomFar, static_cast<int>(state.range(0)));
+    const Family f = static_cast<Family>(state.range(0));
+    auto g = make3(f, static_cast<int>(state.range(1)));
     g->Algorithm3();
     g->selectedV = g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get();
     const Point c = g->centre(g->selectedV);
@@ -71,7 +72,14 @@ void BM_RerouteAfterMove(benchmark::State& state) {
         g->RerouteAfterMove(g->selectedV->id);
     }
     state.counters["edges"] = static_cast<double>(g->edges.size());
+    state.SetLabel(FamilyName(f));
 }
-BENCHMARK(BM_RerouteAfterMove)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RerouteAfterMove)
+    ->Args({static_cast<int>(Family::RandomFar), 200})
+    ->Args({static_cast<int>(Family::RandomFar), 1000})
+    ->Args({static_cast<int>(Family::RandomFar), 2000})
+    ->Args({static_cast<int>(Family::Random), 1000})
+    ->Args({static_cast<int>(Family::Clustered), 1000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
