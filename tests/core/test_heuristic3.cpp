@@ -299,3 +299,37 @@ TEST(Heuristic3, RerouteAfterMoveKeepsTheInvariants) {
         }
     }
 }
+
+TEST(Heuristic3, OddSettingsAndCoordinates) {
+    struct Case {
+        const char* name;
+        std::vector<Point> corners;
+        int okrajE, width;
+    };
+    const std::vector<Case> cases = {
+        {"negative clearance", {{0, 0}, {2000, 0}, {1000, -50}}, -50, 300},
+        {"vertices of size 0", {{0, 0}, {2000, 0}, {1000, 0}}, 100, 0},
+        {"far apart near the int limits", {{-2000000000, -2000000000}, {2000000000, 2000000000}, {0, 0}}, 100, 300},
+        {"two vertices on one place", {{500, 500}, {500, 500}, {0, 0}}, 100, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = build({}, {});
+        b.g->settings.okrajE = c.okrajE;
+        b.g->settings.width = b.g->settings.height = c.width;
+        for (const Point& p : c.corners) b.g->AddVAt(p.x, p.y);
+        b.g->AddEdge(b.node(0), b.node(1));
+        b.g->AddEdge(b.node(0), b.node(2));
+        b.g->Algorithm3();
+        EXPECT_EQ(checkInvariants(*b.g), "");
+        EXPECT_EQ(boardsAgree(*b.g), "");
+        for (const auto& kv : b.g->edges)
+            if (cleanRouteExists(*b.g, kv.second.get())) {
+                EXPECT_EQ(enteredByRoute(*b.g, kv.second.get()), 0) << "edge " << kv.first;
+            }
+        b.g->selectedV = b.node(2);
+        b.g->MoveV(Point(100, 30));
+        b.g->RerouteAfterMove(2);
+        EXPECT_EQ(checkInvariants(*b.g), "");
+    }
+}
