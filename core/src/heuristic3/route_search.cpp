@@ -48,6 +48,7 @@ Router::Router(const Graph& g) : g_(g) {
     const Sett& s = g.settings;
     Kd_ = std::max(0.0, double(s.Kd));
     const double wide = std::abs(double(s.width)) + std::abs(double(s.height));
+    wide_ = static_cast<long long>(wide);
     bendScale_ = std::max(0.0, double(s.Kz)) * wide;
     soft_ = Kd_ * 4.0 * std::max(1, s.okrajE);  // a narrow gap costs as much as a detour of 4 clearances
     hardCost_ = 1e15;
@@ -147,7 +148,8 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         if (n_ <= 300) {
             for (int i = 0; i < n_; ++i) window_.push_back(i);
         } else {
-            const long long grow = static_cast<long long>(std::max(dist(S, T) / 2, 4.0 * (bendScale_ + 1000)));
+            // Large drawings: the vertices near the ends' box, about two vertex sizes around it.
+            const long long grow = std::max<long long>(1000, 2 * (wide_ + 2LL * std::max(0, g_.settings.okrajE)));
             Box w{std::min(S.x, T.x) - grow, std::min(S.y, T.y) - grow, std::max(S.x, T.x) + grow,
                   std::max(S.y, T.y) + grow};
             index_.within(w, window_);
@@ -176,7 +178,8 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
             std::reverse(keys.begin(), keys.end());
             return true;
         }
-        if (!complete && ++expansions > maxExpansions_) return false;
+        // The complete search of a small drawing may visit every candidate: it decides there.
+        if (++expansions > (complete && n_ <= 300 ? keys_ : maxExpansions_)) return false;
         if (crossings_ && crossings_->work() > workLimit_) return false;  // too dear here: without them
         const Point p = node.p;
         const bool bends = node.parent >= 0;
@@ -279,7 +282,8 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     bool found = crossings_ && search(S, T, ex, false, keys, hard);
     if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
     crossings_ = nullptr;
-    if (!found && !search(S, T, ex, false, keys, hard)) search(S, T, ex, true, keys, hard);
+    // The complete search can still run out where the window is crowded: then the straight line.
+    if (!found && !search(S, T, ex, false, keys, hard) && !search(S, T, ex, true, keys, hard)) keys.clear();
     std::vector<Point> pts{S};
     for (int k : keys) pts.push_back(pointOf(k));
     pts.push_back(T);

@@ -60,6 +60,7 @@ private:
     double crossCost_ = 0;  // per crossing with an earlier route
     CrossingIndex* crossings_ = nullptr;
     int maxExpansions_ = 0;
+    long long wide_ = 0;  // width + height of a vertex
     long long crossBudget_ = 20000;  // segments a crossing-aware search may examine before it gives up
     long long workLimit_ = 0;
     int attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that gave up
