@@ -111,7 +111,7 @@ double Router::bendCost(Point a, Point b, Point c) const {
     return bendScale_ * kPi / std::max(angle, 0.5);
 }
 
-bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vector<int>& keys, int& hard) {
+bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vector<int>& keys) {
     if (++searchStamp_ == 0) {
         std::fill(bestStamp_.begin(), bestStamp_.end(), 0);
         std::fill(closedStamp_.begin(), closedStamp_.end(), 0);
@@ -173,7 +173,6 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         closedStamp_[node.key] = searchStamp_;
         if (node.key == goalKey_) {
             keys.clear();
-            hard = 0;
             for (int c = node.parent; c >= 0 && pool_[c].key != startKey_; c = pool_[c].parent) keys.push_back(pool_[c].key);
             std::reverse(keys.begin(), keys.end());
             return true;
@@ -273,17 +272,16 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     const Point S = g_.centre(e->a), T = g_.centre(e->b);
     if (S == T) return out;
     std::vector<int> keys;
-    int hard = 0;
     // Crossing-aware first, within a budget; where crossings make the search wander, without them.
     // Where most crossing-aware searches of this router gave up (dense, long routes), the
     // rest go without them at once.
     if (crossings_ && attempts_ >= 16 && 2 * gaveUp_ > attempts_) crossings_ = nullptr;
     if (crossings_) workLimit_ = crossings_->work() + crossBudget_;
-    bool found = crossings_ && search(S, T, ex, false, keys, hard);
+    bool found = crossings_ && search(S, T, ex, false, keys);
     if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
     crossings_ = nullptr;
     // The complete search can still run out where the window is crowded: then the straight line.
-    if (!found && !search(S, T, ex, false, keys, hard) && !search(S, T, ex, true, keys, hard)) keys.clear();
+    if (!found && !search(S, T, ex, false, keys) && !search(S, T, ex, true, keys)) keys.clear();
     std::vector<Point> pts{S};
     for (int k : keys) pts.push_back(pointOf(k));
     pts.push_back(T);

@@ -42,7 +42,7 @@ private:
     int ownerOf(int key) const { return key < 8 * n_ ? key / 8 : -1; }
     // Best-first search; `complete` tests every candidate of the window and lets segments enter
     // vertices at a high price, so it always ends and finds the route entering the fewest.
-    bool search(Point S, Point T, const Exempt& ex, bool complete, std::vector<int>& keys, int& hard);
+    bool search(Point S, Point T, const Exempt& ex, bool complete, std::vector<int>& keys);
     void simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const;
     double segmentCost(Point p, Point q, const Shot& s) const;
     double bendCost(Point a, Point b, Point c) const;
