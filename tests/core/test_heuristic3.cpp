@@ -223,6 +223,7 @@ TEST(Heuristic3, ReportsItsNumberAndProgress) {
     o.family = Family::RandomFar;
     o.vertices = 10;
     auto g = Generate(o);
+    g->Algorithm3();  // routed once, so a stopped second pass has old routes to leave behind
     size_t calls = 0;
     g->progress = [&](size_t routed, size_t total) {
         EXPECT_EQ(routed, ++calls);
@@ -232,6 +233,10 @@ TEST(Heuristic3, ReportsItsNumberAndProgress) {
     g->Algorithm3();
     EXPECT_EQ(calls, 3u);
     EXPECT_EQ(checkInvariants(*g), "");
+    EXPECT_EQ(boardsAgree(*g), "");
+    size_t straight = 0;
+    for (const Edge* e : g->sortedEdges) straight += e->points.size() == 2;
+    EXPECT_GE(straight, g->edges.size() - 3);  // the edges after the stop keep their two centres
 }
 
 namespace {

@@ -18,23 +18,28 @@ std::string noCleanRoute(const Edge* e) {
 
 }  // namespace
 
-void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bool crossingAware) {
+// The straight polyline of e: its two centres, the ends named as the other passes seed them.
+static void seedEnds(Graph& g, Edge* e) {
     e->points.clear();
     VPoint s;
-    s.point = centre(e->a);
+    s.point = g.centre(e->a);
     s.NastenkaId = -1;
-    Zhluk* za = e->a->inZhluk != -1 ? zhlukById(e->a->inZhluk) : nullptr;
+    Zhluk* za = e->a->inZhluk != -1 ? g.zhlukById(e->a->inZhluk) : nullptr;
     if (za) s.z = za;
     else s.a = e->a;
     VPoint t;
-    t.point = centre(e->b);
+    t.point = g.centre(e->b);
     t.NastenkaId = -1;
-    t.a = e->b;  // the end point keeps its vertex also inside a cluster, as the other passes seed it
-    t.z = e->b->inZhluk != -1 ? zhlukById(e->b->inZhluk) : nullptr;
-    h3::Found found = router.route(e, crossingAware ? &crossings : nullptr);
+    t.a = e->b;  // the end point keeps its vertex also inside a cluster
+    t.z = e->b->inZhluk != -1 ? g.zhlukById(e->b->inZhluk) : nullptr;
     e->points.push_back(s);
-    for (const VPoint& p : found.inner) e->points.push_back(p);
     e->points.push_back(t);
+}
+
+void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bool crossingAware) {
+    seedEnds(*this, e);
+    h3::Found found = router.route(e, crossingAware ? &crossings : nullptr);
+    e->points.insert(std::prev(e->points.end()), found.inner.begin(), found.inner.end());
     // Each board takes the edge at the slot the search used (its next free slot).
     for (const VPoint& p : found.inner) {
         if (p.NastenkaId == -1) continue;
@@ -59,10 +64,11 @@ void Graph::Algorithm3() {
     for (auto& kv : zhluks) clear(kv.second->nastenky);
     for (auto& kv : nodes) clear(kv.second->nastenky);
     OrderEdges();
-    for (Edge* e : sortedEdges) {
+    for (Edge* e : sortedEdges) {  // a pass stopped early leaves the rest straight
         e->ups.clear();
         e->rr = 0;
         e->penality = 0.0f;
+        seedEnds(*this, e);
     }
     h3::Router router(*this);
     h3::CrossingIndex crossings(router.index().frame());
