@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,10 +18,13 @@ using namespace kelvara;
 
 static const char* const kUsage =
     "Usage: kelvara-route [options] INPUT.json\n"
-    "Routes the edges of a graph file with Heuristic 1 or 2, as the desktop program's buttons do.\n"
+    "Routes the edges of a graph file with Heuristic 1, 2 or 3, as the desktop program does.\n"
     "\n"
     "Options:\n"
-    "  --heuristic 1|2      which heuristic to run (default 1)\n"
+    "  --heuristic 1|2|3    which heuristic to run (default 1; 3 routes around every vertex)\n"
+    "  --compare            route a fresh copy with each heuristic and print one table\n"
+    "                       (time, quality, edges through another vertex, crossings,\n"
+    "                       bends mean/max, length ratio mean/max); writes nothing else\n"
     "  --runs N             run it N times in a row, as if the button were pressed N times\n"
     "                       (default 1; 0 = only load, detect nothing, and write the outputs)\n"
     "  --set NAME=VALUE     override a setting after loading (repeatable),\n"
@@ -40,10 +44,48 @@ static int usageError(const std::string& msg) {
     return 2;
 }
 
+static void runHeuristic(Graph& g, int heuristic) {
+    if (heuristic == 1) g.Algorithm();
+    else if (heuristic == 2) g.Algorithm2();
+    else g.Algorithm3();
+}
+
+using Sets = std::vector<std::pair<std::string, std::string>>;
+
+// The graph file with the --set overrides applied; null (after the message) when it is bad.
+static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets) {
+    try {
+        std::unique_ptr<Graph> g = LoadGraphFile(input);
+        for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
+        return g;
+    } catch (const GraphFileError& e) {
+        std::cerr << "kelvara-route: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
+// Routes a fresh copy of the graph with each heuristic; one row of figures per heuristic.
+static int compareHeuristics(const std::string& input, const Sets& sets) {
+    std::printf("%-9s %10s %9s %9s %10s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "through",
+                "crossings", "bends", "max_bends", "length", "max_length");
+    for (int h = 1; h <= 3; ++h) {
+        std::unique_ptr<Graph> g = loadGraph(input, sets);
+        if (!g) return 2;
+        auto t0 = std::chrono::steady_clock::now();
+        runHeuristic(*g, h);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Metrics m = ComputeMetrics(*g);
+        std::printf("%-9d %10.3f %9.4f %9d %10lld %10.2f %9.0f %11.3f %10.3f\n", h, seconds,
+                    static_cast<double>(g->Quality()), m.violations, m.crossings, m.meanBends, m.maxBends, m.meanRatio,
+                    m.maxRatio);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     int heuristic = 1;
     long runs = 1;
-    bool metrics = false;
+    bool metrics = false, compare = false;
     std::vector<std::pair<std::string, std::string>> sets;
     std::string svg, out, input;
     for (int i = 1; i < argc; ++i) {
@@ -58,8 +100,10 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         } else if (arg == "--heuristic") {
-            if (!value(v) || (v != "1" && v != "2")) return usageError("--heuristic takes 1 or 2");
-            heuristic = v == "1" ? 1 : 2;
+            if (!value(v) || (v != "1" && v != "2" && v != "3")) return usageError("--heuristic takes 1, 2 or 3");
+            heuristic = v[0] - '0';
+        } else if (arg == "--compare") {
+            compare = true;
         } else if (arg == "--runs") {
             char* end = nullptr;
             if (!value(v)) return usageError("--runs takes a number");
@@ -86,20 +130,14 @@ int main(int argc, char** argv) {
     }
     if (input.empty()) return usageError("no input file");
 
-    std::unique_ptr<Graph> g;
-    try {
-        g = LoadGraphFile(input);
-        for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
-    } catch (const GraphFileError& e) {
-        std::cerr << "kelvara-route: " << e.what() << "\n";
-        return 2;
-    }
-
+    if (compare) return compareHeuristics(input, sets);
+    std::unique_ptr<Graph> g = loadGraph(input, sets);
+    if (!g) return 2;
     std::ostream& report = out == "-" ? std::cerr : std::cout;
     for (long r = 0; r < runs; ++r) {
         if (g->settings.maz) g->pomocnyvypis.clear();
         auto t0 = std::chrono::steady_clock::now();
-        if (heuristic == 1) g->Algorithm(); else g->Algorithm2();
+        runHeuristic(*g, heuristic);
         auto t1 = std::chrono::steady_clock::now();
         long long us = std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count();
         double seconds = static_cast<double>(us) / 1000000.0;
