@@ -10,14 +10,17 @@
 
 #include "kelvara/graph.h"
 #include "kelvara/graph_file.h"
+#include "kelvara/graph_input.h"
 #include "kelvara/metrics.h"
 #include "kelvara/report.h"
 
 using namespace kelvara;
 
 static const char* const kUsage =
-    "Usage: kelvara-route [options] INPUT.json\n"
+    "Usage: kelvara-route [options] INPUT\n"
     "Routes the edges of a graph file with Heuristic 1 or 2, as the desktop program's buttons do.\n"
+    "INPUT is a graph file (.json), a Graphviz DOT file with node positions (.dot, .gv; lay it out\n"
+    "first, e.g. with neato -Tdot) or a GraphML file (.graphml, yEd geometry or x/y node data).\n"
     "\n"
     "Options:\n"
     "  --heuristic 1|2      which heuristic to run (default 1)\n"
@@ -88,7 +91,9 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Graph> g;
     try {
-        g = LoadGraphFile(input);
+        std::vector<std::string> warnings;
+        g = LoadAnyGraph(input, &warnings);
+        for (const std::string& w : warnings) std::cerr << "kelvara-route: warning: " << w << "\n";
         for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
     } catch (const GraphFileError& e) {
         std::cerr << "kelvara-route: " << e.what() << "\n";
