@@ -11,7 +11,9 @@
 #include "kelvara/graph.h"
 #include "kelvara/graph_file.h"
 #include "kelvara/graph_input.h"
+#include "kelvara/graphml_file.h"
 #include "kelvara/metrics.h"
+#include "kelvara/picture.h"
 #include "kelvara/report.h"
 
 using namespace kelvara;
@@ -30,6 +32,10 @@ static const char* const kUsage =
     "                       e.g. --set maxkol=10 --set simple=false\n"
     "  --svg FILE           write the SVG export after the runs\n"
     "  --out FILE           write the routed graph file (\"-\" = stdout)\n"
+    "  --graphml FILE       write the routed graph as GraphML (yEd geometry and bends)\n"
+    "  --png FILE           write a PNG picture of the whole graph, as the canvas draws it\n"
+    "  --scale S            pixels of the PNG per canvas pixel at zoom 1 (default 1)\n"
+    "  --pdf FILE           write a PDF picture of the whole graph\n"
     "  --metrics            after each run, print one JSON line of quality figures\n"
     "  --help               show this text\n"
     "\n"
@@ -49,6 +55,8 @@ int main(int argc, char** argv) {
     bool metrics = false;
     std::vector<std::pair<std::string, std::string>> sets;
     std::string svg, out, input;
+    std::string graphml, png, pdf;
+    double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& dst) {
@@ -77,6 +85,15 @@ int main(int argc, char** argv) {
             if (!value(svg) || svg.empty()) return usageError("--svg takes a file name");
         } else if (arg == "--out") {
             if (!value(out) || out.empty()) return usageError("--out takes a file name or -");
+        } else if (arg == "--graphml" || arg == "--png" || arg == "--pdf") {
+            std::string& file = arg == "--graphml" ? graphml : arg == "--png" ? png : pdf;
+            if (!value(file) || file.empty()) return usageError(arg + " takes a file name");
+        } else if (arg == "--scale") {
+            char* end = nullptr;
+            if (!value(v)) return usageError("--scale takes a number");
+            scale = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !(scale > 0.0) || scale > 100.0)
+                return usageError("--scale takes a number above 0 and at most 100");
         } else if (arg == "--metrics") {
             metrics = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -136,6 +153,14 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    auto written = [&](const std::string& file, bool ok, const std::string& err) {
+        if (!ok) std::cerr << "kelvara-route: cannot write '" << file << "': " << err << "\n";
+        if (!ok) status = 1;
+    };
+    std::string err;
+    if (!graphml.empty()) written(graphml, SaveGraphMLFile(*g, graphml, &err), err);
+    if (!png.empty()) written(png, ExportPng(*g, png, scale, &err), err);
+    if (!pdf.empty()) written(pdf, ExportPdf(*g, pdf, &err), err);
     if (!out.empty()) {
         if (out == "-") {
             std::cout << WriteGraph(*g);
