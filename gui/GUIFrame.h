@@ -17,6 +17,9 @@ public:
         idMenuSave = 1012,
         idMenuOpenGraph = 1013,
         idMenuSaveGraph = 1014,
+        idMenuExportGraphML = 1021,
+        idMenuExportPng = 1022,
+        idMenuExportPdf = 1023,
     };
 
     GUIFrame(wxWindow* parent, int id, wxString title, wxPoint pos, wxSize size, int style);
@@ -33,6 +36,9 @@ public:
     void OnAbout(wxCommandEvent& event);
     void OnOpenGraph(wxCommandEvent& event);
     void OnSaveGraph(wxCommandEvent& event);
+    void OnExportGraphML(wxCommandEvent& event);
+    void OnExportPng(wxCommandEvent& event);
+    void OnExportPdf(wxCommandEvent& event);
 
 private:
     DECLARE_EVENT_TABLE()
