@@ -16,12 +16,6 @@ using namespace kelvara;
 namespace {
 const std::string kData = KELVARA_TEST_DATA;
 
-std::vector<std::pair<int, int>> endsOf(const Graph& g) {
-    std::vector<std::pair<int, int>> out;
-    for (const auto& kv : g.edges) out.emplace_back(kv.second->a->id, kv.second->b->id);
-    return out;
-}
-
 std::string shell(const std::string& command) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");
@@ -46,7 +40,7 @@ TEST(DotFile, PlacesCentresFromPosAndTheTopOfBb) {
         EXPECT_EQ(g->nodes.at(i)->y, corners[i].y) << i;
     }
     EXPECT_EQ(g->centre(g->nodes.at(3).get()), Point(1005, 748));
-    EXPECT_EQ(endsOf(*g), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 0}, {0, 3}}));
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 0}, {0, 3}}));
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(test::checkInvariants(*g), "");
 }
@@ -64,7 +58,7 @@ TEST(DotFile, LoopsAndRepeatedPairsAreSkippedWithAWarning) {
     const std::string path = kData + "/dot/valid/loops_and_repeats.dot";
     auto g = LoadDotFile(path, &warnings);
     // q->r, p->p, p->q, q->p, r->p, p->q: the loop and both repeats of p-q go.
-    EXPECT_EQ(endsOf(*g), (std::vector<std::pair<int, int>>{{1, 2}, {0, 1}, {2, 0}}));
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{1, 2}, {0, 1}, {2, 0}}));
     ASSERT_EQ(warnings.size(), 3u);
     EXPECT_EQ(warnings[0], path + ": edge 'p' - 'p': a loop, skipped");
     EXPECT_EQ(warnings[1], path + ": edge 'q' - 'p': joins vertices already joined, skipped");

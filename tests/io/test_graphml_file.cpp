@@ -16,12 +16,6 @@ using namespace kelvara;
 namespace {
 const std::string kData = KELVARA_TEST_DATA;
 
-std::vector<std::pair<int, int>> endsOf(const Graph& g) {
-    std::vector<std::pair<int, int>> out;
-    for (const auto& kv : g.edges) out.emplace_back(kv.second->a->id, kv.second->b->id);
-    return out;
-}
-
 // Graph file -> GraphML -> graph: the same vertices, edges and routes (exact: halves of a unit are
 // written with two decimals).
 void expectRoundTrip(Graph& g) {
@@ -32,7 +26,7 @@ void expectRoundTrip(Graph& g) {
         EXPECT_EQ(n->x, kv.second->x) << kv.first;
         EXPECT_EQ(n->y, kv.second->y) << kv.first;
     }
-    EXPECT_EQ(endsOf(*back), endsOf(g));
+    EXPECT_EQ(test::edgeEnds(*back), test::edgeEnds(g));
     auto e = back->edges.begin();
     for (const auto& kv : g.edges) {
         ASSERT_NE(e, back->edges.end());
@@ -100,7 +94,7 @@ TEST(GraphMLFile, ReadsAYEdFile) {
     EXPECT_EQ(g->centre(g->nodes.at(0).get()), Point(1150, 650));
     EXPECT_EQ(g->centre(g->nodes.at(1).get()), Point(3300, 650));
     EXPECT_EQ(g->centre(g->nodes.at(2).get()), Point(1355, 2353));  // 2352.5 rounds away from zero
-    EXPECT_EQ(endsOf(*g), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
     EXPECT_EQ(test::polyline(g->edges.at(0).get()),
               (std::vector<Point>{{1150, 650}, {2000, 200}, {2505, 200}, {3300, 650}}));
     ASSERT_EQ(warnings.size(), 2u);
@@ -117,7 +111,7 @@ TEST(GraphMLFile, ReadsPlainXAndYDataAsCentres) {
     EXPECT_EQ(g->centre(g->nodes.at(0).get()), Point(500, 400));
     EXPECT_EQ(g->centre(g->nodes.at(1).get()), Point(2003, -125));
     EXPECT_EQ(g->centre(g->nodes.at(2).get()), Point(70, 3000));
-    EXPECT_EQ(endsOf(*g), (std::vector<std::pair<int, int>>{{0, 1}, {2, 0}}));
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {2, 0}}));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("line 11: edge: a loop, skipped"), std::string::npos) << warnings[0];
 }
