@@ -21,12 +21,21 @@ const double kCoordLimit = 10000000.0;
 ImportBuilder::ImportBuilder(std::string name, std::vector<std::string>* warnings)
     : graph_(std::make_unique<Graph>()), name_(std::move(name)), warnings_(warnings) {}
 
+namespace {
+// Names from the file (node ids, quoted DOT names) may hold line breaks; a message stays one line.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+}  // namespace
+
 void ImportBuilder::fail(const std::string& place, const std::string& what) const {
-    throw GraphFileError(name_ + ": " + (place.empty() ? "" : place + ": ") + what);
+    throw GraphFileError(oneLine(name_ + ": " + (place.empty() ? "" : place + ": ") + what));
 }
 
 void ImportBuilder::warn(const std::string& place, const std::string& what) const {
-    if (warnings_) warnings_->push_back(name_ + ": " + place + ": " + what);
+    if (warnings_) warnings_->push_back(oneLine(name_ + ": " + place + ": " + what));
 }
 
 int ImportBuilder::coordinate(double v, const std::string& place) const {
@@ -70,7 +79,7 @@ bool ParseNumber(const std::string& text, double* out) {
     size_t b = 0, e = text.size();
     while (b < e && blank(text[b])) ++b;
     while (e > b && blank(text[e - 1])) --e;
-    if (b < e && text[b] == '+') ++b;  // from_chars takes no plus sign
+    if (e - b > 1 && text[b] == '+' && text[b + 1] != '-') ++b;  // from_chars takes no plus sign
     double v = 0.0;
     // Locale-independent: the desktop program may run under a locale with a decimal comma.
     auto r = std::from_chars(text.data() + b, text.data() + e, v);

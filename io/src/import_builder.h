@@ -25,7 +25,6 @@ public:
     // Appends a bend before the edge's end point and refreshes its penalty.
     void addBend(Edge* e, double x, double y, const std::string& place);
     std::unique_ptr<Graph> finish() { return std::move(graph_); }
-    Graph& graph() { return *graph_; }
 
 private:
     int coordinate(double v, const std::string& place) const;

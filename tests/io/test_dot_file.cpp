@@ -119,6 +119,12 @@ TEST(DotFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
         }
     }
     EXPECT_THROW(ReadDot(std::string("graph { a [pos=\"1,2\"] }\0", 25), "nul.dot"), GraphFileError);
+    try {  // a quoted name with a line break still gives one line
+        ReadDot("graph { \"two\nlines\" }", "names.dot");
+        ADD_FAILURE() << "loaded";
+    } catch (const GraphFileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("names.dot: node 'two lines': no position", 0), 0u) << e.what();
+    }
     EXPECT_THROW(LoadDotFile(kData + "/dot/invalid/no-such-file.dot"), GraphFileError);
     // The parser is usable again after an error.
     EXPECT_EQ(ReadDot("graph { a [pos=\"1,2\"] }", "good.dot")->nodes.size(), 1u);
