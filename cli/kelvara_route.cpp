@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
         }
     }
     auto written = [&](const std::string& file, bool ok, const std::string& err) {
-        if (!ok) std::cerr << "kelvara-route: cannot write '" << file << "': " << err << "\n";
-        if (!ok) status = 1;
+        if (ok) return;
+        std::cerr << "kelvara-route: cannot write '" << file << "': " << err << "\n";
+        status = 1;
     };
     std::string err;
     if (!graphml.empty()) written(graphml, SaveGraphMLFile(*g, graphml, &err), err);
