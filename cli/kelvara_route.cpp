@@ -11,14 +11,19 @@
 
 #include "kelvara/graph.h"
 #include "kelvara/graph_file.h"
+#include "kelvara/graph_input.h"
+#include "kelvara/graphml_file.h"
 #include "kelvara/metrics.h"
+#include "kelvara/picture.h"
 #include "kelvara/report.h"
 
 using namespace kelvara;
 
 static const char* const kUsage =
-    "Usage: kelvara-route [options] INPUT.json\n"
-    "Routes the edges of a graph file with Heuristic 1, 2 or 3, as the desktop program does.\n"
+    "Usage: kelvara-route [options] INPUT\n"
+    "Routes the edges of a graph with Heuristic 1, 2 or 3, as the desktop program does.\n"
+    "INPUT is a graph file (.json), a Graphviz DOT file with node positions (.dot, .gv; lay it out\n"
+    "first, e.g. with neato -Tdot) or a GraphML file (.graphml, yEd geometry or x/y node data).\n"
     "\n"
     "Options:\n"
     "  --heuristic 1|2|3    which heuristic to run (default 1; 3 routes around every vertex)\n"
@@ -31,6 +36,10 @@ static const char* const kUsage =
     "                       e.g. --set maxkol=10 --set simple=false\n"
     "  --svg FILE           write the SVG export after the runs\n"
     "  --out FILE           write the routed graph file (\"-\" = stdout)\n"
+    "  --graphml FILE       write the routed graph as GraphML (yEd geometry and bends)\n"
+    "  --png FILE           write a PNG picture of the whole graph, as the canvas draws it\n"
+    "  --scale S            pixels of the PNG per canvas pixel at zoom 1 (default 1)\n"
+    "  --pdf FILE           write a PDF picture of the whole graph\n"
     "  --metrics            after each run, print one JSON line of quality figures\n"
     "  --help               show this text\n"
     "\n"
@@ -53,9 +62,13 @@ static void runHeuristic(Graph& g, int heuristic) {
 using Sets = std::vector<std::pair<std::string, std::string>>;
 
 // The graph file with the --set overrides applied; null (after the message) when it is bad.
-static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets) {
+// Reads the input by its extension; warnings (skipped loops and repeated edges) go to stderr.
+static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets, bool warn = true) {
     try {
-        std::unique_ptr<Graph> g = LoadGraphFile(input);
+        std::vector<std::string> warnings;
+        std::unique_ptr<Graph> g = LoadAnyGraph(input, &warnings);
+        if (warn)
+            for (const std::string& w : warnings) std::cerr << "kelvara-route: warning: " << w << "\n";
         for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
         return g;
     } catch (const GraphFileError& e) {
@@ -69,7 +82,7 @@ static int compareHeuristics(const std::string& input, const Sets& sets) {
     std::printf("%-9s %10s %9s %9s %10s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "through",
                 "crossings", "bends", "max_bends", "length", "max_length");
     for (int h = 1; h <= 3; ++h) {
-        std::unique_ptr<Graph> g = loadGraph(input, sets);
+        std::unique_ptr<Graph> g = loadGraph(input, sets, h == 1);
         if (!g) return 2;
         auto t0 = std::chrono::steady_clock::now();
         runHeuristic(*g, h);
@@ -88,6 +101,8 @@ int main(int argc, char** argv) {
     bool metrics = false, compare = false;
     std::vector<std::pair<std::string, std::string>> sets;
     std::string svg, out, input;
+    std::string graphml, png, pdf;
+    double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& dst) {
@@ -118,6 +133,15 @@ int main(int argc, char** argv) {
             if (!value(svg) || svg.empty()) return usageError("--svg takes a file name");
         } else if (arg == "--out") {
             if (!value(out) || out.empty()) return usageError("--out takes a file name or -");
+        } else if (arg == "--graphml" || arg == "--png" || arg == "--pdf") {
+            std::string& file = arg == "--graphml" ? graphml : arg == "--png" ? png : pdf;
+            if (!value(file) || file.empty()) return usageError(arg + " takes a file name");
+        } else if (arg == "--scale") {
+            char* end = nullptr;
+            if (!value(v)) return usageError("--scale takes a number");
+            scale = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !(scale > 0.0) || scale > 100.0)
+                return usageError("--scale takes a number above 0 and at most 100");
         } else if (arg == "--metrics") {
             metrics = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -169,6 +193,15 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    auto written = [&](const std::string& file, bool ok, const std::string& err) {
+        if (ok) return;
+        std::cerr << "kelvara-route: cannot write '" << file << "': " << err << "\n";
+        status = 1;
+    };
+    std::string err;
+    if (!graphml.empty()) written(graphml, SaveGraphMLFile(*g, graphml, &err), err);
+    if (!png.empty()) written(png, ExportPng(*g, png, scale, &err), err);
+    if (!pdf.empty()) written(pdf, ExportPdf(*g, pdf, &err), err);
     if (!out.empty()) {
         if (out == "-") {
             std::cout << WriteGraph(*g);
