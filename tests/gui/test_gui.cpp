@@ -509,10 +509,12 @@ TEST_F(GuiTest, OpensDotAndGraphMLAndExportsGraphMLPngAndPdf) {
     }
     EXPECT_TRUE(messages.empty());
     EXPECT_GT(g()->settings.zoom, 1.0f);  // the canvas view is as it was
-    // The GraphML export opens again with the routes it wrote.
+    // The GraphML export opens again with the routes it wrote (the routed graph is discarded).
     const size_t bends = g()->edges.at(0)->points.size();
     nextFile = wxString(dir) + "/g.graphml";
+    answers = {wxNO};
     menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_TRUE(answers.empty());
     EXPECT_EQ(g()->edges.at(0)->points.size(), bends);
 
     nextFile = "/nonexistent-kelvara-dir/g.png";
