@@ -4,29 +4,42 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kelvara/graph.h"
 #include "kelvara/graph_file.h"
+#include "kelvara/graph_input.h"
+#include "kelvara/graphml_file.h"
 #include "kelvara/metrics.h"
+#include "kelvara/picture.h"
 #include "kelvara/report.h"
 
 using namespace kelvara;
 
 static const char* const kUsage =
-    "Usage: kelvara-route [options] INPUT.json\n"
-    "Routes the edges of a graph file with Heuristic 1 or 2, as the desktop program's buttons do.\n"
+    "Usage: kelvara-route [options] INPUT\n"
+    "Routes the edges of a graph with Heuristic 1, 2 or 3, as the desktop program does.\n"
+    "INPUT is a graph file (.json), a Graphviz DOT file with node positions (.dot, .gv; lay it out\n"
+    "first, e.g. with neato -Tdot) or a GraphML file (.graphml, yEd geometry or x/y node data).\n"
     "\n"
     "Options:\n"
-    "  --heuristic 1|2      which heuristic to run (default 1)\n"
+    "  --heuristic 1|2|3    which heuristic to run (default 1; 3 routes around every vertex)\n"
+    "  --compare            route a fresh copy with each heuristic and print one table\n"
+    "                       (time, quality, edges through another vertex, crossings,\n"
+    "                       bends mean/max, length ratio mean/max); writes nothing else\n"
     "  --runs N             run it N times in a row, as if the button were pressed N times\n"
     "                       (default 1; 0 = only load, detect nothing, and write the outputs)\n"
     "  --set NAME=VALUE     override a setting after loading (repeatable),\n"
     "                       e.g. --set maxkol=10 --set simple=false\n"
     "  --svg FILE           write the SVG export after the runs\n"
     "  --out FILE           write the routed graph file (\"-\" = stdout)\n"
+    "  --graphml FILE       write the routed graph as GraphML (yEd geometry and bends)\n"
+    "  --png FILE           write a PNG picture of the whole graph, as the canvas draws it\n"
+    "  --scale S            pixels of the PNG per canvas pixel at zoom 1 (default 1)\n"
+    "  --pdf FILE           write a PDF picture of the whole graph\n"
     "  --metrics            after each run, print one JSON line of quality figures\n"
     "  --help               show this text\n"
     "\n"
@@ -40,12 +53,56 @@ static int usageError(const std::string& msg) {
     return 2;
 }
 
+static void runHeuristic(Graph& g, int heuristic) {
+    if (heuristic == 1) g.Algorithm();
+    else if (heuristic == 2) g.Algorithm2();
+    else g.Algorithm3();
+}
+
+using Sets = std::vector<std::pair<std::string, std::string>>;
+
+// The graph file with the --set overrides applied; null (after the message) when it is bad.
+// Reads the input by its extension; warnings (skipped loops and repeated edges) go to stderr.
+static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets, bool warn = true) {
+    try {
+        std::vector<std::string> warnings;
+        std::unique_ptr<Graph> g = LoadAnyGraph(input, &warnings);
+        if (warn)
+            for (const std::string& w : warnings) std::cerr << "kelvara-route: warning: " << w << "\n";
+        for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
+        return g;
+    } catch (const GraphFileError& e) {
+        std::cerr << "kelvara-route: " << e.what() << "\n";
+        return nullptr;
+    }
+}
+
+// Routes a fresh copy of the graph with each heuristic; one row of figures per heuristic.
+static int compareHeuristics(const std::string& input, const Sets& sets) {
+    std::printf("%-9s %10s %9s %9s %10s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "through",
+                "crossings", "bends", "max_bends", "length", "max_length");
+    for (int h = 1; h <= 3; ++h) {
+        std::unique_ptr<Graph> g = loadGraph(input, sets, h == 1);
+        if (!g) return 2;
+        auto t0 = std::chrono::steady_clock::now();
+        runHeuristic(*g, h);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        Metrics m = ComputeMetrics(*g);
+        std::printf("%-9d %10.3f %9.4f %9d %10lld %10.2f %9.0f %11.3f %10.3f\n", h, seconds,
+                    static_cast<double>(g->Quality()), m.violations, m.crossings, m.meanBends, m.maxBends, m.meanRatio,
+                    m.maxRatio);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     int heuristic = 1;
     long runs = 1;
-    bool metrics = false;
+    bool metrics = false, compare = false;
     std::vector<std::pair<std::string, std::string>> sets;
     std::string svg, out, input;
+    std::string graphml, png, pdf;
+    double scale = 1.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& dst) {
@@ -58,8 +115,10 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         } else if (arg == "--heuristic") {
-            if (!value(v) || (v != "1" && v != "2")) return usageError("--heuristic takes 1 or 2");
-            heuristic = v == "1" ? 1 : 2;
+            if (!value(v) || (v != "1" && v != "2" && v != "3")) return usageError("--heuristic takes 1, 2 or 3");
+            heuristic = v[0] - '0';
+        } else if (arg == "--compare") {
+            compare = true;
         } else if (arg == "--runs") {
             char* end = nullptr;
             if (!value(v)) return usageError("--runs takes a number");
@@ -74,6 +133,15 @@ int main(int argc, char** argv) {
             if (!value(svg) || svg.empty()) return usageError("--svg takes a file name");
         } else if (arg == "--out") {
             if (!value(out) || out.empty()) return usageError("--out takes a file name or -");
+        } else if (arg == "--graphml" || arg == "--png" || arg == "--pdf") {
+            std::string& file = arg == "--graphml" ? graphml : arg == "--png" ? png : pdf;
+            if (!value(file) || file.empty()) return usageError(arg + " takes a file name");
+        } else if (arg == "--scale") {
+            char* end = nullptr;
+            if (!value(v)) return usageError("--scale takes a number");
+            scale = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !(scale > 0.0) || scale > 100.0)
+                return usageError("--scale takes a number above 0 and at most 100");
         } else if (arg == "--metrics") {
             metrics = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -86,20 +154,14 @@ int main(int argc, char** argv) {
     }
     if (input.empty()) return usageError("no input file");
 
-    std::unique_ptr<Graph> g;
-    try {
-        g = LoadGraphFile(input);
-        for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
-    } catch (const GraphFileError& e) {
-        std::cerr << "kelvara-route: " << e.what() << "\n";
-        return 2;
-    }
-
+    if (compare) return compareHeuristics(input, sets);
+    std::unique_ptr<Graph> g = loadGraph(input, sets);
+    if (!g) return 2;
     std::ostream& report = out == "-" ? std::cerr : std::cout;
     for (long r = 0; r < runs; ++r) {
         if (g->settings.maz) g->pomocnyvypis.clear();
         auto t0 = std::chrono::steady_clock::now();
-        if (heuristic == 1) g->Algorithm(); else g->Algorithm2();
+        runHeuristic(*g, heuristic);
         auto t1 = std::chrono::steady_clock::now();
         long long us = std::chrono::duration_cast<std::chrono::microseconds>(t1 - t0).count();
         double seconds = static_cast<double>(us) / 1000000.0;
@@ -131,6 +193,15 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    auto written = [&](const std::string& file, bool ok, const std::string& err) {
+        if (ok) return;
+        std::cerr << "kelvara-route: cannot write '" << file << "': " << err << "\n";
+        status = 1;
+    };
+    std::string err;
+    if (!graphml.empty()) written(graphml, SaveGraphMLFile(*g, graphml, &err), err);
+    if (!png.empty()) written(png, ExportPng(*g, png, scale, &err), err);
+    if (!pdf.empty()) written(pdf, ExportPdf(*g, pdf, &err), err);
     if (!out.empty()) {
         if (out == "-") {
             std::cout << WriteGraph(*g);

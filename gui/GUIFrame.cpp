@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <wx/accel.h>
 #include <wx/filename.h>
 #include <wx/strconv.h>
@@ -12,6 +14,9 @@
 #include "NewPanel.h"
 #include "SettingsDialog.h"
 #include "kelvara/graph_file.h"
+#include "kelvara/graph_input.h"
+#include "kelvara/graphml_file.h"
+#include "kelvara/picture.h"
 #include "ui_hooks.h"
 
 BEGIN_EVENT_TABLE(GUIFrame, wxFrame)
@@ -25,6 +30,9 @@ EVT_MENU(idMenuOpenGraph, GUIFrame::OnOpenGraph)
 EVT_MENU(idMenuSaveGraph, GUIFrame::OnSaveGraph)
 EVT_MENU(wxID_UNDO, GUIFrame::OnUndo)
 EVT_MENU(wxID_REDO, GUIFrame::OnRedo)
+EVT_MENU(idMenuExportGraphML, GUIFrame::OnExportGraphML)
+EVT_MENU(idMenuExportPng, GUIFrame::OnExportPng)
+EVT_MENU(idMenuExportPdf, GUIFrame::OnExportPdf)
 END_EVENT_TABLE()
 
 GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size, int style)
@@ -35,6 +43,9 @@ GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size,
     file->Append(idMenuSave, "&Save\tCtrl+S", "Save to SVG");
     file->Append(idMenuOpenGraph, ui::U("&Open graph\xE2\x80\xA6\tCtrl+O"), "Open a graph file");
     file->Append(idMenuSaveGraph, ui::U("Save &graph\xE2\x80\xA6\tCtrl+Shift+S"), "Save the graph to a graph file");
+    file->Append(idMenuExportGraphML, ui::U("Export Graph&ML\xE2\x80\xA6"), "Export the routed graph as GraphML");
+    file->Append(idMenuExportPng, ui::U("Export &PNG\xE2\x80\xA6"), "Export a picture of the whole graph as PNG");
+    file->Append(idMenuExportPdf, ui::U("Export P&DF\xE2\x80\xA6"), "Export a picture of the whole graph as PDF");
     file->Append(idMenuSettings, "Se&ttings\tF2", "Settings of the application");
     file->Append(idMenuQuit, "&Quit\tAlt+F4", "Quit the application");
     mbar->Append(file, "&File");
@@ -151,21 +162,29 @@ void GUIFrame::OnAbout(wxCommandEvent&) {
 
 void GUIFrame::OnOpenGraph(wxCommandEvent&) {
     if (panel->Running() || !ConfirmDiscard()) return;
-    wxString path = ui::ChooseFile(this, "Open graph", wxEmptyString, "Graph files (*.json)|*.json|All files|*", false);
+    wxString path = ui::ChooseFile(this, "Open graph", wxEmptyString,
+                                   "All graphs (*.json;*.dot;*.gv;*.graphml)|*.json;*.dot;*.gv;*.graphml|"
+                                   "Graph files (*.json)|*.json|Graphviz DOT (*.dot;*.gv)|*.dot;*.gv|"
+                                   "GraphML (*.graphml)|*.graphml|All files|*",
+                                   false);
     if (path.empty()) return;
     OpenGraphFile(path, true);
 }
 
 bool GUIFrame::OpenGraphFile(const wxString& path, bool undoable) {
     std::unique_ptr<kelvara::Graph> g;
+    std::vector<std::string> warnings;
     try {
-        g = kelvara::LoadGraphFile(std::string(path.utf8_str()));
+        g = kelvara::LoadAnyGraph(std::string(path.utf8_str()), &warnings);  // chosen by the extension
     } catch (const kelvara::GraphFileError& e) {
         ui::ShowMessage(wxString::FromUTF8(e.what()), "Open graph", this);  // the current graph stays as it was
         return false;
     }
     if (undoable) panel->OpenGraph(std::move(g));
     else panel->SetGraph(std::move(g));
+    wxString text;
+    for (const std::string& w : warnings) text += wxString::FromUTF8(w) + "\n";
+    if (!text.empty()) ui::ShowMessage(text, "Open graph", this);  // skipped loops and repeated edges
     return true;
 }
 
@@ -181,4 +200,29 @@ bool GUIFrame::saveGraph() {
     }
     panel->history.MarkAsSaved();
     return true;
+}
+
+// The exports ask for a file and report a failure with its reason; the graph itself is not changed.
+static void exportFile(GUIFrame* frame, const wxString& title, const wxString& defaultFile, const wxString& wildcard,
+                       const std::function<bool(const std::string&, std::string*)>& save) {
+    wxString path = ui::ChooseFile(frame, title, defaultFile, wildcard, true);
+    if (path.empty()) return;
+    std::string reason;
+    if (!save(std::string(path.utf8_str()), &reason))
+        ui::ShowMessage("Could not save file '" + path + "': " + wxString::FromUTF8(reason), title, frame);
+}
+
+void GUIFrame::OnExportGraphML(wxCommandEvent&) {
+    exportFile(this, "Export GraphML", "graph.graphml", "GraphML (*.graphml)|*.graphml|All files|*",
+               [&](const std::string& path, std::string* reason) { return kelvara::SaveGraphMLFile(*panel->graf, path, reason); });
+}
+
+void GUIFrame::OnExportPng(wxCommandEvent&) {
+    exportFile(this, "Export PNG", "graph.png", "PNG pictures (*.png)|*.png|All files|*",
+               [&](const std::string& path, std::string* reason) { return kelvara::ExportPng(*panel->graf, path, 1.0, reason); });
+}
+
+void GUIFrame::OnExportPdf(wxCommandEvent&) {
+    exportFile(this, "Export PDF", "graph.pdf", "PDF documents (*.pdf)|*.pdf|All files|*",
+               [&](const std::string& path, std::string* reason) { return kelvara::ExportPdf(*panel->graf, path, reason); });
 }

@@ -17,6 +17,9 @@ public:
         idMenuSave = 1012,
         idMenuOpenGraph = 1013,
         idMenuSaveGraph = 1014,
+        idMenuExportGraphML = 1021,
+        idMenuExportPng = 1022,
+        idMenuExportPdf = 1023,
     };
 
     GUIFrame(wxWindow* parent, int id, wxString title, wxPoint pos, wxSize size, int style);
@@ -42,6 +45,9 @@ public:
     // When the graph changed since it was opened or saved: asks Save / Discard / Cancel.
     // True when the graph may go (saved or discarded).
     bool ConfirmDiscard();
+    void OnExportGraphML(wxCommandEvent& event);
+    void OnExportPng(wxCommandEvent& event);
+    void OnExportPdf(wxCommandEvent& event);
 
 private:
     bool saveGraph();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite (GUI tests under Xvfb),
-# a bounded fuzzing run of the graph-file reader, then the core tests again built with
+# a bounded fuzzing run of the graph-file, DOT and GraphML readers, then the core tests again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,16 +12,26 @@ export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 if command -v clang++ >/dev/null; then
-  echo "== Fuzzing the graph-file reader for ${KELVARA_FUZZ_SECONDS:-60} s"
+  # The fuzzing time is shared by the three readers: half for the graph file, a quarter each for
+  # DOT and GraphML, each starting from the test files of its own format.
+  total=${KELVARA_FUZZ_SECONDS:-60}
   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_FUZZ=ON \
     -DKELVARA_GUI=OFF -DKELVARA_BENCH=OFF >/dev/null
-  cmake --build build-fuzz --target fuzz_graph_file -j"$(nproc)"
-  corpus=$(mktemp -d)
-  cp tests/data/valid/*.json tests/data/invalid/*.json tests/data/regression/*.json "$corpus"/
-  # A crash is written to build-fuzz/crash-*: keep it in tests/data/regression as a test.
-  ./build-fuzz/fuzz/fuzz_graph_file -max_total_time="${KELVARA_FUZZ_SECONDS:-60}" -max_len=4096 \
-    -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
-  rm -rf "$corpus"
+  cmake --build build-fuzz --target fuzz_graph_file fuzz_dot_file fuzz_graphml_file -j"$(nproc)"
+  fuzz() {  # target seconds seed-files...
+    local target=$1 seconds=$2 corpus
+    shift 2
+    echo "== Fuzzing ${target#fuzz_} for ${seconds} s"
+    corpus=$(mktemp -d)
+    cp "$@" "$corpus"/
+    # A crash is written to build-fuzz/crash-*: keep it in tests/data/regression as a test.
+    ./build-fuzz/fuzz/"$target" -max_total_time="$seconds" -max_len=4096 \
+      -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+    rm -rf "$corpus"
+  }
+  fuzz fuzz_graph_file $((total / 2)) tests/data/valid/*.json tests/data/invalid/*.json tests/data/regression/*.json
+  fuzz fuzz_dot_file $((total / 4)) tests/data/dot/*/*.dot
+  fuzz fuzz_graphml_file $((total - total / 2 - total / 4)) tests/data/graphml/*/*.graphml
 fi
 
 echo "== Core tests with AddressSanitizer and UndefinedBehaviorSanitizer"

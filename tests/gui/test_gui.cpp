@@ -458,6 +458,76 @@ TEST_F(GuiTest, OpenAndSaveGraphFiles) {
     std::remove(path);
 }
 
+TEST_F(GuiTest, OpensDotAndGraphMLAndExportsGraphMLPngAndPdf) {
+    const struct {
+        int id;
+        const char* label;
+    } items[] = {{GUIFrame::idMenuExportGraphML, "Export Graph&ML\xE2\x80\xA6"},
+                 {GUIFrame::idMenuExportPng, "Export &PNG\xE2\x80\xA6"},
+                 {GUIFrame::idMenuExportPdf, "Export P&DF\xE2\x80\xA6"}};
+    for (const auto& it : items) {
+        wxMenuItem* m = frame->GetMenuBar()->FindItem(it.id);
+        ASSERT_NE(m, nullptr) << it.id;
+        EXPECT_EQ(m->GetItemLabel(), ui::U(it.label));
+    }
+    nextFile = wxString(KELVARA_TEST_DATA) + "/dot/valid/loops_and_repeats.dot";
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(g()->nodes.size(), 3u);
+    EXPECT_EQ(g()->edges.size(), 3u);
+    ASSERT_EQ(messages.size(), 1u);  // the skipped loop and repeated edges, in one message
+    EXPECT_EQ(messages[0].caption, "Open graph");
+    EXPECT_EQ(messages[0].text.Freq('\n'), 3);
+    EXPECT_NE(messages[0].text.find("edge 'p' - 'p': a loop, skipped"), wxString::npos);
+
+    nextFile = wxString(KELVARA_TEST_DATA) + "/graphml/valid/yed.graphml";
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(g()->nodes.size(), 3u);
+    EXPECT_EQ(g()->centre(g()->nodes.at(1).get()), kelvara::Point(3300, 650));
+    click(panel->Button5);  // Heuristika 2
+    click(panel->Button7);  // zoomed in: the exports show the whole graph all the same
+    EXPECT_GT(g()->settings.zoom, 1.0f);
+    messages.clear();
+
+    char dir[] = "/tmp/kelvara-export-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const struct {
+        int id;
+        const char* file;
+        std::string signature;
+    } exports[] = {
+        {GUIFrame::idMenuExportGraphML, "/g.graphml", "<?xml"},
+        {GUIFrame::idMenuExportPng, "/g.png", std::string("\x89PNG\r\n\x1a\n", 8)},
+        {GUIFrame::idMenuExportPdf, "/g.pdf", "%PDF-"},
+    };
+    for (const auto& e : exports) {
+        nextFile = wxString(dir) + e.file;
+        menu(e.id);
+        std::ifstream in(std::string(nextFile.utf8_str()), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.substr(0, e.signature.size()), e.signature) << e.file;
+        EXPECT_GT(text.size(), 500u) << e.file;
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_GT(g()->settings.zoom, 1.0f);  // the canvas view is as it was
+    // The GraphML export opens again with the routes it wrote (the routed graph is discarded).
+    const size_t bends = g()->edges.at(0)->points.size();
+    nextFile = wxString(dir) + "/g.graphml";
+    answers = {wxNO};
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(g()->edges.at(0)->points.size(), bends);
+
+    nextFile = "/nonexistent-kelvara-dir/g.png";
+    menu(GUIFrame::idMenuExportPng);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Export PNG");
+    EXPECT_EQ(messages[0].text, "Could not save file '/nonexistent-kelvara-dir/g.png': No such file or directory");
+    nextFile.clear();  // cancelled: nothing happens
+    menu(GUIFrame::idMenuExportPdf);
+    EXPECT_EQ(messages.size(), 1u);
+    std::system((std::string("rm -rf ") + dir).c_str());
+}
+
 TEST_F(GuiTest, PaintsVerticesOnTheScreen) {
     leftClick(100, 100);  // vertex centred at (100, 100), 30 x 30 pixels
     panel->Refresh();

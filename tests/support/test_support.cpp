@@ -21,6 +21,12 @@ std::vector<Point> polyline(const Edge* e) {
     return out;
 }
 
+std::vector<std::pair<int, int>> edgeEnds(const Graph& g) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& kv : g.edges) out.emplace_back(kv.second->a->id, kv.second->b->id);
+    return out;
+}
+
 std::string checkInvariants(const Graph& g, bool endsAtCentres) {
     std::ostringstream err;
     int expect = 0;

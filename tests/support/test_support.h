@@ -18,6 +18,8 @@ struct Built {
 Built build(const std::vector<Point>& corners, const std::vector<std::pair<int, int>> & edges = {});
 
 std::vector<Point> polyline(const Edge* e);
+// The (a, b) vertex ids of every edge, in ascending edge id order.
+std::vector<std::pair<int, int>> edgeEnds(const Graph& g);
 
 // Checks the model's invariants; returns an empty string when they hold, else what is wrong.
 // With `endsAtCentres` false, edge ends may stand off their vertex centres: a change of the

@@ -46,6 +46,10 @@ struct Obstacle {
 };
 
 class VisibilityIndex;
+namespace h3 {
+class Router;
+class CrossingIndex;
+}
 
 // A route segment prepared for many Intersectn tests against spokes (a board to its centre).
 // `mayCut` is false only where Intersectn is certainly false: the x-ranges must overlap in every
@@ -169,6 +173,11 @@ public:
     void Dijkstra2();
     void Route2(Edge* e);
 
+    // Heuristic 3: routes whose segments enter no vertex but their own ends wherever such a route
+    // exists. RerouteAfterMove re-routes only the edges a moved vertex affects, keeping the others.
+    void Algorithm3();
+    void RerouteAfterMove(int vertexId);
+
     // Drawing and export.
     void PrintOkraje(Painter* dc) const;
     void PrintEdges(Painter* dc) const;
@@ -234,6 +243,10 @@ private:
     void scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings = true);
     std::unordered_map<const VPoint*, ChainSegment> chainSegments_;
     std::vector<const ChainSegment*> chainScratch_;
+
+    // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
+    // routes noted in `crossings` when `crossingAware`), put it on the boards it passes.
+    void route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bool crossingAware);
 
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;

@@ -1,0 +1,85 @@
+// Benchmarks of Heuristic 3: full runs on the families, quality counters, and the drag step.
+#include <benchmark/benchmark.h>
+
+#include "kelvara/generator.h"
+#include "kelvara/graph.h"
+#include "kelvara/metrics.h"
+
+using namespace kelvara;
+
+namespace {
+
+std::unique_ptr<Graph> make3(Family f, int n, uint32_t seed = 1) {
+    GenOptions o;
+    o.family = f;
+    o.vertices = n;
+    o.seed = seed;
+    return Generate(o);
+}
+
+void quality(benchmark::State& state, const Graph& g) {
+    Metrics m = ComputeMetrics(g);
+    state.counters["edges"] = static_cast<double>(g.edges.size());
+    state.counters["through"] = m.violations;
+    state.counters["crossings"] = static_cast<double>(m.crossings);
+    state.counters["bends"] = m.meanBends;
+    state.counters["ratio"] = m.meanRatio;
+}
+
+// Args: family, vertices. The far families are the ones the time targets name.
+void BM_Algorithm3(benchmark::State& state) {
+    const Family f = static_cast<Family>(state.range(0));
+    auto g = make3(f, static_cast<int>(state.range(1)));
+    for (auto _ : state) g->Algorithm3();
+    quality(state, *g);
+    state.SetLabel(FamilyName(f));
+}
+BENCHMARK(BM_Algorithm3)
+    ->Args({static_cast<int>(Family::RandomFar), 200})
+    ->Args({static_cast<int>(Family::RandomFar), 500})
+    ->Args({static_cast<int>(Family::RandomFar), 1000})
+    ->Args({static_cast<int>(Family::RandomFar), 2000})
+    ->Args({static_cast<int>(Family::ClusteredFar), 200})
+    ->Args({static_cast<int>(Family::ClusteredFar), 1000})
+    ->Args({static_cast<int>(Family::Random), 1000})
+    ->Args({static_cast<int>(Family::Grid), 1000})
+    ->Args({static_cast<int>(Family::Clustered), 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
+
+// 10 000 vertices joined to near neighbours: the large-drawing target.
+void BM_Algorithm3Near10000(benchmark::State& state) {
+    auto g = make3(Family::Random, 10000);
+    for (auto _ : state) g->Algorithm3();
+    quality(state, *g);
+}
+BENCHMARK(BM_Algorithm3Near10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One drag step: move a vertex by a small offset and re-route what it affects. The vertex goes
+// back and forth, so every step moves it over the same ground.
+void BM_RerouteAfterMove(benchmark::State& state) {
+    const Family f = static_cast<Family>(state.range(0));
+    auto g = make3(f, static_cast<int>(state.range(1)));
+    g->Algorithm3();
+    g->selectedV = g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get();
+    const Point c = g->centre(g->selectedV);
+    int step = 0;
+    for (auto _ : state) {
+        const int dx = (step++ % 20 < 10 ? step % 10 : 10 - step % 10) * 60;  // screen offset 0..600 units
+        g->MoveV(Point((c.x + dx) / 10, (c.y + dx / 2) / 10));
+        g->RerouteAfterMove(g->selectedV->id);
+    }
+    state.counters["edges"] = static_cast<double>(g->edges.size());
+    state.SetLabel(FamilyName(f));
+}
+BENCHMARK(BM_RerouteAfterMove)
+    ->Args({static_cast<int>(Family::RandomFar), 200})
+    ->Args({static_cast<int>(Family::RandomFar), 1000})
+    ->Args({static_cast<int>(Family::RandomFar), 2000})
+    ->Args({static_cast<int>(Family::Random), 1000})
+    ->Args({static_cast<int>(Family::Clustered), 1000})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,141 @@
+// Heuristic 3: the pass (Algorithm3), one edge's route (route3) and re-routing after a move.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "heuristic3/crossing_index.h"
+#include "heuristic3/route_search.h"
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+namespace {
+// "Hrana A-B nemá čistú cestu." (the edge has no route that keeps out of other vertices)
+std::string noCleanRoute(const Edge* e) {
+    return "Hrana " + std::to_string(e->a->id) + "-" + std::to_string(e->b->id) +
+           " nem\xC3\xA1 \xC4\x8Dist\xC3\xBA cestu.\n";
+}
+
+}  // namespace
+
+// The straight polyline of e: its two centres, the ends named as the other passes seed them.
+static void seedEnds(Graph& g, Edge* e) {
+    e->points.clear();
+    VPoint s;
+    s.point = g.centre(e->a);
+    s.NastenkaId = -1;
+    Zhluk* za = e->a->inZhluk != -1 ? g.zhlukById(e->a->inZhluk) : nullptr;
+    if (za) s.z = za;
+    else s.a = e->a;
+    VPoint t;
+    t.point = g.centre(e->b);
+    t.NastenkaId = -1;
+    t.a = e->b;  // the end point keeps its vertex also inside a cluster
+    t.z = e->b->inZhluk != -1 ? g.zhlukById(e->b->inZhluk) : nullptr;
+    e->points.push_back(s);
+    e->points.push_back(t);
+}
+
+void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bool crossingAware) {
+    seedEnds(*this, e);
+    h3::Found found = router.route(e, crossingAware ? &crossings : nullptr);
+    e->points.insert(std::prev(e->points.end()), found.inner.begin(), found.inner.end());
+    // Each board takes the edge at the slot the search used (its next free slot).
+    for (const VPoint& p : found.inner) {
+        if (p.NastenkaId == -1) continue;
+        Nastenka* B = boardOf(p);
+        if (B && !B->jeTamHrana(e)) B->pridajHranu(e, settings);
+    }
+    e->rr = found.hard > 0 ? 1 : 0;
+    if (found.hard > 0) settings.errout += noCleanRoute(e);
+}
+
+void Graph::Algorithm3() {
+    FindZ();
+    settings.errout.clear();
+    // Every board empty and free, clusters' first, as the other passes leave them before routing.
+    auto clear = [&](BoardMap& boards) {
+        for (auto& b : boards) {
+            b.second->neighbours.clear();
+            b.second->volna = true;
+            b.second->clearNastenka(settings);
+        }
+    };
+    for (auto& kv : zhluks) clear(kv.second->nastenky);
+    for (auto& kv : nodes) clear(kv.second->nastenky);
+    OrderEdges();
+    for (Edge* e : sortedEdges) {  // a pass stopped early leaves the rest straight
+        e->ups.clear();
+        e->rr = 0;
+        e->penality = 0.0f;
+        seedEnds(*this, e);
+    }
+    h3::Router router(*this);
+    h3::CrossingIndex crossings(router.index().frame());
+    size_t routed = 0;
+    for (Edge* e : sortedEdges) {
+        route3(e, router, crossings, true);
+        crossings.record(*this, e);
+        crossings.add(e);
+        if (progress && !progress(++routed, sortedEdges.size())) break;
+    }
+    for (Edge* e : sortedEdges) UpdatePenality(e);
+}
+
+void Graph::RerouteAfterMove(int vertexId) {
+    Node* v = nodeById(vertexId);
+    if (!v) return;
+    h3::Router router(*this);
+    const h3::Box grown = router.index().grown(v->id);
+    // Affected: v's own edges, edges on v's boards, and edges whose route enters v's clearance.
+    std::vector<Edge*> moved;
+    for (auto& kv : edges) {
+        Edge* e = kv.second.get();
+        bool hit = e->a == v || e->b == v;
+        for (auto it = e->points.begin(); !hit && it != e->points.end(); ++it) {
+            if (it->a == v && it->NastenkaId != -1) hit = true;
+            auto nx = std::next(it);
+            if (!hit && nx != e->points.end()) hit = h3::entersBox(it->point, nx->point, grown);
+        }
+        if (hit) moved.push_back(e);
+    }
+    std::stable_sort(moved.begin(), moved.end(), compare_penality);
+    const std::unordered_set<Edge*> movedSet(moved.begin(), moved.end());
+    std::unordered_set<Edge*> touched = movedSet;
+    // Off the boards its points name (a route of this pass names every board it is on), and
+    // its crossing records out of the other edges' lists, one pass per list.
+    std::unordered_map<Edge*, std::vector<const UpPoint*>> gone;  // by the other edge
+    for (Edge* e : moved) {
+        for (const VPoint& p : e->points)
+            if (p.NastenkaId != -1)
+                if (Nastenka* B = boardOf(p)) B->vymazHranu(e, settings);
+        for (auto& up : e->ups) {
+            Edge* other = up->e1 == e ? up->e2 : up->e1;
+            if (!other || other == e || movedSet.count(other)) continue;
+            gone[other].push_back(up.get());
+            touched.insert(other);
+        }
+        e->ups.clear();
+    }
+    for (auto& kv : gone) {
+        std::vector<const UpPoint*>& g = kv.second;
+        std::sort(g.begin(), g.end());
+        auto& l = kv.first->ups;
+        l.erase(std::remove_if(l.begin(), l.end(),
+                               [&](const std::shared_ptr<UpPoint>& u) { return std::binary_search(g.begin(), g.end(), u.get()); }),
+                l.end());
+    }
+    // The kept routes are noted first; each new route is recorded against them and the new ones before it.
+    h3::CrossingIndex crossings(router.index().frame());
+    for (auto& kv : edges)
+        if (!movedSet.count(kv.second.get())) crossings.add(kv.second.get());
+    for (Edge* e : moved) {
+        route3(e, router, crossings, false);
+        crossings.record(*this, e);
+        for (const auto& up : e->ups) touched.insert(up->e2);
+        crossings.add(e);
+    }
+    for (Edge* e : touched) UpdatePenality(e);
+}
+
+}  // namespace kelvara

@@ -1,0 +1,156 @@
+// Heuristic 3's obstacle grid: exact segment-box tests, visiting only the cells a segment passes.
+#include "heuristic3/obstacle_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvara::h3 {
+
+bool entersBox(Point p, Point q, const Box& box) {
+    const long long minx = std::min(p.x, q.x), maxx = std::max(p.x, q.x);
+    const long long miny = std::min(p.y, q.y), maxy = std::max(p.y, q.y);
+    if (maxx <= box.l || minx >= box.r || maxy <= box.t || miny >= box.b) return false;
+    // 128-bit products: coordinates may use the whole int range.
+    const __int128 dx = static_cast<long long>(q.x) - p.x, dy = static_cast<long long>(q.y) - p.y;
+    bool pos = false, neg = false;
+    auto side = [&](long long cx, long long cy) {
+        __int128 s = dx * (cy - p.y) - dy * (cx - p.x);
+        if (s > 0) pos = true;
+        if (s < 0) neg = true;
+    };
+    side(box.l, box.t);
+    side(box.r, box.t);
+    side(box.r, box.b);
+    side(box.l, box.b);
+    return pos && neg;
+}
+
+namespace {
+// Where the segment first meets the box, as a fraction of its length (ordering only).
+double entryParam(Point p, Point q, const Box& box) {
+    double t0 = 0, t1 = 1;
+    const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+    auto clip = [&](double den, double num) {
+        if (den == 0) return;
+        double u = num / den;
+        if (den < 0) t0 = std::max(t0, u);
+        else t1 = std::min(t1, u);
+    };
+    clip(-dx, double(p.x) - box.l);
+    clip(dx, double(box.r) - p.x);
+    clip(-dy, double(p.y) - box.t);
+    clip(dy, double(box.b) - p.y);
+    return t0;
+}
+}  // namespace
+
+void ObstacleIndex::build(const Graph& g) {
+    const Sett& s = g.settings;
+    const long long grow = std::max(0, s.okrajE);
+    const std::vector<Node*>& nodes = g.nodeList();
+    const size_t n = nodes.size();
+    plain_.assign(n, Box());
+    grown_.assign(n, Box());
+    cluster_.assign(n, -1);
+    long long X0 = 0, Y0 = 0, X1 = 1, Y1 = 1;
+    for (size_t i = 0; i < n; ++i) {
+        const Node* v = nodes[i];
+        Box p{v->x, v->y, static_cast<long long>(v->x) + s.width, static_cast<long long>(v->y) + s.height};
+        if (p.r < p.l) std::swap(p.l, p.r);
+        if (p.b < p.t) std::swap(p.t, p.b);
+        plain_[i] = p;
+        grown_[i] = Box{p.l - grow, p.t - grow, p.r + grow, p.b + grow};
+        cluster_[i] = v->inZhluk;
+        const Box& gb = grown_[i];
+        if (i == 0) X0 = gb.l, Y0 = gb.t, X1 = gb.r, Y1 = gb.b;
+        X0 = std::min(X0, gb.l), Y0 = std::min(Y0, gb.t), X1 = std::max(X1, gb.r), Y1 = std::max(Y1, gb.b);
+    }
+    frame_.x0 = X0;
+    frame_.y0 = Y0;
+    // About one vertex per cell, but no cell narrower than a clearance rectangle.
+    const double area = double(X1 - X0 + 1) * double(Y1 - Y0 + 1);
+    long long wide = 1;
+    for (const Box& b : grown_) wide = std::max(wide, std::max(b.r - b.l, b.b - b.t));
+    frame_.cell = std::max<long long>({256, wide, static_cast<long long>(std::sqrt(area / double(std::max<size_t>(n, 1))))});
+    frame_.nx = std::max<long long>(1, (X1 - X0) / frame_.cell + 1);
+    frame_.ny = std::max<long long>(1, (Y1 - Y0) / frame_.cell + 1);
+    while (frame_.nx * frame_.ny > 4 * static_cast<long long>(n) + 64) {  // extreme spreads: coarser cells
+        frame_.cell *= 2;
+        frame_.nx = (X1 - X0) / frame_.cell + 1;
+        frame_.ny = (Y1 - Y0) / frame_.cell + 1;
+    }
+    std::vector<uint32_t> count(static_cast<size_t>(frame_.nx * frame_.ny) + 1, 0);
+    auto span = [&](const Box& b, auto&& f) {
+        for (long long cy = cellOf(b.t, frame_.y0); cy <= cellOf(b.b, frame_.y0); ++cy)
+            for (long long cx = cellOf(b.l, frame_.x0); cx <= cellOf(b.r, frame_.x0); ++cx) f(static_cast<size_t>(cy * frame_.nx + cx));
+    };
+    for (size_t i = 0; i < n; ++i) span(grown_[i], [&](size_t c) { ++count[c + 1]; });
+    for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+    start_ = count;
+    items_.assign(start_.back(), 0);
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    for (size_t i = 0; i < n; ++i) span(grown_[i], [&](size_t c) { items_[fill[c]++] = static_cast<int>(i); });
+    stamp_.assign(n, 0);
+    query_ = 0;
+}
+
+Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst) const {
+    Shot shot;
+    if (plain_.empty() || p == q) return shot;
+    if (++query_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        query_ = 1;
+    }
+    double best = 2.0;
+    forCellsAlong(frame_, p, q, [&](size_t c) {
+        for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+            const int i = items_[k];
+            if (stamp_[i] == query_) continue;
+            stamp_[i] = query_;
+            if (hardExempt(i, ex) || !entersBox(p, q, grown_[i])) continue;
+            const bool hard = entersBox(p, q, plain_[i]);
+            const bool soft = !softExempt(i, ex);
+            if (hard) ++shot.hard;
+            if (soft) ++shot.soft;
+            if (!wantFirst || (!hard && !soft)) continue;
+            double t = entryParam(p, q, soft ? grown_[i] : plain_[i]);
+            if (t < best || (t == best && i < shot.first)) best = t, shot.first = i;
+        }
+    });
+    return shot;
+}
+
+bool ObstacleIndex::blocked(Point p, const Exempt& ex) const {
+    if (plain_.empty()) return false;
+    long long cx = cellOf(p.x, frame_.x0), cy = cellOf(p.y, frame_.y0);
+    if (cx < 0 || cy < 0 || cx >= frame_.nx || cy >= frame_.ny) return false;
+    const size_t c = static_cast<size_t>(cy * frame_.nx + cx);
+    for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+        const int i = items_[k];
+        if (!hardExempt(i, ex) && insideBox(p, plain_[i])) return true;
+    }
+    return false;
+}
+
+void ObstacleIndex::within(const Box& box, std::vector<int>& out) const {
+    out.clear();
+    if (plain_.empty()) return;
+    if (++query_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        query_ = 1;
+    }
+    for (long long cy = std::max<long long>(0, cellOf(box.t, frame_.y0)); cy <= std::min(frame_.ny - 1, cellOf(box.b, frame_.y0)); ++cy)
+        for (long long cx = std::max<long long>(0, cellOf(box.l, frame_.x0)); cx <= std::min(frame_.nx - 1, cellOf(box.r, frame_.x0)); ++cx) {
+            const size_t c = static_cast<size_t>(cy * frame_.nx + cx);
+            for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+                const int i = items_[k];
+                if (stamp_[i] == query_) continue;
+                stamp_[i] = query_;
+                const Box& g = grown_[i];
+                if (g.r >= box.l && g.l <= box.r && g.b >= box.t && g.t <= box.b) out.push_back(i);
+            }
+        }
+    std::sort(out.begin(), out.end());
+}
+
+}  // namespace kelvara::h3

@@ -1,0 +1,70 @@
+// Heuristic 3's obstacles: vertex rectangles in a uniform grid, with exact segment tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "heuristic3/grid.h"
+#include "kelvara/graph.h"
+
+namespace kelvara::h3 {
+
+// A closed box in model units; "entering" it means passing through its open interior.
+struct Box {
+    long long l = 0, t = 0, r = 0, b = 0;
+};
+
+// Does the closed segment p-q meet the open box? Exact in 64-bit integers: no axis of the box and
+// not the segment's own line separates them. Touching the boundary is allowed.
+bool entersBox(Point p, Point q, const Box& box);
+// Is the point strictly inside the box?
+inline bool insideBox(Point p, const Box& box) {
+    return p.x > box.l && p.x < box.r && p.y > box.t && p.y < box.b;
+}
+
+// Who may be passed: the two ends are no obstacle at all, and members of the ends' clusters cost
+// nothing for coming closer than the clearance (their plain rectangles still block).
+struct Exempt {
+    int a = -1, b = -1;    // end vertices
+    int za = -1, zb = -1;  // their clusters, or -1
+};
+
+// What a segment meets, among the vertices not exempt.
+struct Shot {
+    int hard = 0;          // plain rectangles entered
+    int soft = 0;          // clearance rectangles entered (plain ones count here too)
+    int first = -1;        // the clearance rectangle entered first along the segment, or -1
+};
+
+class ObstacleIndex {
+public:
+    // Vertex i of the graph's node list is obstacle i.
+    void build(const Graph& g);
+    Shot shoot(Point p, Point q, const Exempt& ex, bool wantFirst = true) const;
+    // Is the point strictly inside the plain rectangle of a vertex not exempt?
+    bool blocked(Point p, const Exempt& ex) const;
+    size_t size() const { return plain_.size(); }
+    const GridFrame& frame() const { return frame_; }
+    const Box& plain(int i) const { return plain_[i]; }
+    const Box& grown(int i) const { return grown_[i]; }
+    int cluster(int i) const { return cluster_[i]; }
+    // Obstacles whose clearance rectangle meets the closed box, ascending.
+    void within(const Box& box, std::vector<int>& out) const;
+
+private:
+    bool hardExempt(int i, const Exempt& ex) const { return i == ex.a || i == ex.b; }
+    bool softExempt(int i, const Exempt& ex) const {
+        return hardExempt(i, ex) || (cluster_[i] != -1 && (cluster_[i] == ex.za || cluster_[i] == ex.zb));
+    }
+    long long cellOf(long long v, long long origin) const { return frame_.cellOf(v, origin); }
+
+    std::vector<Box> plain_, grown_;
+    std::vector<int> cluster_;
+    GridFrame frame_;
+    std::vector<uint32_t> start_;  // cell c holds items_[start_[c] .. start_[c+1])
+    std::vector<int> items_;
+    mutable std::vector<uint32_t> stamp_;
+    mutable uint32_t query_ = 0;
+};
+
+}  // namespace kelvara::h3

@@ -1,0 +1,294 @@
+// Heuristic 3's route search: best-first over board slots, successors found by shooting segments.
+#include "heuristic3/route_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <tuple>
+
+namespace kelvara::h3 {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxDepth = 3;  // blockers of blockers followed per expansion
+
+double dist(Point a, Point b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+
+// The corner of a box that vertex board r faces: boards 0 and 1 on the left, 1 and 3 on top.
+Point cornerOf(const Box& b, int r) {
+    return Point(static_cast<int>(r < 2 ? b.l : b.r), static_cast<int>(r % 2 == 0 ? b.b : b.t));
+}
+}  // namespace
+
+Router::Router(const Graph& g) : g_(g) {
+    index_.build(g);
+    nodes_ = g.nodeList();
+    n_ = static_cast<int>(nodes_.size());
+    vertexBoards_.assign(4 * static_cast<size_t>(n_), nullptr);
+    clusterRange_.assign(n_, {0, 0});
+    for (int i = 0; i < n_; ++i)
+        for (int r = 0; r < 4; ++r) {
+            auto it = nodes_[i]->nastenky.find(r);
+            if (it != nodes_[i]->nastenky.end()) vertexBoards_[4 * i + r] = it->second.get();
+        }
+    for (const auto& kv : g.zhluks) {
+        Zhluk* z = kv.second.get();
+        const int from = static_cast<int>(clusterBoards_.size());
+        for (const auto& b : z->nastenky) {
+            clusterBoards_.push_back(b.second.get());
+            clusterOfBoard_.push_back(z);
+        }
+        const int to = static_cast<int>(clusterBoards_.size());
+        for (const Node* m : z->NDnodes)
+            if (m->inZhluk == z->id && m->id >= 0 && m->id < n_) clusterRange_[m->id] = {from, to};
+    }
+    startKey_ = 8 * n_ + static_cast<int>(clusterBoards_.size());
+    goalKey_ = startKey_ + 1;
+    keys_ = goalKey_ + 1;
+    const Sett& s = g.settings;
+    Kd_ = std::max(0.0, double(s.Kd));
+    const double wide = std::abs(double(s.width)) + std::abs(double(s.height));
+    wide_ = static_cast<long long>(wide);
+    bendScale_ = std::max(0.0, double(s.Kz)) * wide;
+    soft_ = Kd_ * 4.0 * std::max(1, s.okrajE);  // a narrow gap costs as much as a detour of 4 clearances
+    hardCost_ = 1e15;
+    crossCost_ = std::max(0.0, double(s.Ku)) * wide;
+    maxExpansions_ = 4000;
+    best_.assign(keys_, 0.0);
+    bestStamp_.assign(keys_, 0);
+    closedStamp_.assign(keys_, 0);
+    triedStamp_.assign(keys_, 0);
+    restStamp_.assign(keys_, 0);
+    rest_.assign(keys_, 0.0);
+}
+
+Exempt Router::exempt(const Edge* e) const {
+    Exempt ex;
+    ex.a = e->a->id;
+    ex.b = e->b->id;
+    ex.za = e->a->inZhluk;
+    ex.zb = e->b->inZhluk;
+    return ex;
+}
+
+Point Router::pointOf(int key) const {
+    if (key < 8 * n_) {
+        const int v = key / 8, r = key % 8;
+        if (r < 4) return vertexBoards_[4 * v + r]->last;
+        return cornerOf(index_.plain(v), r - 4);
+    }
+    return clusterBoards_[key - 8 * n_]->last;
+}
+
+VPoint Router::vpointOf(int key) const {
+    VPoint p;
+    p.point = pointOf(key);
+    p.NastenkaId = -1;
+    if (key < 8 * n_) {
+        const int v = key / 8, r = key % 8;
+        if (r < 4) {
+            const Nastenka* b = vertexBoards_[4 * v + r];
+            p.a = nodes_[v];
+            p.NastenkaId = b->id;
+            p.medzera = b->medzera;
+        }
+    } else {
+        const Nastenka* b = clusterBoards_[key - 8 * n_];
+        p.z = clusterOfBoard_[key - 8 * n_];
+        p.NastenkaId = b->id;
+        p.medzera = b->medzera;
+    }
+    return p;
+}
+
+double Router::segmentCost(Point p, Point q, const Shot& s) const {
+    return Kd_ * dist(p, q) + soft_ * s.soft + hardCost_ * s.hard;
+}
+
+double Router::bendCost(Point a, Point b, Point c) const {
+    const double ux = double(a.x) - b.x, uy = double(a.y) - b.y, vx = double(c.x) - b.x, vy = double(c.y) - b.y;
+    double angle = std::atan2(std::abs(ux * vy - uy * vx), ux * vx + uy * vy);  // pi = straight on
+    return bendScale_ * kPi / std::max(angle, 0.5);
+}
+
+bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vector<int>& keys) {
+    if (++searchStamp_ == 0) {
+        std::fill(bestStamp_.begin(), bestStamp_.end(), 0);
+        std::fill(closedStamp_.begin(), closedStamp_.end(), 0);
+        searchStamp_ = 1;
+    }
+    pool_.clear();
+    using Item = std::tuple<double, uint32_t, int>;  // f, insertion order (ties), pool index
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    uint32_t seq = 0;
+    // Estimate of the cost still to go: the straight line to the goal, with its crossings where
+    // crossings count (not a lower bound then, but it keeps the search on course).
+    auto rest = [&](int key, Point q) {
+        double h = Kd_ * dist(q, T);
+        if (crossings_) {
+            if (restStamp_[key] != searchStamp_) {
+                restStamp_[key] = searchStamp_;
+                rest_[key] = crossCost_ * crossings_->count(q, T);
+            }
+            h += rest_[key];
+        }
+        return (crossings_ ? 1.5 : 2.0) * h;  // weighted: near-best routes in far fewer expansions
+    };
+    auto improve = [&](int key, Point q, int parent, double cost) {
+        if (bestStamp_[key] == searchStamp_ && best_[key] <= cost) return;
+        bestStamp_[key] = searchStamp_;
+        best_[key] = cost;
+        pool_.push_back(SNode{q, key, parent, cost, parent < 0 || !crossings_});
+        open.emplace(cost + rest(key, q), seq++, static_cast<int>(pool_.size() - 1));
+    };
+    improve(startKey_, S, -1, 0.0);
+
+    if (complete) {
+        window_.clear();
+        if (n_ <= 300) {
+            for (int i = 0; i < n_; ++i) window_.push_back(i);
+        } else {
+            // Large drawings: the vertices near the ends' box, about two vertex sizes around it.
+            const long long grow = std::max<long long>(1000, 2 * (wide_ + 2LL * std::max(0, g_.settings.okrajE)));
+            Box w{std::min(S.x, T.x) - grow, std::min(S.y, T.y) - grow, std::max(S.x, T.x) + grow,
+                  std::max(S.y, T.y) + grow};
+            index_.within(w, window_);
+        }
+    }
+
+    int expansions = 0;
+    while (!open.empty()) {
+        const int u = std::get<2>(open.top());
+        open.pop();
+        const SNode node = pool_[u];
+        if (closedStamp_[node.key] == searchStamp_ || best_[node.key] < node.g) continue;
+        if (!node.counted) {
+            // Crossings are counted when a node comes first, not for every candidate.
+            const double g = node.g + crossCost_ * crossings_->count(pool_[node.parent].p, node.p);
+            pool_[u].g = best_[node.key] = g;
+            pool_[u].counted = true;
+            open.emplace(g + rest(node.key, node.p), seq++, u);
+            continue;
+        }
+        closedStamp_[node.key] = searchStamp_;
+        if (node.key == goalKey_) {
+            keys.clear();
+            for (int c = node.parent; c >= 0 && pool_[c].key != startKey_; c = pool_[c].parent) keys.push_back(pool_[c].key);
+            std::reverse(keys.begin(), keys.end());
+            return true;
+        }
+        // The complete search of a small drawing may visit every candidate: it decides there.
+        if (++expansions > (complete && n_ <= 300 ? keys_ : maxExpansions_)) return false;
+        if (crossings_ && crossings_->work() > workLimit_) return false;  // too dear here: without them
+        const Point p = node.p;
+        const bool bends = node.parent >= 0;
+        const Point pp = bends ? pool_[node.parent].p : p;
+        if (++tryStamp_ == 0) {
+            std::fill(triedStamp_.begin(), triedStamp_.end(), 0);
+            tryStamp_ = 1;
+        }
+        auto relax = [&](int key, Point q, const Shot& s) {
+            improve(key, q, u, node.g + segmentCost(p, q, s) + (bends ? bendCost(pp, p, q) : 0.0));
+        };
+        if (complete) {
+            auto offer = [&](int key, Point q) {
+                if (triedStamp_[key] == tryStamp_ || closedStamp_[key] == searchStamp_) return;
+                triedStamp_[key] = tryStamp_;
+                relax(key, q, index_.shoot(p, q, ex, false));
+            };
+            offer(goalKey_, T);
+            for (int i : window_) {
+                for (int r = 0; r < 8; ++r)
+                    if (r >= 4 || vertexBoards_[4 * i + r]) offer(8 * i + r, pointOf(8 * i + r));
+                for (int j = clusterRange_[i].first; j < clusterRange_[i].second; ++j)
+                    offer(8 * n_ + j, clusterBoards_[j]->last);
+            }
+            continue;
+        }
+        // Lazy sight: aim at the goal; where a vertex stands in the way, aim at its corners and its
+        // cluster's border, and so on for whatever stands in the way of those.
+        std::vector<std::pair<int, int>> todo;  // (key, depth), worked in order
+        todo.emplace_back(goalKey_, 0);
+        auto corners = [&](int i, int depth) {
+            for (int r = 0; r < 4; ++r) {
+                const Nastenka* b = vertexBoards_[4 * i + r];
+                if (b && !index_.blocked(b->last, ex)) todo.emplace_back(8 * i + r, depth);
+                else todo.emplace_back(8 * i + 4 + r, depth);
+            }
+            for (int j = clusterRange_[i].first; j < clusterRange_[i].second; ++j)
+                if (!index_.blocked(clusterBoards_[j]->last, ex)) todo.emplace_back(8 * n_ + j, depth);
+        };
+        for (size_t k = 0; k < todo.size(); ++k) {
+            const int key = todo[k].first, depth = todo[k].second;
+            if (triedStamp_[key] == tryStamp_) continue;
+            triedStamp_[key] = tryStamp_;
+            if (key != goalKey_ && closedStamp_[key] == searchStamp_) continue;
+            const Point q = key == goalKey_ ? T : pointOf(key);
+            const Shot s = index_.shoot(p, q, ex, true);
+            if (s.hard == 0) relax(key, q, s);
+            if ((s.hard || s.soft) && s.first != -1 && depth < kMaxDepth && s.first != ownerOf(key))
+                corners(s.first, depth + 1);
+        }
+    }
+    return false;
+}
+
+void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const {
+    // pts = S, inner..., T; keys = inner keys. Drop a point where the shortcut enters no more.
+    const size_t m = pts.size();
+    std::vector<Shot> seg(m);
+    for (size_t i = 0; i + 1 < m; ++i) seg[i] = index_.shoot(pts[i], pts[i + 1], ex, false);
+    std::vector<size_t> keep{0};
+    size_t i = 0;
+    while (i + 1 < m) {
+        size_t next = i + 1;
+        for (size_t k = m - 1; k > i + 1; --k) {
+            int hard = 0, soft = 0;
+            for (size_t j = i; j < k; ++j) hard += seg[j].hard, soft += seg[j].soft;
+            const Shot s = index_.shoot(pts[i], pts[k], ex, false);
+            if (s.hard <= hard && s.soft <= soft) {
+                next = k;
+                break;
+            }
+        }
+        keep.push_back(next);
+        i = next;
+    }
+    std::vector<Point> p2;
+    std::vector<int> k2;
+    for (size_t j : keep) {
+        if (!p2.empty() && pts[j] == p2.back() && j != m - 1) continue;  // a repeated point is no bend
+        p2.push_back(pts[j]);
+        if (j != 0 && j != m - 1) k2.push_back(keys[j - 1]);
+    }
+    pts.swap(p2);
+    keys.swap(k2);
+}
+
+Found Router::route(const Edge* e, CrossingIndex* crossings) {
+    Found out;
+    crossings_ = crossings;
+    const Exempt ex = exempt(e);
+    const Point S = g_.centre(e->a), T = g_.centre(e->b);
+    if (S == T) return out;
+    std::vector<int> keys;
+    // Crossing-aware first, within a budget; where crossings make the search wander, without them.
+    // Where most crossing-aware searches of this router gave up (dense, long routes), the
+    // rest go without them at once.
+    if (crossings_ && attempts_ >= 16 && 2 * gaveUp_ > attempts_) crossings_ = nullptr;
+    if (crossings_) workLimit_ = crossings_->work() + crossBudget_;
+    bool found = crossings_ && search(S, T, ex, false, keys);
+    if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
+    crossings_ = nullptr;
+    // The complete search can still run out where the window is crowded: then the straight line.
+    if (!found && !search(S, T, ex, false, keys) && !search(S, T, ex, true, keys)) keys.clear();
+    std::vector<Point> pts{S};
+    for (int k : keys) pts.push_back(pointOf(k));
+    pts.push_back(T);
+    simplify(pts, keys, ex);
+    for (int k : keys) out.inner.push_back(vpointOf(k));
+    for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
+    return out;
+}
+
+}  // namespace kelvara::h3

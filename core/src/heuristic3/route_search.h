@@ -1,0 +1,76 @@
+// Heuristic 3's route search: A* from centre to centre over board slots, with lazy sight tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "heuristic3/crossing_index.h"
+#include "heuristic3/obstacle_index.h"
+#include "kelvara/graph.h"
+
+namespace kelvara::h3 {
+
+// A found route: its inner points (board slots, or vertex corners where no slot is usable) and how
+// many vertices it enters that are not its own.
+struct Found {
+    std::vector<VPoint> inner;
+    int hard = 0;
+};
+
+class Router {
+public:
+    // Reads the graph's vertices, clusters and boards; the boards' slots are read when used, so
+    // edges put on boards between two routes are seen by the next one.
+    explicit Router(const Graph& g);
+    // With `crossings`, a route pays for crossing the segments noted there (the edges before it).
+    Found route(const Edge* e, CrossingIndex* crossings = nullptr);
+    const ObstacleIndex& index() const { return index_; }
+    // Vertices a segment of edge e enters that are not its own (the same test the search uses).
+    int entered(const Edge* e, Point p, Point q) const { return index_.shoot(p, q, exempt(e), false).hard; }
+
+private:
+    struct SNode {
+        Point p;
+        int key;
+        int parent;
+        double g;
+        bool counted;  // the crossings of the segment from the parent are in g
+    };
+    Exempt exempt(const Edge* e) const;
+    Point pointOf(int key) const;
+    VPoint vpointOf(int key) const;
+    int ownerOf(int key) const { return key < 8 * n_ ? key / 8 : -1; }
+    // Best-first search; `complete` tests every candidate of the window and lets segments enter
+    // vertices at a high price, so it always ends and finds the route entering the fewest.
+    bool search(Point S, Point T, const Exempt& ex, bool complete, std::vector<int>& keys);
+    void simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const;
+    double segmentCost(Point p, Point q, const Shot& s) const;
+    double bendCost(Point a, Point b, Point c) const;
+
+    const Graph& g_;
+    ObstacleIndex index_;
+    int n_ = 0;
+    std::vector<Node*> nodes_;
+    std::vector<Nastenka*> vertexBoards_;   // 4 per vertex, null where missing
+    std::vector<Nastenka*> clusterBoards_;  // all clusters' boards, cluster after cluster
+    std::vector<Zhluk*> clusterOfBoard_;
+    std::vector<std::pair<int, int>> clusterRange_;  // per vertex: its cluster's boards [from, to)
+    int goalKey_ = 0, startKey_ = 0, keys_ = 0;
+    double Kd_ = 1, soft_ = 0, hardCost_ = 0, bendScale_ = 0;
+    double crossCost_ = 0;  // per crossing with an earlier route
+    CrossingIndex* crossings_ = nullptr;
+    int maxExpansions_ = 0;
+    long long wide_ = 0;  // width + height of a vertex
+    long long crossBudget_ = 20000;  // segments a crossing-aware search may examine before it gives up
+    long long workLimit_ = 0;
+    int attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that gave up
+
+    std::vector<SNode> pool_;
+    std::vector<double> best_;
+    std::vector<uint32_t> bestStamp_, closedStamp_, triedStamp_, restStamp_;
+    std::vector<double> rest_;
+    uint32_t searchStamp_ = 0, tryStamp_ = 0;
+    std::vector<int> window_;
+};
+
+}  // namespace kelvara::h3

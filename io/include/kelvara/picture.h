@@ -1,0 +1,26 @@
+// PNG and PDF pictures of the graph, drawn as the canvas draws it at zoom 1.
+#pragma once
+
+#include <string>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+// Pixel size of the picture at `scale` (pixels per canvas pixel at zoom 1): everything drawn, with a
+// margin of kPictureMargin canvas pixels on every side.
+struct PictureSize {
+    int width = 0, height = 0;
+};
+const int kPictureMargin = 10;
+PictureSize MeasurePicture(Graph& g, double scale);
+
+// The whole graph whatever the canvas's zoom and scroll, on white, without the selection marks:
+// clearances when `okraje` is on, edges, vertices, clusters when `zhluky` is on. The graph's view
+// (zoom, scroll, selection) is changed while drawing and restored before returning.
+// Each replaces `path` only after a complete write; on failure the reason goes to `error`.
+bool ExportPng(Graph& g, const std::string& path, double scale, std::string* error);
+// One canvas pixel per point.
+bool ExportPdf(Graph& g, const std::string& path, std::string* error);
+
+}  // namespace kelvara

@@ -1,0 +1,42 @@
+// Builds a new graph from an imported file: vertices placed by their centres, edges checked the way
+// the editor checks them, and one-line errors naming the file and the place.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+class ImportBuilder {
+public:
+    // `name` prefixes every message; warnings (skipped edges) go to `warnings` when given.
+    ImportBuilder(std::string name, std::vector<std::string>* warnings);
+
+    [[noreturn]] void fail(const std::string& place, const std::string& what) const;
+    void warn(const std::string& place, const std::string& what) const;
+    // A vertex whose centre is at (cx, cy) model units, rounded to the nearest unit; the size comes
+    // from the settings. Fails (naming `place`) when a coordinate is not a finite number in range.
+    Node* addVertexCentredAt(double cx, double cy, const std::string& place);
+    // An edge a-b as the editor makes it; a loop or an already joined pair is skipped with a warning.
+    Edge* addEdge(Node* a, Node* b, const std::string& place);
+    // Appends a bend before the edge's end point and refreshes its penalty.
+    void addBend(Edge* e, double x, double y, const std::string& place);
+    std::unique_ptr<Graph> finish() { return std::move(graph_); }
+
+private:
+    int coordinate(double v, const std::string& place) const;
+    std::unique_ptr<Graph> graph_;
+    std::string name_;
+    std::vector<std::string>* warnings_;
+};
+
+// The whole file as text; fails with a GraphFileError naming the file.
+std::string ReadTextFile(const std::string& path);
+
+// A finite decimal number filling the whole text (surrounding blanks allowed), or false.
+bool ParseNumber(const std::string& text, double* out);
+
+}  // namespace kelvara

@@ -1,0 +1,340 @@
+// Heuristic 3: routes that enter no vertex but their own ends, boards, determinism, re-routing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <queue>
+#include <set>
+
+#include "kelvara/generator.h"
+#include "kelvara/graph.h"
+#include "kelvara/metrics.h"
+#include "kelvara/report.h"
+#include "test_support.h"
+
+using namespace kelvara;
+using test::build;
+using test::checkInvariants;
+using test::polyline;
+
+namespace {
+
+// Does the segment p-q pass through the open rectangle of v? Clipping in double, written apart
+// from the router's integer test so that the two check each other.
+bool through(const Graph& g, Point p, Point q, const Node* v) {
+    const double l = v->x, t = v->y, r = double(v->x) + g.settings.width, b = double(v->y) + g.settings.height;
+    double t0 = 0, t1 = 1;
+    const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+    auto clip = [&](double den, double num) {
+        if (den == 0) return num > 0;
+        double u = num / den;
+        if (den < 0) t0 = std::max(t0, u);
+        else t1 = std::min(t1, u);
+        return t0 < t1;
+    };
+    if (!clip(-dx, p.x - l) || !clip(dx, r - p.x) || !clip(-dy, p.y - t) || !clip(dy, b - p.y)) return false;
+    return t1 - t0 > 1e-9;
+}
+
+// Vertices other than its ends that the segment enters.
+int entered(const Graph& g, const Edge* e, Point p, Point q) {
+    int n = 0;
+    for (const auto& kv : g.nodes)
+        if (kv.second.get() != e->a && kv.second.get() != e->b && through(g, p, q, kv.second.get())) ++n;
+    return n;
+}
+
+int enteredByRoute(const Graph& g, const Edge* e) {
+    std::vector<Point> pts = polyline(e);
+    int n = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) n += entered(g, e, pts[i], pts[i + 1]);
+    return n;
+}
+
+// Brute force: is there a route from centre to centre that enters no other vertex? Shortest such
+// routes bend only at rectangle corners, so a search over all corners decides it.
+bool cleanRouteExists(const Graph& g, const Edge* e) {
+    std::vector<Point> pts{g.centre(e->a), g.centre(e->b)};
+    const int w = g.settings.width, h = g.settings.height;
+    for (const auto& kv : g.nodes) {
+        const Node* v = kv.second.get();
+        for (Point c : {Point(v->x, v->y), Point(v->x + w, v->y), Point(v->x, v->y + h), Point(v->x + w, v->y + h)})
+            pts.push_back(c);
+    }
+    std::vector<bool> seen(pts.size(), false);
+    std::queue<size_t> todo;
+    todo.push(0);
+    seen[0] = true;
+    while (!todo.empty()) {
+        size_t i = todo.front();
+        todo.pop();
+        if (i == 1) return true;
+        for (size_t j = 0; j < pts.size(); ++j)
+            if (!seen[j] && entered(g, e, pts[i], pts[j]) == 0) {
+                seen[j] = true;
+                todo.push(j);
+            }
+    }
+    return false;
+}
+
+// Every waypoint's board lists the edge, and every board lists only edges with a waypoint on it.
+std::string boardsAgree(const Graph& g) {
+    std::string err;
+    std::set<std::pair<const Nastenka*, const Edge*>> named;
+    for (const auto& kv : g.edges) {
+        const Edge* e = kv.second.get();
+        for (const VPoint& p : e->points) {
+            if (p.NastenkaId == -1) continue;
+            const Nastenka* b = g.boardOf(p);
+            if (!b) err += "edge " + std::to_string(e->id) + " names a missing board; ";
+            else if (!b->jeTamHrana(e)) err += "board does not list edge " + std::to_string(e->id) + "; ";
+            else named.insert({b, e});
+        }
+    }
+    auto check = [&](const BoardMap& m) {
+        for (const auto& b : m)
+            for (const Edge* e : b.second->edgess)
+                if (!named.count({b.second.get(), e})) err += "board lists edge " + std::to_string(e->id) + " off its route; ";
+    };
+    for (const auto& kv : g.nodes) check(kv.second->nastenky);
+    for (const auto& kv : g.zhluks) check(kv.second->nastenky);
+    return err;
+}
+
+int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+struct Layout {
+    const char* name;
+    std::vector<Point> corners;  // vertex 0 and 1 are the ends of the one edge
+    bool clean;                  // a route entering no other vertex exists
+    int minBends;
+};
+
+// A square ring of overlapping vertices around (0, 0)-(300, 300), stepping 250, without `skip`.
+std::vector<Point> ring(std::vector<Point> ends, Point skip) {
+    for (int x = -500; x <= 500; x += 250)
+        for (int y = -500; y <= 500; y += 250) {
+            bool border = x == -500 || x == 500 || y == -500 || y == 500;
+            if (border && Point(x, y) != skip) ends.push_back(Point(x, y));
+        }
+    return ends;
+}
+
+std::vector<Point> column(std::vector<Point> v, int x, int y0, int y1, int step, int gapFrom = 1, int gapTo = 0) {
+    for (int y = y0; y <= y1; y += step)
+        if (y + 300 <= gapFrom || y >= gapTo) v.push_back(Point(x, y));
+    return v;
+}
+
+const std::vector<Layout>& layouts() {
+    static const std::vector<Layout> cases = {
+        //   a |  b      a wall of clustered vertices stands between the ends
+        {"wall", column({{0, 0}, {3000, 0}}, 1500, -1600, 1600, 400), true, 1},
+        //   [ a  ]   b  a ring with one gap (right) and the other end on the left
+        {"ring with one gap", ring({{0, 0}, {-2500, 0}}, Point(500, 0)), true, 2},
+        //   a  |=|  b   one gap of 150 in an overlapping wall: narrower than two clearances
+        {"narrow corridor", column({{0, -75}, {2500, 800}}, 1000, -2500, 2500, 250, 0, 150), true, 1},
+        //   a a | b b   both ends in clusters, a member on the straight line at each end
+        {"ends in clusters", {{0, 0}, {2000, 0}, {400, 0}, {0, 400}, {1600, 0}}, true, 1},
+        //   [a]     b   an end shut in completely by overlapping vertices
+        {"shut in", ring({{0, 0}, {3000, 0}}, Point(99999, 0)), false, 0},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST(Heuristic3, KnownLayouts) {
+    for (const Layout& L : layouts()) {
+        SCOPED_TRACE(L.name);
+        auto b = build(L.corners, {{0, 1}});
+        ASSERT_EQ(cleanRouteExists(*b.g, b.edge(0)), L.clean);  // the layout is what it claims
+        b.g->Algorithm3();
+        const Edge* e = b.edge(0);
+        EXPECT_EQ(checkInvariants(*b.g), "");
+        EXPECT_EQ(boardsAgree(*b.g), "");
+        EXPECT_GE(static_cast<int>(e->points.size()) - 2, L.minBends);
+        if (L.clean) {
+            EXPECT_EQ(enteredByRoute(*b.g, e), 0);
+            EXPECT_EQ(ComputeMetrics(*b.g).violations, 0);
+            EXPECT_EQ(b.g->settings.errout, "");
+            EXPECT_EQ(e->rr, 0);
+        } else {
+            EXPECT_EQ(enteredByRoute(*b.g, e), 1);  // one layer of the ring, no more
+            EXPECT_EQ(lines(b.g->settings.errout), 1);
+            EXPECT_NE(b.g->settings.errout.find("Hrana 0-1"), std::string::npos);
+            EXPECT_EQ(e->rr, 1);
+        }
+    }
+}
+
+TEST(Heuristic3, KeepsClearanceWhereTheGapsAllow) {
+    //   a   v   b   v stands just off the straight line: the route keeps okrajE from it
+    auto b = build({{0, 0}, {3000, 0}, {1500, 250}}, {{0, 1}});
+    b.g->Algorithm3();
+    const Node* v = b.node(2);
+    const int k = b.g->settings.okrajE;
+    std::vector<Point> pts = polyline(b.edge(0));
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        Node grown;
+        grown.x = v->x - k;
+        grown.y = v->y - k;
+        Graph probe;
+        probe.settings.width = b.g->settings.width + 2 * k;
+        probe.settings.height = b.g->settings.height + 2 * k;
+        EXPECT_FALSE(through(probe, pts[i], pts[i + 1], &grown)) << "segment " << i;
+    }
+}
+
+TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed));
+            GenOptions o;
+            o.family = f;
+            o.vertices = 14;
+            o.seed = seed;
+            auto g = Generate(o);
+            g->Algorithm3();
+            EXPECT_EQ(checkInvariants(*g), "");
+            EXPECT_EQ(boardsAgree(*g), "");
+            int unclean = 0;
+            for (const auto& kv : g->edges) {
+                const Edge* e = kv.second.get();
+                const bool exists = cleanRouteExists(*g, e);
+                if (exists) {
+                    EXPECT_EQ(enteredByRoute(*g, e), 0) << "edge " << e->id;
+                }
+                if (!exists) ++unclean;
+            }
+            EXPECT_EQ(lines(g->settings.errout), unclean);
+            // The same graph and settings give the same routes.
+            auto again = Generate(o);
+            again->Algorithm3();
+            for (const auto& kv : g->edges) EXPECT_EQ(polyline(kv.second.get()), polyline(again->edges.at(kv.first).get()));
+        }
+}
+
+TEST(Heuristic3, ReportsItsNumberAndProgress) {
+    EXPECT_EQ(RunReport(3, 0.5, 1.0f).rfind("Heuristika 3 trvala ", 0), 0u);
+    GenOptions o;
+    o.family = Family::RandomFar;
+    o.vertices = 10;
+    auto g = Generate(o);
+    g->Algorithm3();  // routed once, so a stopped second pass has old routes to leave behind
+    size_t calls = 0;
+    g->progress = [&](size_t routed, size_t total) {
+        EXPECT_EQ(routed, ++calls);
+        EXPECT_EQ(total, g->edges.size());
+        return routed < 3;
+    };
+    g->Algorithm3();
+    EXPECT_EQ(calls, 3u);
+    EXPECT_EQ(checkInvariants(*g), "");
+    EXPECT_EQ(boardsAgree(*g), "");
+    size_t straight = 0;
+    for (const Edge* e : g->sortedEdges) straight += e->points.size() == 2;
+    EXPECT_GE(straight, g->edges.size() - 3);  // the edges after the stop keep their two centres
+}
+
+namespace {
+// Crossing records agree with the routes: each record's two edges cross at its point, and each
+// pair of edges has as many records as crossings.
+std::string crossingsAgree(const Graph& g) {
+    std::string err;
+    std::map<std::pair<const Edge*, const Edge*>, int> records;
+    for (const auto& kv : g.edges)
+        for (const auto& up : kv.second->ups)
+            if (up->e1 == kv.second.get()) ++records[{up->e1, up->e2}];
+    auto count = [&](const Edge* e, const Edge* f) {
+        int n = 0;
+        std::vector<Point> pe = polyline(e), pf = polyline(f);
+        for (size_t i = 0; i + 1 < pe.size(); ++i)
+            for (size_t j = 0; j + 1 < pf.size(); ++j) n += g.Intersectp(pe[i], pe[i + 1], pf[j], pf[j + 1]).x >= 0;
+        return n;
+    };
+    for (const auto& x : g.edges)
+        for (const auto& y : g.edges) {
+            const Edge* e = x.second.get();
+            const Edge* f = y.second.get();
+            if (e->id >= f->id) continue;
+            auto ef = records.find({e, f}), fe = records.find({f, e});
+            const std::string pair = std::to_string(e->id) + "/" + std::to_string(f->id);
+            if (ef != records.end() && fe != records.end()) err += "edges " + pair + " recorded both ways; ";
+            else if (ef != records.end() && ef->second != count(e, f)) err += "edges " + pair + " miscounted; ";
+            else if (fe != records.end() && fe->second != count(f, e)) err += "edges " + pair + " miscounted; ";
+            // Unrecorded: no crossing in the order the later edge tests them (either, here).
+            else if (ef == records.end() && fe == records.end() && count(e, f) > 0 && count(f, e) > 0)
+                err += "crossing of " + pair + " unrecorded; ";
+        }
+    return err;
+}
+}  // namespace
+
+TEST(Heuristic3, RerouteAfterMoveKeepsTheInvariants) {
+    for (Family f : {Family::Random, Family::RandomFar, Family::ClusteredFar}) {
+        SCOPED_TRACE(FamilyName(f));
+        GenOptions o;
+        o.family = f;
+        o.vertices = 16;
+        o.seed = 7;
+        auto g = Generate(o);
+        g->Algorithm3();
+        EXPECT_EQ(crossingsAgree(*g), "");
+        // Drag vertex 3 in steps across the drawing; model (x, y) is screen (x/10, y/10) at zoom 1.
+        g->selectedV = g->nodes.at(3).get();
+        const Point from = g->centre(g->selectedV);
+        for (int step = 1; step <= 6; ++step) {
+            g->MoveV(Point((from.x + 700 * step) / 10, (from.y + 400 * step) / 10));
+            g->RerouteAfterMove(3);
+            SCOPED_TRACE("step " + std::to_string(step));
+            EXPECT_EQ(checkInvariants(*g), "");
+            EXPECT_EQ(boardsAgree(*g), "");
+            EXPECT_EQ(crossingsAgree(*g), "");
+            for (const auto& kv : g->edges) {
+                Edge* e = kv.second.get();
+                if (cleanRouteExists(*g, e)) {
+                    EXPECT_EQ(enteredByRoute(*g, e), 0) << "edge " << e->id;
+                }
+                const float before = e->penality;
+                EXPECT_EQ(g->UpdatePenality(e)->penality, before) << "edge " << e->id;
+            }
+        }
+    }
+}
+
+TEST(Heuristic3, OddSettingsAndCoordinates) {
+    struct Case {
+        const char* name;
+        std::vector<Point> corners;
+        int okrajE, width;
+    };
+    const std::vector<Case> cases = {
+        {"negative clearance", {{0, 0}, {2000, 0}, {1000, -50}}, -50, 300},
+        {"vertices of size 0", {{0, 0}, {2000, 0}, {1000, 0}}, 100, 0},
+        {"far apart near the int limits", {{-2000000000, -2000000000}, {2000000000, 2000000000}, {0, 0}}, 100, 300},
+        {"two vertices on one place", {{500, 500}, {500, 500}, {0, 0}}, 100, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = build({}, {});
+        b.g->settings.okrajE = c.okrajE;
+        b.g->settings.width = b.g->settings.height = c.width;
+        for (const Point& p : c.corners) b.g->AddVAt(p.x, p.y);
+        b.g->AddEdge(b.node(0), b.node(1));
+        b.g->AddEdge(b.node(0), b.node(2));
+        b.g->Algorithm3();
+        EXPECT_EQ(checkInvariants(*b.g), "");
+        EXPECT_EQ(boardsAgree(*b.g), "");
+        for (const auto& kv : b.g->edges)
+            if (cleanRouteExists(*b.g, kv.second.get())) {
+                EXPECT_EQ(enteredByRoute(*b.g, kv.second.get()), 0) << "edge " << kv.first;
+            }
+        b.g->selectedV = b.node(2);
+        b.g->MoveV(Point(100, 30));
+        b.g->RerouteAfterMove(2);
+        EXPECT_EQ(checkInvariants(*b.g), "");
+    }
+}

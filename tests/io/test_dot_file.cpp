@@ -1,0 +1,143 @@
+// DOT import: positions from pos and bb, edges in file order, and one-line errors for bad files.
+#include <gtest/gtest.h>
+
+#include <graphviz/cgraph.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "kelvara/dot_file.h"
+#include "kelvara/graph_file.h"
+#include "test_support.h"
+
+using namespace kelvara;
+
+namespace {
+const std::string kData = KELVARA_TEST_DATA;
+
+std::string shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+}  // namespace
+
+TEST(DotFile, PlacesCentresFromPosAndTheTopOfBb) {
+    std::vector<std::string> warnings;
+    auto g = LoadDotFile(kData + "/dot/valid/laid_out.dot", &warnings);
+    // Centre (10 x, 10 (150 - y)); the vertex's corner is half the default 300 x 300 size up-left.
+    // d sits at a fractional position: 747.5 rounds to 748.
+    const std::vector<Point> corners = {{120, 30}, {1580, 30}, {850, 1170}, {855, 598}};
+    ASSERT_EQ(g->nodes.size(), corners.size());
+    for (int i = 0; i < static_cast<int>(corners.size()); ++i) {
+        EXPECT_EQ(g->nodes.at(i)->x, corners[i].x) << i;
+        EXPECT_EQ(g->nodes.at(i)->y, corners[i].y) << i;
+    }
+    EXPECT_EQ(g->centre(g->nodes.at(3).get()), Point(1005, 748));
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 0}, {0, 3}}));
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(test::checkInvariants(*g), "");
+}
+
+TEST(DotFile, WithoutBbTheHighestNodeIsTheTop) {
+    auto g = LoadDotFile(kData + "/dot/valid/no_bb.dot");
+    ASSERT_EQ(g->nodes.size(), 3u);
+    EXPECT_EQ(g->centre(g->nodes.at(0).get()), Point(100, 500));
+    EXPECT_EQ(g->centre(g->nodes.at(1).get()), Point(500, 0));
+    EXPECT_EQ(g->centre(g->nodes.at(2).get()), Point(-200, 950));
+}
+
+TEST(DotFile, LoopsAndRepeatedPairsAreSkippedWithAWarning) {
+    std::vector<std::string> warnings;
+    const std::string path = kData + "/dot/valid/loops_and_repeats.dot";
+    auto g = LoadDotFile(path, &warnings);
+    // q->r, p->p, p->q, q->p, r->p, p->q: the loop and both repeats of p-q go.
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{1, 2}, {0, 1}, {2, 0}}));
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(warnings[0], path + ": edge 'p' - 'p': a loop, skipped");
+    EXPECT_EQ(warnings[1], path + ": edge 'q' - 'p': joins vertices already joined, skipped");
+    EXPECT_EQ(warnings[2], path + ": edge 'p' - 'q': joins vertices already joined, skipped");
+}
+
+// Graphviz's own layout: every node lands where the file produced by neato says.
+TEST(DotFile, ImportsANeatoLayoutAtItsStatedPositions) {
+    ASSERT_EQ(std::system("neato -V >/dev/null 2>&1"), 0) << "Graphviz's neato is missing (scripts/install-deps.sh)";
+    const std::string laidOut =
+        shell("printf 'graph { a -- b -- c -- d -- a; a -- c; e -- a; f -- e }' | neato -Tdot");
+    ASSERT_NE(laidOut.find("pos="), std::string::npos) << laidOut;
+    auto g = ReadDot(laidOut, "neato.dot");
+
+    // What the layout states, read with cgraph directly.
+    Agraph_t* dot = agmemread(laidOut.c_str());
+    ASSERT_NE(dot, nullptr);
+    double llx, lly, urx, ury;
+    ASSERT_EQ(std::sscanf(agget(dot, const_cast<char*>("bb")), "%lf,%lf,%lf,%lf", &llx, &lly, &urx, &ury), 4);
+    int i = 0;
+    for (Agnode_t* n = agfstnode(dot); n; n = agnxtnode(dot, n), ++i) {
+        double x, y;
+        ASSERT_EQ(std::sscanf(agget(n, const_cast<char*>("pos")), "%lf,%lf", &x, &y), 2);
+        ASSERT_LT(i, static_cast<int>(g->nodes.size()));
+        const Point c = g->centre(g->nodes.at(i).get());
+        EXPECT_EQ(c.x, std::lround(10 * x)) << agnameof(n);
+        EXPECT_EQ(c.y, std::lround(10 * (ury - y))) << agnameof(n);
+    }
+    EXPECT_EQ(i, static_cast<int>(g->nodes.size()));
+    agclose(dot);
+    EXPECT_EQ(g->edges.size(), 7u);
+    g->Algorithm2();  // and it routes
+    EXPECT_EQ(test::checkInvariants(*g), "");
+}
+
+TEST(DotFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"syntax.dot", "syntax.dot: syntax error in line 2 near ';'"},
+        {"missing_pos.dot",
+         "missing_pos.dot: node 'lonely': no position (pos); lay the graph out first, e.g. with neato -Tdot"},
+        {"bad_pos.dot", "bad_pos.dot: node 'a': pos \"12\" is not \"x,y\""},
+        {"bad_bb.dot", "bad_bb.dot: graph: bb \"0,0,10\" is not \"llx,lly,urx,ury\""},
+        {"out_of_range.dot", "out_of_range.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)"},
+        {"nan_pos.dot", "nan_pos.dot: node 'a': pos \"nan,0\" is not \"x,y\""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = kData + "/dot/invalid/" + c.file;
+        try {
+            LoadDotFile(path);
+            ADD_FAILURE() << c.file << " loaded";
+        } catch (const GraphFileError& e) {
+            EXPECT_EQ(std::string(e.what()), kData + "/dot/invalid/" + c.message);
+            EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+        }
+    }
+    EXPECT_THROW(ReadDot(std::string("graph { a [pos=\"1,2\"] }\0", 25), "nul.dot"), GraphFileError);
+    try {  // a quoted name with a line break still gives one line
+        ReadDot("graph { \"two\nlines\" }", "names.dot");
+        ADD_FAILURE() << "loaded";
+    } catch (const GraphFileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("names.dot: node 'two lines': no position", 0), 0u) << e.what();
+    }
+    EXPECT_THROW(LoadDotFile(kData + "/dot/invalid/no-such-file.dot"), GraphFileError);
+    // The parser is usable again after an error.
+    EXPECT_EQ(ReadDot("graph { a [pos=\"1,2\"] }", "good.dot")->nodes.size(), 1u);
+}
+
+TEST(DotFile, OnlyTheFirstGraphIsReadAndNothingCarriesOverToTheNextRead) {
+    EXPECT_EQ(ReadDot("graph { a [pos=\"1,2\"] }\ngraph { b; c; d }\n", "two.dot")->nodes.size(), 1u);
+    auto g = ReadDot("graph { e [pos=\"3,4\"]; f [pos=\"5,6\"] }", "next.dot");
+    EXPECT_EQ(g->nodes.size(), 2u);
+    try {
+        ReadDot("graph {\n\n x -- ; }", "third.dot");
+        ADD_FAILURE() << "loaded";
+    } catch (const GraphFileError& e) {
+        EXPECT_STREQ(e.what(), "third.dot: syntax error in line 3 near ';'");
+    }
+}

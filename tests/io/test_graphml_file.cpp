@@ -1,0 +1,166 @@
+// GraphML import (yEd and plain x/y), export with routed bends, round trips and bad files.
+#include <gtest/gtest.h>
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "kelvara/graph_file.h"
+#include "kelvara/graphml_file.h"
+#include "test_support.h"
+
+using namespace kelvara;
+
+namespace {
+const std::string kData = KELVARA_TEST_DATA;
+
+// Graph file -> GraphML -> graph: the same vertices, edges and routes (exact: halves of a unit are
+// written with two decimals).
+void expectRoundTrip(Graph& g) {
+    auto back = ReadGraphML(WriteGraphML(g), "round.graphml");
+    ASSERT_EQ(back->nodes.size(), g.nodes.size());
+    for (const auto& kv : g.nodes) {
+        const Node* n = back->nodes.at(kv.first).get();
+        EXPECT_EQ(n->x, kv.second->x) << kv.first;
+        EXPECT_EQ(n->y, kv.second->y) << kv.first;
+    }
+    EXPECT_EQ(test::edgeEnds(*back), test::edgeEnds(g));
+    auto e = back->edges.begin();
+    for (const auto& kv : g.edges) {
+        ASSERT_NE(e, back->edges.end());
+        EXPECT_EQ(test::polyline(e->second.get()), test::polyline(kv.second.get())) << "edge " << kv.first;
+        ++e;
+    }
+    EXPECT_EQ(test::checkInvariants(*back), "");
+}
+}  // namespace
+
+TEST(GraphMLFile, RoundTripsRoutedGraphs) {
+    for (int heuristic : {1, 2}) {
+        auto g = LoadGraphFile(kData + "/valid/clustered.json");
+        if (heuristic == 1) g->Algorithm(); else g->Algorithm2();
+        size_t bends = 0;
+        for (const auto& kv : g->edges) bends += kv.second->points.size() - 2;
+        EXPECT_GT(bends, 0u) << "the fixture should route around something";
+        expectRoundTrip(*g);
+    }
+    // Negative and odd coordinates and a bend: the exact values come back.
+    auto g = test::build({{-15, -7}, {3001, 2999}, {1, 1501}}, {{0, 1}, {1, 2}});
+    g.g->edges.at(0)->points.insert(std::next(g.g->edges.at(0)->points.begin()), VPoint{});
+    std::next(g.g->edges.at(0)->points.begin())->point = Point(-33, 777);
+    expectRoundTrip(*g.g);
+}
+
+TEST(GraphMLFile, WritesYEdGeometryAndPolylineBends) {
+    auto g = test::build({{350, 250}, {2000, 250}}, {{0, 1}});
+    Edge* e = g.edge(0);
+    VPoint bend;
+    bend.point = Point(1205, -15);
+    e->points.insert(std::next(e->points.begin()), bend);
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(WriteGraphML(*g.g).c_str()), tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLElement* graph = doc.RootElement()->FirstChildElement("graph");
+    ASSERT_NE(graph, nullptr);
+    const tinyxml2::XMLElement* node = graph->FirstChildElement("node");
+    EXPECT_STREQ(node->Attribute("id"), "n0");
+    const tinyxml2::XMLElement* geo =
+        node->FirstChildElement("data")->FirstChildElement("y:ShapeNode")->FirstChildElement("y:Geometry");
+    ASSERT_NE(geo, nullptr);
+    EXPECT_STREQ(geo->Attribute("x"), "35");
+    EXPECT_STREQ(geo->Attribute("y"), "25");
+    EXPECT_STREQ(geo->Attribute("width"), "30");
+    EXPECT_STREQ(geo->Attribute("height"), "30");
+    const tinyxml2::XMLElement* edge = graph->FirstChildElement("edge");
+    EXPECT_STREQ(edge->Attribute("source"), "n0");
+    EXPECT_STREQ(edge->Attribute("target"), "n1");
+    const tinyxml2::XMLElement* path =
+        edge->FirstChildElement("data")->FirstChildElement("y:PolyLineEdge")->FirstChildElement("y:Path");
+    ASSERT_NE(path, nullptr);
+    const tinyxml2::XMLElement* point = path->FirstChildElement("y:Point");
+    ASSERT_NE(point, nullptr);
+    EXPECT_STREQ(point->Attribute("x"), "120.5");
+    EXPECT_STREQ(point->Attribute("y"), "-1.5");
+    EXPECT_EQ(point->NextSiblingElement("y:Point"), nullptr);  // the ends are the vertex centres, not bends
+}
+
+TEST(GraphMLFile, ReadsAYEdFile) {
+    std::vector<std::string> warnings;
+    const std::string path = kData + "/graphml/valid/yed.graphml";
+    auto g = LoadGraphMLFile(path, &warnings);
+    // Centres 10 (x + w/2, y + h/2); the group node is no vertex, its member is.
+    ASSERT_EQ(g->nodes.size(), 3u);
+    EXPECT_EQ(g->centre(g->nodes.at(0).get()), Point(1150, 650));
+    EXPECT_EQ(g->centre(g->nodes.at(1).get()), Point(3300, 650));
+    EXPECT_EQ(g->centre(g->nodes.at(2).get()), Point(1355, 2353));  // 2352.5 rounds away from zero
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(test::polyline(g->edges.at(0).get()),
+              (std::vector<Point>{{1150, 650}, {2000, 200}, {2505, 200}, {3300, 650}}));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], path + ": line 75: edge 'e2': joins the group 'n2', skipped");
+    EXPECT_EQ(warnings[1], path + ": line 76: edge 'e3': joins vertices already joined, skipped");
+    g->Algorithm2();
+    EXPECT_EQ(test::checkInvariants(*g), "");
+}
+
+TEST(GraphMLFile, ReadsPlainXAndYDataAsCentres) {
+    std::vector<std::string> warnings;
+    auto g = LoadGraphMLFile(kData + "/graphml/valid/plain_xy.graphml", &warnings);
+    ASSERT_EQ(g->nodes.size(), 3u);
+    EXPECT_EQ(g->centre(g->nodes.at(0).get()), Point(500, 400));
+    EXPECT_EQ(g->centre(g->nodes.at(1).get()), Point(2003, -125));
+    EXPECT_EQ(g->centre(g->nodes.at(2).get()), Point(70, 3000));
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {2, 0}}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("line 11: edge: a loop, skipped"), std::string::npos) << warnings[0];
+}
+
+TEST(GraphMLFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mismatched.graphml", "mismatched.graphml: line 4: XML syntax error: mismatched end tag"},
+        {"not_graphml.graphml", "not_graphml.graphml: the root element is not <graphml>"},
+        {"no_graph.graphml", "no_graph.graphml: no <graph> element"},
+        {"empty.graphml", "empty.graphml: the document is empty"},
+        {"no_position.graphml", "no_position.graphml: line 4: node 'a': no position (a yEd Geometry, or x and y data)"},
+        {"bad_number.graphml", "bad_number.graphml: line 3: node 'a': y \"two\" is not a number"},
+        {"unknown_node.graphml", "unknown_node.graphml: line 4: edge 'e7': target: no node 'zz'"},
+        {"out_of_range.graphml",
+         "out_of_range.graphml: line 3: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)"},
+        {"duplicate_id.graphml", "duplicate_id.graphml: line 4: node 'a': duplicate node id"},
+    };
+    for (const Case& c : cases) {
+        try {
+            LoadGraphMLFile(kData + "/graphml/invalid/" + c.file);
+            ADD_FAILURE() << c.file << " loaded";
+        } catch (const GraphFileError& e) {
+            EXPECT_EQ(std::string(e.what()), kData + "/graphml/invalid/" + c.message);
+        }
+    }
+}
+
+TEST(GraphMLFile, AFailedSaveLeavesTheOldFile) {
+    auto g = test::build({{0, 0}, {1000, 0}}, {{0, 1}});
+    char dir[] = "/tmp/kelvara-graphml-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/g.graphml";
+    std::string error;
+    ASSERT_TRUE(SaveGraphMLFile(*g.g, path, &error)) << error;
+    EXPECT_EQ(LoadGraphMLFile(path)->edges.size(), 1u);
+    ASSERT_EQ(chmod(dir, 0500), 0);  // no new files in the folder
+    g.g->AddVAt(5000, 5000);
+    const bool saved = SaveGraphMLFile(*g.g, path, &error);
+    chmod(dir, 0700);
+    if (geteuid() != 0) {  // root writes anyway
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(LoadGraphMLFile(path)->nodes.size(), 2u);
+    }
+    EXPECT_FALSE(SaveGraphMLFile(*g.g, std::string(dir) + "/missing/g.graphml", &error));
+    EXPECT_EQ(error, "No such file or directory");
+    std::system((std::string("rm -rf ") + dir).c_str());
+}
