@@ -17,6 +17,10 @@ public:
         idMenuSave = 1012,
         idMenuOpenGraph = 1013,
         idMenuSaveGraph = 1014,
+        idMenuHeuristic1 = 1021,  // the "Smerovanie" menu: ids 1021..1023 run heuristics 1..3
+        idMenuHeuristic2 = 1022,
+        idMenuHeuristic3 = 1023,
+        idMenuLiveRouting = 1024,
     };
 
     GUIFrame(wxWindow* parent, int id, wxString title, wxPoint pos, wxSize size, int style);
@@ -35,6 +39,8 @@ public:
     void OnSaveGraph(wxCommandEvent& event);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
+    void OnHeuristic(wxCommandEvent& event);
+    void OnLiveRouting(wxCommandEvent& event);
 
     // Opens a graph file; a bad file leaves the graph and shows the reader's one-line message.
     // `undoable`: a step of the history (Open graph…); otherwise the history starts afresh.

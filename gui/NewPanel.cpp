@@ -41,6 +41,8 @@ END_EVENT_TABLE()
 
 namespace {
 Point at(const wxMouseEvent& e) { return Point(e.GetX(), e.GetY()); }
+// The run's name in its progress window and in the history ("Undo Heuristika 3").
+wxString runName(int which) { return wxString::Format("Heuristika %d", which); }
 }  // namespace
 
 NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
@@ -225,6 +227,12 @@ void NewPanel::OnRightDown(wxMouseEvent& e) {
     if (graf->stav == Graph::edit && graf->isSelectedV()) {
         dragStart_ = graf->Clone(false);
         dragged_ = graf->selectedV->id;
+        // Re-routing after a move builds on Heuristic 3's routes: other routes are made so first,
+        // inside the drag's step, so that undoing the drag brings them back.
+        if (liveRouting && graf->routedBy != 3) {
+            wxBusyCursor wait;
+            graf->Algorithm3();
+        }
     }
 }
 
@@ -244,13 +252,18 @@ void NewPanel::OnMouseMove(wxMouseEvent& e) {
                   (e.GetY() + s.posuny) / static_cast<double>(s.zoom));
     if (StatusBar) StatusBar->SetStatusText(text, 0);
     if (holding && graf->stav == Graph::edit && graf->isSelectedV()) {
-        graf->MoveV(at(e));
+        dragStep(at(e));
         repaint();
     }
 }
 
+void NewPanel::dragStep(Point p) {
+    graf->MoveV(p);
+    if (liveRouting && dragStart_) graf->RerouteAfterMove(graf->selectedV->id);
+}
+
 void NewPanel::OnRightUp(wxMouseEvent& e) {
-    if (graf->stav == Graph::edit && holding && graf->isSelectedV()) graf->MoveV(at(e));
+    if (graf->stav == Graph::edit && holding && graf->isSelectedV()) dragStep(at(e));
     finishDrag();
     holding = false;
     repaint();
@@ -407,7 +420,11 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
     const auto begun = std::chrono::steady_clock::now();
     std::thread worker([&] {
         try {
-            if (which == 1) work.Algorithm(); else work.Algorithm2();
+            switch (which) {
+                case 1: work.Algorithm(); break;
+                case 2: work.Algorithm2(); break;
+                default: work.Algorithm3(); break;
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -417,7 +434,7 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
     RunProgress* window = nullptr;
     do {  // at least once, so that a delay of 0 always shows the window
         if (!window && std::chrono::steady_clock::now() - begun >= std::chrono::milliseconds(progressDelayMs)) {
-            window = new RunProgress(wxGetTopLevelParent(this), which == 1 ? "Heuristika 1" : "Heuristika 2");
+            window = new RunProgress(wxGetTopLevelParent(this), runName(which));
             window->Show();
             if (RunProgress::shownHook()) RunProgress::shownHook()(*window);
         }
@@ -438,7 +455,7 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
     return !cancelled;
 }
 
-void NewPanel::runHeuristic(int which) {
+void NewPanel::RunHeuristic(int which) {
     if (running_) return;
     finishDrag();
     // The run works on a copy on a worker thread while the window paints the untouched graph;
@@ -452,15 +469,15 @@ void NewPanel::runHeuristic(int which) {
     work->pomocnyvypis += kelvara::RunReport(which, seconds, work->Quality());
     std::unique_ptr<Graph> before = std::move(work);
     ExchangeGraph(before, true);
-    history.Submit(new GraphStep(this, which == 1 ? "Heuristika 1" : "Heuristika 2", std::move(before)));
+    history.Submit(new GraphStep(this, runName(which), std::move(before)));
     if (graf->settings.okno) {
         wxCommandEvent none;
         OnButton6Click(none);
     }
 }
 
-void NewPanel::OnButton2Click(wxCommandEvent&) { runHeuristic(1); }
-void NewPanel::OnButton5Click(wxCommandEvent&) { runHeuristic(2); }
+void NewPanel::OnButton2Click(wxCommandEvent&) { RunHeuristic(1); }
+void NewPanel::OnButton5Click(wxCommandEvent&) { RunHeuristic(2); }
 
 void NewPanel::OnButton6Click(wxCommandEvent&) {
     if (!graf->settings.errout.empty())

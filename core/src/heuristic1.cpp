@@ -41,6 +41,7 @@ bool ownerMayBeCut(const SegmentProbe& probe, Point centre, const BoardMap& boar
 }  // namespace
 
 void Graph::Algorithm() {
+    routedBy = 1;
     FindZ();
     Dijkstra();
 }

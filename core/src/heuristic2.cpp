@@ -38,6 +38,7 @@ std::vector<VPoint> Graph::clusterBoardsSeenFrom(Zhluk* z, Point from, const Nod
 }
 
 void Graph::Algorithm2() {
+    routedBy = 2;
     FindZ();
     Dijkstra2();
 }

@@ -89,6 +89,9 @@ public:
     std::list<Edge*> sortedEdges;
     std::map<int, std::unique_ptr<Zhluk>> zhluks;
     std::string pomocnyvypis;
+    // The heuristic whose pass routed the edges last (0: none yet). Re-routing after a move keeps
+    // Heuristic 3's board bookkeeping, so a caller checks for 3 before relying on it.
+    int routedBy = 0;
 
     Graph();
     virtual ~Graph();

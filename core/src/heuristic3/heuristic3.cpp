@@ -51,6 +51,7 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bo
 }
 
 void Graph::Algorithm3() {
+    routedBy = 3;
     FindZ();
     settings.errout.clear();
     // Every board empty and free, clusters' first, as the other passes leave them before routing.
