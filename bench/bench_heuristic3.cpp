@@ -96,7 +96,8 @@ public:
 };
 
 // One step of a live-routed drag as the desktop program makes it: the vertex moves, the edges it
-// affects are re-routed, and the canvas repaints everything (edges, vertices, clusters).
+// affects are re-routed (their crossing records wait for the drag's end), and the canvas repaints
+// everything (edges, vertices, clusters).
 void BM_LiveDragStep(benchmark::State& state) {
     const Family f = static_cast<Family>(state.range(0));
     auto g = make3(f, static_cast<int>(state.range(1)));
@@ -108,7 +109,7 @@ void BM_LiveDragStep(benchmark::State& state) {
     for (auto _ : state) {
         const int dx = (step++ % 20 < 10 ? step % 10 : 10 - step % 10) * 60;
         g->MoveV(Point((c.x + dx) / 10, (c.y + dx / 2) / 10));
-        g->RerouteAfterMove(g->selectedV->id);
+        g->RerouteWhileMoving(g->selectedV->id);
         if (g->settings.okraje) g->PrintOkraje(&painter);
         g->PrintEdges(&painter);
         g->PrintNodes(&painter);
@@ -119,6 +120,31 @@ void BM_LiveDragStep(benchmark::State& state) {
     state.SetLabel(FamilyName(f));
 }
 BENCHMARK(BM_LiveDragStep)
+    ->Args({static_cast<int>(Family::Random), 1000})
+    ->Args({static_cast<int>(Family::Clustered), 1000})
+    ->Args({static_cast<int>(Family::RandomFar), 1000})
+    ->Unit(benchmark::kMillisecond);
+
+// What the end of such a drag adds: the crossing records and penalties of the edges re-routed
+// during the drag (here ten steps) made anew.
+void BM_SettleAfterDrag(benchmark::State& state) {
+    const Family f = static_cast<Family>(state.range(0));
+    auto g = make3(f, static_cast<int>(state.range(1)));
+    g->Algorithm3();
+    g->selectedV = g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get();
+    const Point c = g->centre(g->selectedV);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int step = 1; step <= 10; ++step) {
+            g->MoveV(Point((c.x + 60 * step) / 10, (c.y + 30 * step) / 10));
+            g->RerouteWhileMoving(g->selectedV->id);
+        }
+        state.ResumeTiming();
+        g->SettleCrossings();
+    }
+    state.SetLabel(FamilyName(f));
+}
+BENCHMARK(BM_SettleAfterDrag)
     ->Args({static_cast<int>(Family::Random), 1000})
     ->Args({static_cast<int>(Family::Clustered), 1000})
     ->Args({static_cast<int>(Family::RandomFar), 1000})

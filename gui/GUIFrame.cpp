@@ -191,6 +191,7 @@ bool GUIFrame::saveGraph() {
     wxString path = ui::ChooseFile(this, "Save graph", "graph.json", "Graph files (*.json)|*.json|All files|*", true);
     if (path.empty()) return false;
     std::string reason;
+    panel->graf->SettleCrossings();  // a drag whose release was never seen leaves them pending
     if (!kelvara::SaveGraphFile(*panel->graf, std::string(path.utf8_str()), &reason)) {
         ui::ShowMessage("Could not save file '" + path + "': " + wxString::FromUTF8(reason), "Save graph", this);
         return false;

@@ -238,6 +238,7 @@ void NewPanel::OnRightDown(wxMouseEvent& e) {
 
 void NewPanel::finishDrag() {
     if (!dragStart_) return;
+    graf->SettleCrossings();
     std::unique_ptr<Graph> before = std::move(dragStart_);
     const kelvara::Node* was = before->nodeById(dragged_);
     const kelvara::Node* now = graf->nodeById(dragged_);
@@ -259,7 +260,9 @@ void NewPanel::OnMouseMove(wxMouseEvent& e) {
 
 void NewPanel::dragStep(Point p) {
     graf->MoveV(p);
-    if (liveRouting && dragStart_) graf->RerouteAfterMove(graf->selectedV->id);
+    // The crossing records of the other edges wait for the drag's end: re-recording them at every
+    // step would cost far more than the routes on graphs with long edges.
+    if (liveRouting && dragStart_) graf->RerouteWhileMoving(graf->selectedV->id);
 }
 
 void NewPanel::OnRightUp(wxMouseEvent& e) {

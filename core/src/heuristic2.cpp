@@ -38,6 +38,7 @@ std::vector<VPoint> Graph::clusterBoardsSeenFrom(Zhluk* z, Point from, const Nod
 }
 
 void Graph::Algorithm2() {
+    SettleCrossings();  // a drag's pending records, as if each step had made them
     routedBy = 2;
     FindZ();
     Dijkstra2();
