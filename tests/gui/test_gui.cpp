@@ -1041,9 +1041,13 @@ TEST_F(GuiTest, LiveRoutingKeepsADraggedVertexsEdgesCleanInOneStep) {
     dragC(*this, [&] {
         ++steps;
         EXPECT_EQ(ComputeMetrics(*g()).violations, 0) << "after drag step " << steps;
+        if (steps == 8) {
+            EXPECT_TRUE(g()->CrossingsPending());  // C's edges re-routed, their records wait
+        }
     });
     EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(2000, 400));
     EXPECT_EQ(g()->routedBy, 3);  // routed once as the drag began
+    EXPECT_FALSE(g()->CrossingsPending());  // the records were made anew as the drag ended
     EXPECT_EQ(ComputeMetrics(*g()).violations, 0);
     for (const auto& kv : g()->edges) EXPECT_GT(kv.second->points.size(), 2u) << "edge " << kv.first << " stayed straight";
     EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
