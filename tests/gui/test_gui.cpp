@@ -17,6 +17,7 @@
 #include "NewPanel.h"
 #include "RunProgress.h"
 #include "SettingsDialog.h"
+#include "WxPainter.h"
 #include "vornApp.h"
 #include "kelvara/generator.h"
 #include "kelvara/graph_file.h"
@@ -1063,4 +1064,41 @@ TEST_F(GuiTest, WithoutLiveRoutingADragMovesOnly) {
     EXPECT_EQ(g()->routedBy, 0);
     EXPECT_EQ(ComputeMetrics(*g()).violations, 2);  // A-B through C, C-D through E
     for (const auto& kv : g()->edges) EXPECT_EQ(kv.second->points.size(), 2u);
+}
+
+// The painter skips shapes outside the device; what reaches into it is still drawn to its edge.
+TEST_F(GuiTest, PainterDrawsWhatReachesIntoTheCanvas) {
+    struct Case {
+        const char* name;
+        std::function<void(kelvara::Painter&)> draw;
+        wxPoint inked;  // a pixel the shape covers
+    };
+    const Case cases[] = {
+        {"line from far left", [](kelvara::Painter& p) { p.line(-2000000000, 20, 10, 20); }, {0, 20}},
+        {"line from far right and below", [](kelvara::Painter& p) { p.line(39, 39, 2000000000, 39); }, {39, 39}},
+        {"rectangle over the top-left corner", [](kelvara::Painter& p) { p.rectangle(-30, -30, 35, 35); }, {2, 2}},
+        {"rectangle of negative size", [](kelvara::Painter& p) { p.rectangle(45, 20, -10, 5); }, {37, 22}},
+        {"circle centred outside", [](kelvara::Painter& p) { p.circle(-4, 10, 8); }, {1, 10}},
+        {"wide pen beside the edge", [](kelvara::Painter& p) {
+             p.setPen({0, 0, 0}, 6);
+             p.line(-2, 0, -2, 39);
+         }, {0, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxBitmap bmp(40, 40);
+        {
+            wxMemoryDC dc(bmp);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetBrush(*wxBLACK_BRUSH);
+            dc.SetPen(*wxBLACK_PEN);
+            WxPainter painter(dc);
+            painter.setPen({0, 0, 0}, 1);
+            painter.setBrush({0, 0, 0});
+            c.draw(painter);
+        }
+        wxImage img = bmp.ConvertToImage();
+        EXPECT_LT(img.GetRed(c.inked.x, c.inked.y), 128) << "at " << c.inked.x << "," << c.inked.y;
+    }
 }
