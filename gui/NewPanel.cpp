@@ -227,12 +227,7 @@ void NewPanel::OnRightDown(wxMouseEvent& e) {
     if (graf->stav == Graph::edit && graf->isSelectedV()) {
         dragStart_ = graf->Clone(false);
         dragged_ = graf->selectedV->id;
-        // Re-routing after a move builds on Heuristic 3's routes: other routes are made so first,
-        // inside the drag's step, so that undoing the drag brings them back.
-        if (liveRouting && graf->routedBy != 3) {
-            wxBusyCursor wait;
-            graf->Algorithm3();
-        }
+        dragRouted_ = false;
     }
 }
 
@@ -242,7 +237,7 @@ void NewPanel::finishDrag() {
     std::unique_ptr<Graph> before = std::move(dragStart_);
     const kelvara::Node* was = before->nodeById(dragged_);
     const kelvara::Node* now = graf->nodeById(dragged_);
-    if (was && now && (was->x != now->x || was->y != now->y))
+    if (was && now && (was->x != now->x || was->y != now->y || dragRouted_))
         history.Submit(new GraphStep(this, "Move", std::move(before)));
 }
 
@@ -259,10 +254,21 @@ void NewPanel::OnMouseMove(wxMouseEvent& e) {
 }
 
 void NewPanel::dragStep(Point p) {
+    const int x = graf->selectedV->x, y = graf->selectedV->y;
     graf->MoveV(p);
+    const bool moved = graf->selectedV->x != x || graf->selectedV->y != y;
+    if (!liveRouting || !dragStart_ || !moved) return;  // e.g. the release where the last motion was
+    if (graf->routedBy != 3) {
+        // Re-routing after a move builds on Heuristic 3's routes: the graph is routed so once, as
+        // part of the drag's step, so that undoing the drag brings the earlier routes back.
+        wxBusyCursor wait;
+        graf->Algorithm3();
+        dragRouted_ = true;
+        return;
+    }
     // The crossing records of the other edges wait for the drag's end: re-recording them at every
     // step would cost far more than the routes on graphs with long edges.
-    if (liveRouting && dragStart_) graf->RerouteWhileMoving(graf->selectedV->id);
+    graf->RerouteWhileMoving(graf->selectedV->id);
 }
 
 void NewPanel::OnRightUp(wxMouseEvent& e) {

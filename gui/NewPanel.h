@@ -103,6 +103,7 @@ private:
     void dragStep(kelvara::Point p);
     std::unique_ptr<kelvara::Graph> dragStart_;
     int dragged_ = -1;
+    bool dragRouted_ = false;  // the drag routed the whole graph with Heuristic 3 first
     bool running_ = false;
     wxSize barsFor_;  // the panel size the scroll bars were made for
     DECLARE_EVENT_TABLE()

@@ -1038,6 +1038,11 @@ TEST_F(GuiTest, LiveRoutingKeepsADraggedVertexsEdgesCleanInOneStep) {
     on.SetInt(1);
     frame->ProcessWindowEvent(on);
     ASSERT_TRUE(panel->liveRouting);
+    setMode(Graph::edit);
+    mouse(wxEVT_RIGHT_DOWN, 200, 120);  // picked up and put down again: no change, no step
+    mouse(wxEVT_RIGHT_UP, 200, 120);
+    EXPECT_EQ(snapshot(*g()), before);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Add Edge");
     int steps = 0;
     dragC(*this, [&] {
         ++steps;
@@ -1047,7 +1052,7 @@ TEST_F(GuiTest, LiveRoutingKeepsADraggedVertexsEdgesCleanInOneStep) {
         }
     });
     EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(2000, 400));
-    EXPECT_EQ(g()->routedBy, 3);  // routed once as the drag began
+    EXPECT_EQ(g()->routedBy, 3);  // routed once at the drag's first step
     EXPECT_FALSE(g()->CrossingsPending());  // the records were made anew as the drag ended
     EXPECT_EQ(ComputeMetrics(*g()).violations, 0);
     for (const auto& kv : g()->edges) EXPECT_GT(kv.second->points.size(), 2u) << "edge " << kv.first << " stayed straight";
