@@ -124,6 +124,7 @@ void NewPanel::OpenGraph(std::unique_ptr<Graph> g) {
 
 void NewPanel::ExchangeGraph(std::unique_ptr<Graph>& other, bool keepView) {
     dragStart_.reset();
+    graf->SettleCrossings();  // a graph kept in the history holds records that agree with its routes
     if (keepView) {
         const kelvara::Sett& now = graf->settings;
         kelvara::Sett& next = other->settings;
