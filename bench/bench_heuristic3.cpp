@@ -4,6 +4,7 @@
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
 #include "kelvara/metrics.h"
+#include "kelvara/painter.h"
 
 using namespace kelvara;
 
@@ -80,6 +81,73 @@ BENCHMARK(BM_RerouteAfterMove)
     ->Args({static_cast<int>(Family::RandomFar), 2000})
     ->Args({static_cast<int>(Family::Random), 1000})
     ->Args({static_cast<int>(Family::Clustered), 1000})
+    ->Unit(benchmark::kMillisecond);
+
+// Takes the drawing calls of a repaint and only counts them: the core's side of a repaint.
+class CountingPainter : public Painter {
+public:
+    long long calls = 0;
+    void setPen(Colour, int) override { ++calls; }
+    void setBrush(Colour) override { ++calls; }
+    void rectangle(int, int, int, int) override { ++calls; }
+    void roundedRectangle(int, int, int, int, double) override { ++calls; }
+    void circle(int, int, int) override { ++calls; }
+    void line(int, int, int, int) override { ++calls; }
+};
+
+// One step of a live-routed drag as the desktop program makes it: the vertex moves, the edges it
+// affects are re-routed (their crossing records wait for the drag's end), and the canvas repaints
+// everything (edges, vertices, clusters).
+void BM_LiveDragStep(benchmark::State& state) {
+    const Family f = static_cast<Family>(state.range(0));
+    auto g = make3(f, static_cast<int>(state.range(1)));
+    g->Algorithm3();
+    g->selectedV = g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get();
+    const Point c = g->centre(g->selectedV);
+    CountingPainter painter;
+    int step = 0;
+    for (auto _ : state) {
+        const int dx = (step++ % 20 < 10 ? step % 10 : 10 - step % 10) * 60;
+        g->MoveV(Point((c.x + dx) / 10, (c.y + dx / 2) / 10));
+        g->RerouteWhileMoving(g->selectedV->id);
+        if (g->settings.okraje) g->PrintOkraje(&painter);
+        g->PrintEdges(&painter);
+        g->PrintNodes(&painter);
+        if (g->settings.zhluky) g->PrintZhluks(&painter);
+    }
+    state.counters["edges"] = static_cast<double>(g->edges.size());
+    state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(painter.calls), benchmark::Counter::kAvgIterations);
+    state.SetLabel(FamilyName(f));
+}
+BENCHMARK(BM_LiveDragStep)
+    ->Args({static_cast<int>(Family::Random), 1000})
+    ->Args({static_cast<int>(Family::Clustered), 1000})
+    ->Args({static_cast<int>(Family::RandomFar), 1000})
+    ->Unit(benchmark::kMillisecond);
+
+// What the end of such a drag adds: the crossing records and penalties of the edges re-routed
+// during the drag (here ten steps) made anew.
+void BM_SettleAfterDrag(benchmark::State& state) {
+    const Family f = static_cast<Family>(state.range(0));
+    auto g = make3(f, static_cast<int>(state.range(1)));
+    g->Algorithm3();
+    g->selectedV = g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get();
+    const Point c = g->centre(g->selectedV);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int step = 1; step <= 10; ++step) {
+            g->MoveV(Point((c.x + 60 * step) / 10, (c.y + 30 * step) / 10));
+            g->RerouteWhileMoving(g->selectedV->id);
+        }
+        state.ResumeTiming();
+        g->SettleCrossings();
+    }
+    state.SetLabel(FamilyName(f));
+}
+BENCHMARK(BM_SettleAfterDrag)
+    ->Args({static_cast<int>(Family::Random), 1000})
+    ->Args({static_cast<int>(Family::Clustered), 1000})
+    ->Args({static_cast<int>(Family::RandomFar), 1000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

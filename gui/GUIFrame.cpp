@@ -33,6 +33,8 @@ EVT_MENU(wxID_REDO, GUIFrame::OnRedo)
 EVT_MENU(idMenuExportGraphML, GUIFrame::OnExportGraphML)
 EVT_MENU(idMenuExportPng, GUIFrame::OnExportPng)
 EVT_MENU(idMenuExportPdf, GUIFrame::OnExportPdf)
+EVT_MENU_RANGE(idMenuHeuristic1, idMenuHeuristic3, GUIFrame::OnHeuristic)
+EVT_MENU(idMenuLiveRouting, GUIFrame::OnLiveRouting)
 END_EVENT_TABLE()
 
 GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size, int style)
@@ -53,6 +55,14 @@ GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size,
     edit->Append(wxID_UNDO, "&Undo\tCtrl+Z");
     edit->Append(wxID_REDO, "&Redo\tCtrl+Y");
     mbar->Append(edit, ui::U("\xC3\x9A&pravy"));
+    auto* routing = new wxMenu();
+    routing->Append(idMenuHeuristic1, "Heuristika &1", "Route the edges with heuristic 1");
+    routing->Append(idMenuHeuristic2, "Heuristika &2", "Route the edges with heuristic 2");
+    routing->Append(idMenuHeuristic3, "Heuristika &3", "Route the edges around the vertices with heuristic 3");
+    routing->AppendSeparator();
+    routing->AppendCheckItem(idMenuLiveRouting, ui::U("Smerova\xC5\xA5 pri \xC5\xA5" "ahan\xC3\xAD"),
+                             "Re-route the edges of a vertex while it is dragged in edit mode");
+    mbar->Append(routing, "&Smerovanie");
     auto* help = new wxMenu();
     help->Append(idMenuHelp, "Ho&w to\tF3", "Show help how to use this application");
     help->Append(idMenuAbout, "&About\tF1", "Show info about this application");
@@ -84,6 +94,12 @@ void GUIFrame::OnUndo(wxCommandEvent&) {
 void GUIFrame::OnRedo(wxCommandEvent&) {
     if (!panel->Running()) panel->history.Redo();
 }
+
+void GUIFrame::OnHeuristic(wxCommandEvent& event) {
+    panel->RunHeuristic(event.GetId() - idMenuHeuristic1 + 1);
+}
+
+void GUIFrame::OnLiveRouting(wxCommandEvent& event) { panel->liveRouting = event.IsChecked(); }
 
 bool GUIFrame::ConfirmDiscard() {
     if (!panel->history.IsDirty()) return true;
@@ -194,6 +210,7 @@ bool GUIFrame::saveGraph() {
     wxString path = ui::ChooseFile(this, "Save graph", "graph.json", "Graph files (*.json)|*.json|All files|*", true);
     if (path.empty()) return false;
     std::string reason;
+    panel->graf->SettleCrossings();  // a drag whose release was never seen leaves them pending
     if (!kelvara::SaveGraphFile(*panel->graf, std::string(path.utf8_str()), &reason)) {
         ui::ShowMessage("Could not save file '" + path + "': " + wxString::FromUTF8(reason), "Save graph", this);
         return false;

@@ -20,6 +20,10 @@ public:
         idMenuExportGraphML = 1021,
         idMenuExportPng = 1022,
         idMenuExportPdf = 1023,
+        idMenuHeuristic1 = 1031,  // the "Smerovanie" menu: ids 1031..1033 run heuristics 1..3
+        idMenuHeuristic2 = 1032,
+        idMenuHeuristic3 = 1033,
+        idMenuLiveRouting = 1034,
     };
 
     GUIFrame(wxWindow* parent, int id, wxString title, wxPoint pos, wxSize size, int style);
@@ -38,6 +42,8 @@ public:
     void OnSaveGraph(wxCommandEvent& event);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
+    void OnHeuristic(wxCommandEvent& event);
+    void OnLiveRouting(wxCommandEvent& event);
 
     // Opens a graph file; a bad file leaves the graph and shows the reader's one-line message.
     // `undoable`: a step of the history (Open graph…); otherwise the history starts afresh.

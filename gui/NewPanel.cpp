@@ -41,6 +41,8 @@ END_EVENT_TABLE()
 
 namespace {
 Point at(const wxMouseEvent& e) { return Point(e.GetX(), e.GetY()); }
+// The run's name in its progress window and in the history ("Undo Heuristika 3").
+wxString runName(int which) { return wxString::Format("Heuristika %d", which); }
 }  // namespace
 
 NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
@@ -122,6 +124,7 @@ void NewPanel::OpenGraph(std::unique_ptr<Graph> g) {
 
 void NewPanel::ExchangeGraph(std::unique_ptr<Graph>& other, bool keepView) {
     dragStart_.reset();
+    graf->SettleCrossings();  // a graph kept in the history holds records that agree with its routes
     if (keepView) {
         const kelvara::Sett& now = graf->settings;
         kelvara::Sett& next = other->settings;
@@ -225,15 +228,17 @@ void NewPanel::OnRightDown(wxMouseEvent& e) {
     if (graf->stav == Graph::edit && graf->isSelectedV()) {
         dragStart_ = graf->Clone(false);
         dragged_ = graf->selectedV->id;
+        dragRouted_ = false;
     }
 }
 
 void NewPanel::finishDrag() {
     if (!dragStart_) return;
+    graf->SettleCrossings();
     std::unique_ptr<Graph> before = std::move(dragStart_);
     const kelvara::Node* was = before->nodeById(dragged_);
     const kelvara::Node* now = graf->nodeById(dragged_);
-    if (was && now && (was->x != now->x || was->y != now->y))
+    if (was && now && (was->x != now->x || was->y != now->y || dragRouted_))
         history.Submit(new GraphStep(this, "Move", std::move(before)));
 }
 
@@ -244,13 +249,31 @@ void NewPanel::OnMouseMove(wxMouseEvent& e) {
                   (e.GetY() + s.posuny) / static_cast<double>(s.zoom));
     if (StatusBar) StatusBar->SetStatusText(text, 0);
     if (holding && graf->stav == Graph::edit && graf->isSelectedV()) {
-        graf->MoveV(at(e));
+        dragStep(at(e));
         repaint();
     }
 }
 
+void NewPanel::dragStep(Point p) {
+    const int x = graf->selectedV->x, y = graf->selectedV->y;
+    graf->MoveV(p);
+    const bool moved = graf->selectedV->x != x || graf->selectedV->y != y;
+    if (!liveRouting || !dragStart_ || !moved) return;  // e.g. the release where the last motion was
+    if (graf->routedBy != 3) {
+        // Re-routing after a move builds on Heuristic 3's routes: the graph is routed so once, as
+        // part of the drag's step, so that undoing the drag brings the earlier routes back.
+        wxBusyCursor wait;
+        graf->Algorithm3();
+        dragRouted_ = true;
+        return;
+    }
+    // The crossing records of the other edges wait for the drag's end: re-recording them at every
+    // step would cost far more than the routes on graphs with long edges.
+    graf->RerouteWhileMoving(graf->selectedV->id);
+}
+
 void NewPanel::OnRightUp(wxMouseEvent& e) {
-    if (graf->stav == Graph::edit && holding && graf->isSelectedV()) graf->MoveV(at(e));
+    if (graf->stav == Graph::edit && holding && graf->isSelectedV()) dragStep(at(e));
     finishDrag();
     holding = false;
     repaint();
@@ -407,7 +430,11 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
     const auto begun = std::chrono::steady_clock::now();
     std::thread worker([&] {
         try {
-            if (which == 1) work.Algorithm(); else work.Algorithm2();
+            switch (which) {
+                case 1: work.Algorithm(); break;
+                case 2: work.Algorithm2(); break;
+                default: work.Algorithm3(); break;
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -417,7 +444,7 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
     RunProgress* window = nullptr;
     do {  // at least once, so that a delay of 0 always shows the window
         if (!window && std::chrono::steady_clock::now() - begun >= std::chrono::milliseconds(progressDelayMs)) {
-            window = new RunProgress(wxGetTopLevelParent(this), which == 1 ? "Heuristika 1" : "Heuristika 2");
+            window = new RunProgress(wxGetTopLevelParent(this), runName(which));
             window->Show();
             if (RunProgress::shownHook()) RunProgress::shownHook()(*window);
         }
@@ -438,7 +465,7 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
     return !cancelled;
 }
 
-void NewPanel::runHeuristic(int which) {
+void NewPanel::RunHeuristic(int which) {
     if (running_) return;
     finishDrag();
     // The run works on a copy on a worker thread while the window paints the untouched graph;
@@ -452,15 +479,15 @@ void NewPanel::runHeuristic(int which) {
     work->pomocnyvypis += kelvara::RunReport(which, seconds, work->Quality());
     std::unique_ptr<Graph> before = std::move(work);
     ExchangeGraph(before, true);
-    history.Submit(new GraphStep(this, which == 1 ? "Heuristika 1" : "Heuristika 2", std::move(before)));
+    history.Submit(new GraphStep(this, runName(which), std::move(before)));
     if (graf->settings.okno) {
         wxCommandEvent none;
         OnButton6Click(none);
     }
 }
 
-void NewPanel::OnButton2Click(wxCommandEvent&) { runHeuristic(1); }
-void NewPanel::OnButton5Click(wxCommandEvent&) { runHeuristic(2); }
+void NewPanel::OnButton2Click(wxCommandEvent&) { RunHeuristic(1); }
+void NewPanel::OnButton5Click(wxCommandEvent&) { RunHeuristic(2); }
 
 void NewPanel::OnButton6Click(wxCommandEvent&) {
     if (!graf->settings.errout.empty())

@@ -82,12 +82,16 @@ public:
     // Makes a change as one undoable step named `name`; `change` returns whether it changed anything.
     void Change(const wxString& name, const std::function<bool()>& change);
     bool Running() const { return running_; }
+    // Runs heuristic 1, 2 or 3 as one undoable step, with progress and cancel, reporting to the log.
+    void RunHeuristic(int which);
+
+    // Live routing: a vertex dragged in edit mode takes its affected edges along with Heuristic 3.
+    bool liveRouting = false;
 
     wxCommandProcessor history{100};  // undo and redo, and whether the graph changed since saved
     int progressDelayMs = 500;         // a run lasting longer shows its progress window
 
 private:
-    void runHeuristic(int which);
     // Runs heuristic `which` on `work` on a worker thread, showing progress when it lasts; false
     // when the user cancelled it.
     bool runOnWorker(kelvara::Graph& work, int which, timeval* start, timeval* end);
@@ -95,8 +99,11 @@ private:
     std::unique_ptr<kelvara::Graph> owned_;
     // A vertex drag is one step: the graph before it, and the vertex, until the button is released.
     void finishDrag();
+    // One step of a drag: the vertex to p, and with live routing its affected edges re-routed.
+    void dragStep(kelvara::Point p);
     std::unique_ptr<kelvara::Graph> dragStart_;
     int dragged_ = -1;
+    bool dragRouted_ = false;  // the drag routed the whole graph with Heuristic 3 first
     bool running_ = false;
     wxSize barsFor_;  // the panel size the scroll bars were made for
     DECLARE_EVENT_TABLE()

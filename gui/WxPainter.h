@@ -1,20 +1,45 @@
 // The core's painter on a toolkit device context.
 #pragma once
 
+#include <algorithm>
 #include <wx/dc.h>
 
 #include "kelvara/painter.h"
 
 class WxPainter : public kelvara::Painter {
 public:
-    explicit WxPainter(wxDC& dc) : dc_(dc) {}
-    void setPen(kelvara::Colour c, int width) override { dc_.SetPen(wxPen(wxColour(c.r, c.g, c.b), width, wxPENSTYLE_SOLID)); }
+    explicit WxPainter(wxDC& dc) : dc_(dc), size_(dc.GetSize()) {}
+    void setPen(kelvara::Colour c, int width) override {
+        dc_.SetPen(wxPen(wxColour(c.r, c.g, c.b), width, wxPENSTYLE_SOLID));
+        reach_ = width + 2;
+    }
     void setBrush(kelvara::Colour c) override { dc_.SetBrush(wxBrush(wxColour(c.r, c.g, c.b), wxBRUSHSTYLE_SOLID)); }
-    void rectangle(int x, int y, int w, int h) override { dc_.DrawRectangle(x, y, w, h); }
-    void roundedRectangle(int x, int y, int w, int h, double r) override { dc_.DrawRoundedRectangle(x, y, w, h, r); }
-    void circle(int x, int y, int r) override { dc_.DrawCircle(x, y, r); }
-    void line(int x1, int y1, int x2, int y2) override { dc_.DrawLine(x1, y1, x2, y2); }
+    // A drawing larger than the window has most of its shapes outside it: those are skipped, which
+    // spares the toolkit their paths (a drag repaints everything at every step).
+    void rectangle(int x, int y, int w, int h) override {
+        if (seenBox(x, y, w, h)) dc_.DrawRectangle(x, y, w, h);
+    }
+    void roundedRectangle(int x, int y, int w, int h, double r) override {
+        if (seenBox(x, y, w, h)) dc_.DrawRoundedRectangle(x, y, w, h, r);
+    }
+    void circle(int x, int y, int r) override {
+        if (seen(0LL + x - r, 0LL + y - r, 0LL + x + r, 0LL + y + r)) dc_.DrawCircle(x, y, r);
+    }
+    void line(int x1, int y1, int x2, int y2) override {
+        if (seen(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) dc_.DrawLine(x1, y1, x2, y2);
+    }
 
 private:
+    // Whether the box (widened by the pen) meets the device's area. Boxes in 64 bits: shapes of
+    // far-off vertices may lie near the int limits.
+    bool seen(long long x0, long long y0, long long x1, long long y1) const {
+        return x1 + reach_ >= 0 && y1 + reach_ >= 0 && x0 - reach_ <= size_.x && y0 - reach_ <= size_.y;
+    }
+    bool seenBox(int x, int y, int w, int h) const {  // a negative size extends to the left or up
+        return seen(std::min(0LL + x, 0LL + x + w), std::min(0LL + y, 0LL + y + h), std::max(0LL + x, 0LL + x + w),
+                    std::max(0LL + y, 0LL + y + h));
+    }
     wxDC& dc_;
+    wxSize size_;
+    long long reach_ = 3;
 };

@@ -28,6 +28,8 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     g->maxzid = maxzid;
     g->pomocnyvypis = pomocnyvypis;
     g->plain = plain;
+    g->routedBy = routedBy;
+    g->pendingCrossings_ = pendingCrossings_;
     // `progress` belongs to whoever runs the original; derived caches start stale and rebuild.
 
     std::unordered_map<const Node*, Node*> nodeMap;

@@ -41,6 +41,8 @@ bool ownerMayBeCut(const SegmentProbe& probe, Point centre, const BoardMap& boar
 }  // namespace
 
 void Graph::Algorithm() {
+    SettleCrossings();  // a drag's pending records, as if each step had made them
+    routedBy = 1;
     FindZ();
     Dijkstra();
 }

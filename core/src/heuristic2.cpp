@@ -54,6 +54,8 @@ void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool wi
 }
 
 void Graph::Algorithm2() {
+    SettleCrossings();  // a drag's pending records, as if each step had made them
+    routedBy = 2;
     FindZ();
     Dijkstra2();
 }

@@ -338,3 +338,85 @@ TEST(Heuristic3, OddSettingsAndCoordinates) {
         EXPECT_EQ(checkInvariants(*b.g), "");
     }
 }
+
+namespace {
+// Routes, boards' edge lists, crossing records and penalties, to compare two graphs exactly.
+std::string routesAndRecords(const Graph& g) {
+    std::string s;
+    for (const auto& kv : g.edges) {
+        const Edge* e = kv.second.get();
+        s += "e" + std::to_string(e->id) + " pen " + std::to_string(e->penality) + ":";
+        for (const VPoint& p : e->points)
+            s += " " + std::to_string(p.point.x) + "," + std::to_string(p.point.y) + "@" + std::to_string(p.NastenkaId);
+        for (const auto& up : e->ups)
+            s += " x" + std::to_string(up->e1->id) + "/" + std::to_string(up->e2->id) + "@" + std::to_string(up->point.x) +
+                 "," + std::to_string(up->point.y) + " " + std::to_string(up->uhol);
+        s += "\n";
+    }
+    return s;
+}
+}  // namespace
+
+TEST(Heuristic3, RerouteWhileMovingDefersOnlyTheRecords) {
+    for (Family f : {Family::Random, Family::RandomFar, Family::ClusteredFar}) {
+        SCOPED_TRACE(FamilyName(f));
+        GenOptions o;
+        o.family = f;
+        o.vertices = 16;
+        o.seed = 7;
+        auto g = Generate(o);
+        g->Algorithm3();
+        g->selectedV = g->nodes.at(3).get();
+        const Point from = g->centre(g->selectedV);
+        auto moveTo = [&](Graph& h, int step) {
+            h.selectedV = h.nodes.at(3).get();
+            h.MoveV(Point((from.x + 700 * step) / 10, (from.y + 400 * step) / 10));
+        };
+        // One step of each kind from the same graph: the same routes, and once settled the same
+        // records and penalties.
+        auto full = g->Clone();
+        moveTo(*full, 1);
+        full->RerouteAfterMove(3);
+        moveTo(*g, 1);
+        g->RerouteWhileMoving(3);
+        EXPECT_TRUE(g->CrossingsPending());
+        g->SettleCrossings();
+        EXPECT_FALSE(g->CrossingsPending());
+        EXPECT_EQ(routesAndRecords(*g), routesAndRecords(*full));
+        // A drag of several steps: routes and boards current at every step, records once settled.
+        for (int step = 2; step <= 6; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            moveTo(*g, step);
+            g->RerouteWhileMoving(3);
+            EXPECT_EQ(checkInvariants(*g), "");
+            EXPECT_EQ(boardsAgree(*g), "");
+            for (const auto& kv : g->edges)
+                if (cleanRouteExists(*g, kv.second.get())) {
+                    EXPECT_EQ(enteredByRoute(*g, kv.second.get()), 0) << "edge " << kv.first;
+                }
+        }
+        // A copy carries what is pending; settling either gives records that agree with the routes.
+        auto copy = g->Clone(false);
+        EXPECT_TRUE(copy->CrossingsPending());
+        for (Graph* h : {g.get(), copy.get()}) {
+            h->SettleCrossings();
+            EXPECT_FALSE(h->CrossingsPending());
+            EXPECT_EQ(crossingsAgree(*h), "");
+            for (const auto& kv : h->edges) {
+                Edge* e = kv.second.get();
+                const float before = e->penality;
+                EXPECT_EQ(h->UpdatePenality(e)->penality, before) << "edge " << e->id;
+            }
+        }
+        EXPECT_EQ(routesAndRecords(*copy), routesAndRecords(*g));
+        // A pass settles or drops what is pending.
+        moveTo(*g, 7);
+        g->RerouteWhileMoving(3);
+        g->Algorithm();
+        EXPECT_FALSE(g->CrossingsPending());
+        moveTo(*g, 8);
+        g->RerouteWhileMoving(3);
+        g->Algorithm3();
+        EXPECT_FALSE(g->CrossingsPending());
+    }
+}

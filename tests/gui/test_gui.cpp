@@ -17,9 +17,11 @@
 #include "NewPanel.h"
 #include "RunProgress.h"
 #include "SettingsDialog.h"
+#include "WxPainter.h"
 #include "vornApp.h"
 #include "kelvara/generator.h"
 #include "kelvara/graph_file.h"
+#include "kelvara/metrics.h"
 #include "ui_hooks.h"
 
 using kelvara::Graph;
@@ -133,10 +135,11 @@ TEST_F(GuiTest, FrameMenusAndStatusBar) {
     EXPECT_EQ(frame->GetMinSize(), wxSize(600, 500));
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 2);
     wxMenuBar* mb = frame->GetMenuBar();
-    ASSERT_EQ(mb->GetMenuCount(), 3u);
+    ASSERT_EQ(mb->GetMenuCount(), 4u);
     EXPECT_EQ(mb->GetMenuLabel(0), "&File");
     EXPECT_EQ(mb->GetMenuLabelText(1), wxString::FromUTF8("\xC3\x9Apravy"));
-    EXPECT_EQ(mb->GetMenuLabel(2), "&Help");
+    EXPECT_EQ(mb->GetMenuLabelText(2), "Smerovanie");
+    EXPECT_EQ(mb->GetMenuLabel(3), "&Help");
     EXPECT_EQ(mb->FindItem(wxID_UNDO)->GetItemLabel(), "&Undo\tCtrl+Z");
     EXPECT_EQ(mb->FindItem(wxID_REDO)->GetItemLabel(), "&Redo\tCtrl+Y");
     EXPECT_FALSE(mb->IsEnabled(wxID_UNDO));  // nothing done yet
@@ -643,6 +646,7 @@ TEST_F(GuiTest, EveryKindOfChangeUndoesAndRedoes) {
          }},
         {"Undo Heuristika 1", [](GuiTest& t) { t.click(t.panel->Button2); }},
         {"Undo Heuristika 2", [](GuiTest& t) { t.click(t.panel->Button5); }},
+        {"Undo Heuristika 3", [](GuiTest& t) { t.menu(GUIFrame::idMenuHeuristic3); }},
         {"Undo Settings", [](GuiTest& t) {
              settingsAction = [](SettingsDialog* d) {
                  d->width->SetValue("200");
@@ -1031,4 +1035,145 @@ int main(int argc, char** argv) {
     wxTheApp->OnExit();
     wxEntryCleanup();
     return rc;
+}
+
+TEST_F(GuiTest, RoutingMenuRunsEachHeuristic) {
+    wxMenuBar* mb = frame->GetMenuBar();
+    wxMenu* routing = mb->GetMenu(2);
+    struct Item { int id; const char* text; };
+    const Item items[] = {{GUIFrame::idMenuHeuristic1, "Heuristika 1"},
+                          {GUIFrame::idMenuHeuristic2, "Heuristika 2"},
+                          {GUIFrame::idMenuHeuristic3, "Heuristika 3"}};
+    for (const Item& it : items) {
+        wxMenuItem* m = routing->FindItem(it.id);
+        ASSERT_NE(m, nullptr) << it.text;
+        EXPECT_EQ(m->GetItemLabelText(), it.text);
+        EXPECT_EQ(m->GetKind(), wxITEM_NORMAL);
+    }
+    wxMenuItem* live = routing->FindItem(GUIFrame::idMenuLiveRouting);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->GetItemLabelText(), wxString::FromUTF8("Smerova\xC5\xA5 pri \xC5\xA5" "ahan\xC3\xAD"));
+    EXPECT_TRUE(live->IsCheckable());
+    EXPECT_FALSE(live->IsChecked());
+    EXPECT_FALSE(panel->liveRouting);
+
+    // Each item runs its heuristic as a step of the history and reports like the buttons.
+    panel->SetGraph(kelvara::Generate({kelvara::Family::Random, 30, 2, 5}));
+    for (int which = 1; which <= 3; ++which) {
+        SCOPED_TRACE(which);
+        g()->settings.maz = true;  // the log holds this run's output only
+        menu(GUIFrame::idMenuHeuristic1 + which - 1);
+        for (int k = 1; k <= 3; ++k) {
+            const size_t at = g()->pomocnyvypis.find("Heuristika " + std::to_string(k) + " trvala ");
+            if (k == which) EXPECT_NE(at, std::string::npos);
+            else EXPECT_EQ(at, std::string::npos) << k;
+        }
+        EXPECT_NE(g()->pomocnyvypis.find(" Kvalita grafu je: "), std::string::npos);
+        EXPECT_EQ(g()->routedBy, which);
+        EXPECT_EQ(mb->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Heuristika " + std::to_string(which));
+    }
+    EXPECT_EQ(ComputeMetrics(*g()).violations, 0);  // the last run was Heuristic 3
+}
+
+namespace {
+// A and B joined across the top, C joined to D below; E stands between where C goes and D.
+// Dragged in edit mode from (200,120) to (200,40), C lands on A-B's line and its edge to D
+// runs through E unless something routes them around.
+void liveDragLayout(GuiTest& t) {
+    const wxPoint at[] = {{40, 40}, {360, 40}, {200, 120}, {200, 320}, {200, 200}};
+    for (const wxPoint& p : at) t.leftClick(p.x, p.y);
+    t.mouse(wxEVT_LEFT_DOWN, 40, 40);
+    t.mouse(wxEVT_LEFT_UP, 360, 40);
+    t.mouse(wxEVT_LEFT_DOWN, 200, 120);
+    t.mouse(wxEVT_LEFT_UP, 200, 320);
+}
+
+void dragC(GuiTest& t, const std::function<void()>& eachStep) {
+    t.setMode(Graph::edit);
+    t.mouse(wxEVT_RIGHT_DOWN, 200, 120);
+    for (int y = 110; y >= 40; y -= 10) {
+        t.mouse(wxEVT_MOTION, 200, y);
+        eachStep();
+    }
+    t.mouse(wxEVT_RIGHT_UP, 200, 40);
+}
+}  // namespace
+
+TEST_F(GuiTest, LiveRoutingKeepsADraggedVertexsEdgesCleanInOneStep) {
+    liveDragLayout(*this);
+    const std::string before = snapshot(*g());
+    wxMenuItem* live = frame->GetMenuBar()->FindItem(GUIFrame::idMenuLiveRouting);
+    live->Check(true);  // as a click does: the item changes, then the command comes
+    wxCommandEvent on(wxEVT_MENU, GUIFrame::idMenuLiveRouting);
+    on.SetInt(1);
+    frame->ProcessWindowEvent(on);
+    ASSERT_TRUE(panel->liveRouting);
+    setMode(Graph::edit);
+    mouse(wxEVT_RIGHT_DOWN, 200, 120);  // picked up and put down again: no change, no step
+    mouse(wxEVT_RIGHT_UP, 200, 120);
+    EXPECT_EQ(snapshot(*g()), before);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Add Edge");
+    int steps = 0;
+    dragC(*this, [&] {
+        ++steps;
+        EXPECT_EQ(ComputeMetrics(*g()).violations, 0) << "after drag step " << steps;
+        if (steps == 8) {
+            EXPECT_TRUE(g()->CrossingsPending());  // C's edges re-routed, their records wait
+        }
+    });
+    EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(2000, 400));
+    EXPECT_EQ(g()->routedBy, 3);  // routed once at the drag's first step
+    EXPECT_FALSE(g()->CrossingsPending());  // the records were made anew as the drag ended
+    EXPECT_EQ(ComputeMetrics(*g()).violations, 0);
+    for (const auto& kv : g()->edges) EXPECT_GT(kv.second->points.size(), 2u) << "edge " << kv.first << " stayed straight";
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Add Edge");
+}
+
+TEST_F(GuiTest, WithoutLiveRoutingADragMovesOnly) {
+    liveDragLayout(*this);
+    dragC(*this, [] {});
+    EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(2000, 400));
+    EXPECT_EQ(g()->routedBy, 0);
+    EXPECT_EQ(ComputeMetrics(*g()).violations, 2);  // A-B through C, C-D through E
+    for (const auto& kv : g()->edges) EXPECT_EQ(kv.second->points.size(), 2u);
+}
+
+// The painter skips shapes outside the device; what reaches into it is still drawn to its edge.
+TEST_F(GuiTest, PainterDrawsWhatReachesIntoTheCanvas) {
+    struct Case {
+        const char* name;
+        std::function<void(kelvara::Painter&)> draw;
+        wxPoint inked;  // a pixel the shape covers
+    };
+    const Case cases[] = {
+        {"line from far left", [](kelvara::Painter& p) { p.line(-2000000000, 20, 10, 20); }, {0, 20}},
+        {"line from far right and below", [](kelvara::Painter& p) { p.line(39, 39, 2000000000, 39); }, {39, 39}},
+        {"rectangle over the top-left corner", [](kelvara::Painter& p) { p.rectangle(-30, -30, 35, 35); }, {2, 2}},
+        {"rectangle of negative size", [](kelvara::Painter& p) { p.rectangle(45, 20, -10, 5); }, {37, 22}},
+        {"circle centred outside", [](kelvara::Painter& p) { p.circle(-4, 10, 8); }, {1, 10}},
+        {"wide pen beside the edge", [](kelvara::Painter& p) {
+             p.setPen({0, 0, 0}, 6);
+             p.line(-2, 0, -2, 39);
+         }, {0, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxBitmap bmp(40, 40);
+        {
+            wxMemoryDC dc(bmp);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetBrush(*wxBLACK_BRUSH);
+            dc.SetPen(*wxBLACK_PEN);
+            WxPainter painter(dc);
+            painter.setPen({0, 0, 0}, 1);
+            painter.setBrush({0, 0, 0});
+            c.draw(painter);
+        }
+        wxImage img = bmp.ConvertToImage();
+        EXPECT_LT(img.GetRed(c.inked.x, c.inked.y), 128) << "at " << c.inked.x << "," << c.inked.y;
+    }
 }

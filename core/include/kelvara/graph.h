@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -91,6 +92,9 @@ public:
     std::list<Edge*> sortedEdges;
     std::map<int, std::unique_ptr<Zhluk>> zhluks;
     std::string pomocnyvypis;
+    // The heuristic whose pass routed the edges last (0: none yet). Re-routing after a move keeps
+    // Heuristic 3's board bookkeeping, so a caller checks for 3 before relying on it.
+    int routedBy = 0;
 
     Graph();
     virtual ~Graph();
@@ -177,6 +181,14 @@ public:
     // exists. RerouteAfterMove re-routes only the edges a moved vertex affects, keeping the others.
     void Algorithm3();
     void RerouteAfterMove(int vertexId);
+    // For a drag: re-routes the edges a move affects as RerouteAfterMove does (their routes and
+    // boards are current after it) but leaves every edge's crossing records and penalty as they
+    // were, noting the re-routed edges. SettleCrossings() then records the noted edges' crossings
+    // anew and refreshes the penalties they touch, as RerouteAfterMove would have. Until then the
+    // records and penalties (and Quality) are stale; every pass and RerouteAfterMove settle first.
+    void RerouteWhileMoving(int vertexId);
+    void SettleCrossings();
+    bool CrossingsPending() const { return !pendingCrossings_.empty(); }
 
     // Drawing and export.
     void PrintOkraje(Painter* dc) const;
@@ -245,8 +257,15 @@ private:
     std::vector<const ChainSegment*> chainScratch_;
 
     // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
-    // routes noted in `crossings` when `crossingAware`), put it on the boards it passes.
-    void route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bool crossingAware);
+    // routes noted in `crossings`, if given), put it on the boards it passes.
+    void route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings);
+    // The edges a move of v affects, in routing order, off their boards and routed again
+    // (crossing records untouched).
+    std::vector<Edge*> rerouteAffected(Node* v, h3::Router& router);
+    // Drops the crossing records of `moved` and records them anew against all other routes, in
+    // order; refreshes the penalties of every edge whose records changed.
+    void recordAnew(const std::vector<Edge*>& moved, const h3::Router& router);
+    std::set<int> pendingCrossings_;  // ids of edges re-routed since their crossings were recorded
 
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;

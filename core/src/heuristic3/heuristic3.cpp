@@ -36,9 +36,9 @@ static void seedEnds(Graph& g, Edge* e) {
     e->points.push_back(t);
 }
 
-void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bool crossingAware) {
+void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings) {
     seedEnds(*this, e);
-    h3::Found found = router.route(e, crossingAware ? &crossings : nullptr);
+    h3::Found found = router.route(e, crossings);
     e->points.insert(std::prev(e->points.end()), found.inner.begin(), found.inner.end());
     // Each board takes the edge at the slot the search used (its next free slot).
     for (const VPoint& p : found.inner) {
@@ -51,6 +51,8 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex& crossings, bo
 }
 
 void Graph::Algorithm3() {
+    routedBy = 3;
+    pendingCrossings_.clear();  // every record is made anew
     FindZ();
     settings.errout.clear();
     // Every board empty and free, clusters' first, as the other passes leave them before routing.
@@ -74,7 +76,7 @@ void Graph::Algorithm3() {
     h3::CrossingIndex crossings(router.index().frame());
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
-        route3(e, router, crossings, true);
+        route3(e, router, &crossings);
         crossings.record(*this, e);
         crossings.add(e);
         if (progress && !progress(++routed, sortedEdges.size())) break;
@@ -83,9 +85,34 @@ void Graph::Algorithm3() {
 }
 
 void Graph::RerouteAfterMove(int vertexId) {
+    SettleCrossings();
     Node* v = nodeById(vertexId);
     if (!v) return;
     h3::Router router(*this);
+    recordAnew(rerouteAffected(v, router), router);
+}
+
+void Graph::RerouteWhileMoving(int vertexId) {
+    Node* v = nodeById(vertexId);
+    if (!v) return;
+    h3::Router router(*this);
+    for (Edge* e : rerouteAffected(v, router)) pendingCrossings_.insert(e->id);
+}
+
+void Graph::SettleCrossings() {
+    if (pendingCrossings_.empty()) return;
+    std::vector<Edge*> moved;
+    for (int id : pendingCrossings_) {
+        auto it = edges.find(id);
+        if (it != edges.end()) moved.push_back(it->second.get());  // deleted edges took their records along
+    }
+    pendingCrossings_.clear();
+    std::stable_sort(moved.begin(), moved.end(), compare_penality);
+    h3::Router router(*this);
+    recordAnew(moved, router);
+}
+
+std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
     const h3::Box grown = router.index().grown(v->id);
     // Affected: v's own edges, edges on v's boards, and edges whose route enters v's clearance.
     std::vector<Edge*> moved;
@@ -100,15 +127,22 @@ void Graph::RerouteAfterMove(int vertexId) {
         if (hit) moved.push_back(e);
     }
     std::stable_sort(moved.begin(), moved.end(), compare_penality);
-    const std::unordered_set<Edge*> movedSet(moved.begin(), moved.end());
-    std::unordered_set<Edge*> touched = movedSet;
-    // Off the boards its points name (a route of this pass names every board it is on), and
-    // its crossing records out of the other edges' lists, one pass per list.
-    std::unordered_map<Edge*, std::vector<const UpPoint*>> gone;  // by the other edge
-    for (Edge* e : moved) {
+    // Off the boards its points name (a route of this pass names every board it is on).
+    for (Edge* e : moved)
         for (const VPoint& p : e->points)
             if (p.NastenkaId != -1)
                 if (Nastenka* B = boardOf(p)) B->vymazHranu(e, settings);
+    // Routing ignores crossings here, so the records can be redone after all routes.
+    for (Edge* e : moved) route3(e, router, nullptr);
+    return moved;
+}
+
+void Graph::recordAnew(const std::vector<Edge*>& moved, const h3::Router& router) {
+    const std::unordered_set<Edge*> movedSet(moved.begin(), moved.end());
+    std::unordered_set<Edge*> touched = movedSet;
+    // The crossing records of the moved edges out of the other edges' lists, one pass per list.
+    std::unordered_map<Edge*, std::vector<const UpPoint*>> gone;  // by the other edge
+    for (Edge* e : moved) {
         for (auto& up : e->ups) {
             Edge* other = up->e1 == e ? up->e2 : up->e1;
             if (!other || other == e || movedSet.count(other)) continue;
@@ -130,7 +164,6 @@ void Graph::RerouteAfterMove(int vertexId) {
     for (auto& kv : edges)
         if (!movedSet.count(kv.second.get())) crossings.add(kv.second.get());
     for (Edge* e : moved) {
-        route3(e, router, crossings, false);
         crossings.record(*this, e);
         for (const auto& up : e->ups) touched.insert(up->e2);
         crossings.add(e);
