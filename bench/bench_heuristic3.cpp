@@ -3,6 +3,7 @@
 
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
+#include "counting_painter.h"
 #include "kelvara/metrics.h"
 #include "kelvara/painter.h"
 
@@ -83,17 +84,7 @@ BENCHMARK(BM_RerouteAfterMove)
     ->Args({static_cast<int>(Family::Clustered), 1000})
     ->Unit(benchmark::kMillisecond);
 
-// Takes the drawing calls of a repaint and only counts them: the core's side of a repaint.
-class CountingPainter : public Painter {
-public:
-    long long calls = 0;
-    void setPen(Colour, int) override { ++calls; }
-    void setBrush(Colour) override { ++calls; }
-    void rectangle(int, int, int, int) override { ++calls; }
-    void roundedRectangle(int, int, int, int, double) override { ++calls; }
-    void circle(int, int, int) override { ++calls; }
-    void line(int, int, int, int) override { ++calls; }
-};
+using bench::CountingPainter;
 
 // One step of a live-routed drag as the desktop program makes it: the vertex moves, the edges it
 // affects are re-routed (their crossing records wait for the drag's end), and the canvas repaints

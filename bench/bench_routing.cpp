@@ -3,6 +3,7 @@
 
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
+#include "counting_painter.h"
 
 using namespace kelvara;
 
@@ -71,17 +72,7 @@ BENCHMARK(BM_MakeVisibility)
     ->Args({4, 1000})
     ->Unit(benchmark::kMillisecond);
 
-// Counts calls, as a window would receive them, without drawing.
-class CountingPainter : public Painter {
-public:
-    long calls = 0;
-    void setPen(Colour, int) override { ++calls; }
-    void setBrush(Colour) override { ++calls; }
-    void rectangle(int, int, int, int) override { ++calls; }
-    void roundedRectangle(int, int, int, int, double) override { ++calls; }
-    void circle(int, int, int) override { ++calls; }
-    void line(int, int, int, int) override { ++calls; }
-};
+using bench::CountingPainter;
 
 // One mouse-motion step of a drag: move the vertex, its edge ends and boards, repaint everything.
 void BM_DragStep(benchmark::State& state) {
