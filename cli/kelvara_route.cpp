@@ -61,14 +61,13 @@ static void runHeuristic(Graph& g, int heuristic) {
 
 using Sets = std::vector<std::pair<std::string, std::string>>;
 
-// The graph file with the --set overrides applied; null (after the message) when it is bad.
-// Reads the input by its extension; warnings (skipped loops and repeated edges) go to stderr.
-static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets, bool warn = true) {
+// The input, read by its extension, with the --set overrides applied; null (after the message)
+// when it is bad. Warnings (skipped loops and repeated edges) go to stderr.
+static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets) {
     try {
         std::vector<std::string> warnings;
         std::unique_ptr<Graph> g = LoadAnyGraph(input, &warnings);
-        if (warn)
-            for (const std::string& w : warnings) std::cerr << "kelvara-route: warning: " << w << "\n";
+        for (const std::string& w : warnings) std::cerr << "kelvara-route: warning: " << w << "\n";
         for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
         return g;
     } catch (const GraphFileError& e) {
@@ -79,11 +78,12 @@ static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& se
 
 // Routes a fresh copy of the graph with each heuristic; one row of figures per heuristic.
 static int compareHeuristics(const std::string& input, const Sets& sets) {
+    std::unique_ptr<Graph> base = loadGraph(input, sets);
+    if (!base) return 2;
     std::printf("%-9s %10s %9s %9s %10s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "through",
                 "crossings", "bends", "max_bends", "length", "max_length");
     for (int h = 1; h <= 3; ++h) {
-        std::unique_ptr<Graph> g = loadGraph(input, sets, h == 1);
-        if (!g) return 2;
+        std::unique_ptr<Graph> g = base->Clone();
         auto t0 = std::chrono::steady_clock::now();
         runHeuristic(*g, h);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -95,7 +95,19 @@ static int compareHeuristics(const std::string& input, const Sets& sets) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+static int route(int argc, char** argv);
+
+// Anything the run did not expect (e.g. memory running out) is one message and exit status 1.
 int main(int argc, char** argv) {
+    try {
+        return route(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "kelvara-route: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+static int route(int argc, char** argv) {
     int heuristic = 1;
     long runs = 1;
     bool metrics = false, compare = false;

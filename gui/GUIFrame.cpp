@@ -114,6 +114,7 @@ void GUIFrame::OnSave(wxCommandEvent&) {
     wxString path = ui::ChooseFile(this, "Select file", "*.svg", "*.*", true, panel->FileDialog1);
     if (path.empty()) return;
     // No drive prefix on this platform: the chosen path is used as it is.
+    panel->finishDrag();
     std::string reason;
     if (!panel->graf->ExportGraph(std::string(path.utf8_str()), &reason)) {
         ui::ShowMessage("Could not save file '" + path + "'. Error='" + wxString::FromUTF8(reason) + "'. Exiting.\n",
@@ -210,7 +211,7 @@ bool GUIFrame::saveGraph() {
     wxString path = ui::ChooseFile(this, "Save graph", "graph.json", "Graph files (*.json)|*.json|All files|*", true);
     if (path.empty()) return false;
     std::string reason;
-    panel->graf->SettleCrossings();  // a drag whose release was never seen leaves them pending
+    panel->finishDrag();  // a drag whose release was never seen leaves its records pending
     if (!kelvara::SaveGraphFile(*panel->graf, std::string(path.utf8_str()), &reason)) {
         ui::ShowMessage("Could not save file '" + path + "': " + wxString::FromUTF8(reason), "Save graph", this);
         return false;
@@ -224,6 +225,7 @@ static void exportFile(GUIFrame* frame, const wxString& title, const wxString& d
                        const std::function<bool(const std::string&, std::string*)>& save) {
     wxString path = ui::ChooseFile(frame, title, defaultFile, wildcard, true);
     if (path.empty()) return;
+    frame->panel->finishDrag();
     std::string reason;
     if (!save(std::string(path.utf8_str()), &reason))
         ui::ShowMessage("Could not save file '" + path + "': " + wxString::FromUTF8(reason), title, frame);

@@ -233,8 +233,8 @@ void NewPanel::OnRightDown(wxMouseEvent& e) {
 }
 
 void NewPanel::finishDrag() {
+    graf->SettleCrossings();  // also after a drag whose step an undo or a dialog already took
     if (!dragStart_) return;
-    graf->SettleCrossings();
     std::unique_ptr<Graph> before = std::move(dragStart_);
     const kelvara::Node* was = before->nodeById(dragged_);
     const kelvara::Node* now = graf->nodeById(dragged_);
@@ -255,6 +255,12 @@ void NewPanel::OnMouseMove(wxMouseEvent& e) {
 }
 
 void NewPanel::dragStep(Point p) {
+    if (!dragStart_) {
+        // An undo or a dialog took the drag's step midway: the rest of the drag is a step of its own.
+        dragStart_ = graf->Clone(false);
+        dragged_ = graf->selectedV->id;
+        dragRouted_ = false;
+    }
     const int x = graf->selectedV->x, y = graf->selectedV->y;
     graf->MoveV(p);
     const bool moved = graf->selectedV->x != x || graf->selectedV->y != y;
@@ -474,7 +480,13 @@ void NewPanel::RunHeuristic(int which) {
     std::unique_ptr<Graph> work = graf->Clone(false);
     if (work->settings.maz) work->pomocnyvypis.clear();
     timeval start, end;
-    if (!runOnWorker(*work, which, &start, &end)) return;  // the graph stays exactly as it was
+    try {
+        if (!runOnWorker(*work, which, &start, &end)) return;  // the graph stays exactly as it was
+    } catch (const std::exception& e) {
+        // The run worked on a copy: the graph is as it was, and the user is told why nothing changed.
+        ui::ShowMessage(wxString::FromUTF8(e.what()), runName(which), this);
+        return;
+    }
     double seconds = static_cast<double>(timeDif(&start, &end)) / 1000000.0;
     work->pomocnyvypis += kelvara::RunReport(which, seconds, work->Quality());
     std::unique_ptr<Graph> before = std::move(work);

@@ -88,6 +88,10 @@ public:
     // Live routing: a vertex dragged in edit mode takes its affected edges along with Heuristic 3.
     bool liveRouting = false;
 
+    // Ends a vertex drag as one undoable step (the graph before it is kept from the press) and
+    // settles the crossing records it left pending; called at the release and before anything
+    // reads the whole graph (runs, saves, exports, undo).
+    void finishDrag();
     wxCommandProcessor history{100};  // undo and redo, and whether the graph changed since saved
     int progressDelayMs = 500;         // a run lasting longer shows its progress window
 
@@ -97,8 +101,6 @@ private:
     bool runOnWorker(kelvara::Graph& work, int which, timeval* start, timeval* end);
     void repaint();
     std::unique_ptr<kelvara::Graph> owned_;
-    // A vertex drag is one step: the graph before it, and the vertex, until the button is released.
-    void finishDrag();
     // One step of a drag: the vertex to p, and with live routing its affected edges re-routed.
     void dragStep(kelvara::Point p);
     std::unique_ptr<kelvara::Graph> dragStart_;

@@ -61,8 +61,18 @@ int ResolveLinks(std::string& path, struct stat& st, bool& exists) {
     return ELOOP;
 }
 
+// The process's umask, read without changing it (setting it, even briefly, would give files that
+// other threads create meanwhile the wrong mode); the kernel reports it since Linux 4.7.
 mode_t CurrentUmask() {
-    mode_t mask = umask(0);
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    mode_t mask = umask(0);  // older kernels: the only way to ask
     umask(mask);
     return mask;
 }

@@ -163,11 +163,13 @@ private:
         }
         Edge* edge = build_.addEdge(ends[0], ends[1], place);
         if (!edge) return;
-        if (const XMLElement* path = findBelow(e, "Path"))
+        if (const XMLElement* path = findBelow(e, "Path")) {
             for (const XMLElement* p : children(path, "Point")) {
                 const std::string pp = place + ": " + where(p, "bend");
                 build_.addBend(edge, 10.0 * number(p, "x", pp), 10.0 * number(p, "y", pp), pp);
             }
+            build_.endRoute(edge);
+        }
     }
 
     ImportBuilder build_;

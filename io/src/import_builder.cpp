@@ -62,7 +62,6 @@ void ImportBuilder::addBend(Edge* e, double x, double y, const std::string& plac
     w.point = Point(coordinate(x, place), coordinate(y, place));
     w.NastenkaId = -1;
     e->points.insert(std::prev(e->points.end()), w);
-    graph_->UpdatePenality(e);
 }
 
 std::string ReadTextFile(const std::string& path) {

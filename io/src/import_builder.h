@@ -22,8 +22,9 @@ public:
     Node* addVertexCentredAt(double cx, double cy, const std::string& place);
     // An edge a-b as the editor makes it; a loop or an already joined pair is skipped with a warning.
     Edge* addEdge(Node* a, Node* b, const std::string& place);
-    // Appends a bend before the edge's end point and refreshes its penalty.
+    // Appends a bend before the edge's end point; endRoute refreshes the penalty after the last one.
     void addBend(Edge* e, double x, double y, const std::string& place);
+    void endRoute(Edge* e) { graph_->UpdatePenality(e); }
     std::unique_ptr<Graph> finish() { return std::move(graph_); }
 
 private:

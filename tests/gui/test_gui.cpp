@@ -728,6 +728,30 @@ TEST_F(GuiTest, DragReleasedOutsideTheWindowIsStillOneStep) {
     EXPECT_EQ(snapshot(*g()), before);
 }
 
+// Saving in the middle of a drag ends the drag's step there; the rest of the drag is a step of
+// its own, not a move that no undo reaches.
+TEST_F(GuiTest, DragGoesOnAsANewStepAfterASaveMidway) {
+    leftClick(50, 40);
+    const std::string before = snapshot(*g());
+    setMode(Graph::edit);
+    mouse(wxEVT_RIGHT_DOWN, 50, 40);
+    mouse(wxEVT_MOTION, 90, 80);
+    char dir[] = "/tmp/kelvara-midway-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    nextFile = wxString(dir) + "/g.json";
+    menu(GUIFrame::idMenuSaveGraph);
+    const std::string midway = snapshot(*g());
+    EXPECT_NE(midway, before);
+    mouse(wxEVT_MOTION, 150, 120);
+    mouse(wxEVT_RIGHT_UP, 150, 120);
+    EXPECT_NE(snapshot(*g()), midway);
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), midway);
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
+    std::system((std::string("rm -rf ") + dir).c_str());
+}
+
 TEST_F(GuiTest, LongRunShowsProgressAndCancelLeavesTheGraphAsItWas) {
     panel->SetGraph(kelvara::Generate({kelvara::Family::Clustered, 60, 3, 2}));
     click(panel->Button2);  // routed once, so that a cancelled run has routes to keep

@@ -51,8 +51,10 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings) {
 }
 
 void Graph::Algorithm3() {
+    // The routing order follows the penalties, so a drag's pending records are settled first, as
+    // the other passes do.
+    SettleCrossings();
     routedBy = 3;
-    pendingCrossings_.clear();  // every record is made anew
     FindZ();
     settings.errout.clear();
     // Every board empty and free, clusters' first, as the other passes leave them before routing.
