@@ -249,14 +249,16 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
     return g;
 }
 
-std::unique_ptr<Graph> LoadGraphFile(const std::string& path) {
+std::string ReadTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(path, std::string("cannot open: ") + std::strerror(errno));
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) fail(path, "cannot read the file");
-    return ReadGraph(ss.str(), path);
+    return ss.str();
 }
+
+std::unique_ptr<Graph> LoadGraphFile(const std::string& path) { return ReadGraph(ReadTextFile(path), path); }
 
 std::string WriteGraph(const Graph& g) {
     json doc = json::object();

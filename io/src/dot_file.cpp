@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "import_builder.h"
+#include "kelvara/graph_file.h"
 
 // Exported by cgraph but not declared in its header: drops what the scanner has buffered. Without it
 // the rest of one text (a second graph, a line end) is read at the start of the next.

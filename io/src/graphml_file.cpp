@@ -9,6 +9,7 @@
 
 #include "atomic_file.h"
 #include "import_builder.h"
+#include "kelvara/graph_file.h"
 
 namespace kelvara {
 

@@ -64,15 +64,6 @@ void ImportBuilder::addBend(Edge* e, double x, double y, const std::string& plac
     e->points.insert(std::prev(e->points.end()), w);
 }
 
-std::string ReadTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw GraphFileError(path + ": cannot open: " + std::strerror(errno));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw GraphFileError(path + ": cannot read the file");
-    return ss.str();
-}
-
 bool ParseNumber(const std::string& text, double* out) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     size_t b = 0, e = text.size();

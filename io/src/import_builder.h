@@ -34,8 +34,6 @@ private:
     std::vector<std::string>* warnings_;
 };
 
-// The whole file as text; fails with a GraphFileError naming the file.
-std::string ReadTextFile(const std::string& path);
 
 // A finite decimal number filling the whole text (surrounding blanks allowed), or false.
 bool ParseNumber(const std::string& text, double* out);

@@ -18,6 +18,8 @@ public:
 // Parses a document; `name` prefixes messages. Builds a new graph, so a failure changes nothing.
 std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& name);
 std::unique_ptr<Graph> LoadGraphFile(const std::string& path);
+// The whole file as text (any graph format); fails with a GraphFileError naming the file.
+std::string ReadTextFile(const std::string& path);
 
 std::string WriteGraph(const Graph& g);
 // Atomic: a temporary file beside `path` is renamed over it after a complete write.
