@@ -36,12 +36,7 @@ void BM_LiveDragStepWxPaint(benchmark::State& state) {
         g->RerouteWhileMoving(g->selectedV->id);
         dc.SetBrush(*wxLIGHT_GREY_BRUSH);
         dc.DrawRectangle(0, 0, 1280, 1024);
-        dc.SetBrush(wxBrush(wxColour(255, 255, 0)));
-        dc.SetPen(*wxBLACK_PEN);
-        if (g->settings.okraje) g->PrintOkraje(&painter);
-        g->PrintEdges(&painter);
-        g->PrintNodes(&painter);
-        if (g->settings.zhluky) g->PrintZhluks(&painter);
+        g->PrintGraph(&painter);
     }
     g->SettleCrossings();
     state.SetLabel(FamilyName(f));

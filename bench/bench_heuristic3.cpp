@@ -101,10 +101,7 @@ void BM_LiveDragStep(benchmark::State& state) {
         const int dx = (step++ % 20 < 10 ? step % 10 : 10 - step % 10) * 60;
         g->MoveV(Point((c.x + dx) / 10, (c.y + dx / 2) / 10));
         g->RerouteWhileMoving(g->selectedV->id);
-        if (g->settings.okraje) g->PrintOkraje(&painter);
-        g->PrintEdges(&painter);
-        g->PrintNodes(&painter);
-        if (g->settings.zhluky) g->PrintZhluks(&painter);
+        g->PrintGraph(&painter);
     }
     state.counters["edges"] = static_cast<double>(g->edges.size());
     state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(painter.calls), benchmark::Counter::kAvgIterations);

@@ -400,13 +400,8 @@ void NewPanel::PaintBackground(wxDC& dc) {
 void NewPanel::OnPaint(wxPaintEvent&) {
     wxBufferedPaintDC dc(this);
     PaintBackground(dc);
-    dc.SetBrush(wxBrush(wxColour(255, 255, 0), wxBRUSHSTYLE_SOLID));
-    dc.SetPen(wxPen(wxColour(0, 0, 0), 1, wxPENSTYLE_SOLID));
     WxPainter painter(dc);
-    if (graf->settings.okraje) graf->PrintOkraje(&painter);
-    graf->PrintEdges(&painter);
-    graf->PrintNodes(&painter);
-    if (graf->settings.zhluky) graf->PrintZhluks(&painter);
+    graf->PrintGraph(&painter);
 }
 
 unsigned long long NewPanel::timeDif(timeval* before, timeval* after) {

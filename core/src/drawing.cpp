@@ -1,4 +1,4 @@
-// Drawing through a painter: PrintOkraje, PrintEdges, PrintNodes, PrintZhluks.
+// Drawing through a painter: PrintOkraje, PrintEdges, PrintNodes, PrintZhluks, PrintGraph.
 #include <cmath>
 #include <limits>
 
@@ -104,6 +104,15 @@ void Graph::PrintZhluks(Painter* dc) const {
             dc->setPen(kBlack, 1);
         }
     }
+}
+
+void Graph::PrintGraph(Painter* dc) const {
+    dc->setBrush(kYellow);
+    dc->setPen(kBlack, 1);
+    if (settings.okraje) PrintOkraje(dc);
+    PrintEdges(dc);
+    PrintNodes(dc);
+    if (settings.zhluky) PrintZhluks(dc);
 }
 
 }  // namespace kelvara

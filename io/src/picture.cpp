@@ -81,16 +81,6 @@ private:
     Zhluk* z_;
 };
 
-// In the order of the canvas's paint handler.
-void draw(const Graph& g, Painter& p) {
-    p.setBrush(Colour{255, 255, 0});
-    p.setPen(Colour{0, 0, 0}, 1);
-    if (g.settings.okraje) g.PrintOkraje(&p);
-    g.PrintEdges(&p);
-    g.PrintNodes(&p);
-    if (g.settings.zhluky) g.PrintZhluks(&p);
-}
-
 struct Frame {
     double left = 0, top = 0;  // canvas pixel at the picture's top-left corner
     double width = 0, height = 0;  // in canvas pixels
@@ -98,7 +88,7 @@ struct Frame {
 
 Frame frameOf(const Graph& g) {
     BoundsPainter b;
-    draw(g, b);
+    g.PrintGraph(&b);
     Frame f;
     if (!b.empty()) {
         f.left = static_cast<double>(b.x0);
@@ -119,7 +109,7 @@ void render(const Graph& g, cairo_t* cr, const Frame& f, double scale) {
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, -f.left, -f.top);
     CairoPainter p(cr);
-    draw(g, p);
+    g.PrintGraph(&p);
 }
 
 cairo_status_t writeTo(void* file, const unsigned char* data, unsigned int length) {

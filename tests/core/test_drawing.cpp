@@ -77,3 +77,25 @@ TEST(Drawing, ClusterBorderIsClosed) {
     EXPECT_EQ(p.calls, (std::vector<std::string>{"brush 255,255,0", "circle 35 15 5", "line -10 0 0 40",
                                                  "line 0 40 79 39", "line 79 39 79 -9", "line 79 -9 -10 0"}));
 }
+
+// The whole drawing keeps the canvas's layers: clearances (when shown) under the edges, the
+// vertices over them, the cluster borders (when shown) on top.
+TEST(Drawing, WholeGraphInLayerOrder) {
+    auto b = test::build({{0, 0}, {400, 0}, {3000, 0}}, {{0, 2}});
+    Graph& g = *b.g;
+    g.FindZ();
+    for (bool okraje : {false, true})
+        for (bool zhluky : {false, true}) {
+            g.settings.okraje = okraje;
+            g.settings.zhluky = zhluky;
+            RecordingPainter whole, parts;
+            g.PrintGraph(&whole);
+            parts.setBrush(Colour{255, 255, 0});
+            parts.setPen(Colour{0, 0, 0}, 1);
+            if (okraje) g.PrintOkraje(&parts);
+            g.PrintEdges(&parts);
+            g.PrintNodes(&parts);
+            if (zhluky) g.PrintZhluks(&parts);
+            EXPECT_EQ(whole.calls, parts.calls) << okraje << zhluky;
+        }
+}

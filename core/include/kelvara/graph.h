@@ -195,6 +195,9 @@ public:
     void PrintEdges(Painter* dc) const;
     void PrintNodes(Painter* dc) const;
     void PrintZhluks(Painter* dc) const;
+    // The whole drawing in the canvas's order: clearances when shown, edges, vertices, clusters
+    // when shown, starting from a yellow brush and a thin black pen.
+    void PrintGraph(Painter* dc) const;
     bool ExportGraph(TiXmlDocument doc) const;
     // Writes to a temporary file beside `path` and renames it over `path` only when complete.
     bool ExportGraph(const std::string& path, std::string* error = nullptr) const;
