@@ -1,6 +1,5 @@
 // Heuristic 1: the pass (Algorithm, Dijkstra), the route search (Route, isShortestZ/V, SimpleFind).
 #include <algorithm>
-#include <cmath>
 
 #include "kelvara/graph.h"
 
@@ -11,18 +10,6 @@ const char* const kTooManyPasses = "mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 u
 
 bool inCluster(const VPoint& p, int zid) { return p.z && p.z->id == zid; }
 
-// Beside the segment's y-range only the "nearly the same line" rule of Intersectn can hold, which
-// needs the spoke's float slope within 0.1 of the segment's. Without the division: the float slope
-// of dy/dx is within 2e-7 of it relatively, so |dy/dx - k| >= 0.21 + 1e-6 |k| leaves the float
-// slopes more than 0.19 apart. False only where mayCut is false too.
-bool sameSlopePossible(const SegmentProbe& probe, Point aa, Point bb) {
-    if (probe.vertical || probe.a == probe.b) return false;  // mayCut: never beside the y-range
-    const double dx = static_cast<double>(bb.x) - aa.x, dy = static_cast<double>(bb.y) - aa.y;
-    if (dx == 0.0) return true;  // vertical spoke or a point: left to mayCut
-    const double k = probe.line.k;
-    return std::fabs(dy - k * dx) < (0.21 + 1e-6 * std::fabs(k)) * std::fabs(dx);
-}
-
 // Does the probe's segment cut the spoke from a board's next free slot to its owner's centre?
 bool cutsSpoke(const SegmentProbe& probe, Point last, Point centre) {
     // mayCut's first two rules, inline: most spokes lie beside the segment's x-range, and a spoke
@@ -31,7 +18,7 @@ bool cutsSpoke(const SegmentProbe& probe, Point last, Point centre) {
         if (std::max(last.x, centre.x) < probe.x0 || probe.x1 < std::min(last.x, centre.x)) return false;
         if (!(std::max(last.y, centre.y) < probe.y0 || probe.y1 < std::min(last.y, centre.y)))
             return probe.cuts(last, centre);
-        if (!sameSlopePossible(probe, last, centre)) return false;
+        if (!probe.slopeMayMatch(last, centre)) return false;
     }
     return probe.mayCut(last, centre) && probe.cuts(last, centre);
 }
