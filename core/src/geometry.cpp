@@ -203,6 +203,16 @@ bool SegmentProbe::mayCut(long long bx0, long long bx1, long long by0, long long
     return gap <= 0.1 * X + 0.1 + rounding;
 }
 
+bool SegmentProbe::slopeMayMatch(Point aa, Point bb) const {
+    if (vertical || a == b) return false;  // mayCut: never beside the y-range
+    const double dx = static_cast<double>(bb.x) - aa.x, dy = static_cast<double>(bb.y) - aa.y;
+    if (dx == 0.0) return true;  // a vertical spoke or a point: left to mayCut
+    // The float slope of dy/dx is within 2e-7 of it relatively, so |dy/dx - k| >= 0.21 + 1e-6 |k|
+    // leaves the float slopes more than 0.19 apart.
+    const double k = line.k;
+    return std::fabs(dy - k * dx) < (0.21 + 1e-6 * std::fabs(k)) * std::fabs(dx);
+}
+
 namespace {
 struct Rect {
     int l, t, r, btm;

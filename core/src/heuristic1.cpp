@@ -12,6 +12,14 @@ bool inCluster(const VPoint& p, int zid) { return p.z && p.z->id == zid; }
 
 // Does the probe's segment cut the spoke from a board's next free slot to its owner's centre?
 bool cutsSpoke(const SegmentProbe& probe, Point last, Point centre) {
+    // mayCut's first two rules, inline: most spokes lie beside the segment's x-range, and a spoke
+    // whose box meets the segment's goes to the exact test.
+    if (probe.enabled) {
+        if (std::max(last.x, centre.x) < probe.x0 || probe.x1 < std::min(last.x, centre.x)) return false;
+        if (!(std::max(last.y, centre.y) < probe.y0 || probe.y1 < std::min(last.y, centre.y)))
+            return probe.cuts(last, centre);
+        if (!probe.slopeMayMatch(last, centre)) return false;
+    }
     return probe.mayCut(last, centre) && probe.cuts(last, centre);
 }
 
@@ -36,6 +44,9 @@ bool ownerMayBeCut(const SegmentProbe& probe, Point centre, const BoardMap& boar
         box.centre = centre;
         box.stale = false;
     }
+    // mayCut's first two rules, inline.
+    if (box.x1 < probe.x0 || probe.x1 < box.x0) return false;
+    if (!(box.y1 < probe.y0 || probe.y1 < box.y0)) return true;
     return probe.mayCut(box.x0, box.x1, box.y0, box.y1);
 }
 }  // namespace

@@ -1,7 +1,9 @@
 // Slopes, intercepts, distances, angles and the intersection tests, as tables of cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "kelvara/graph.h"
 #include "test_support.h"
@@ -94,6 +96,45 @@ TEST(Intersect, IntersectnTable) {
         {{0, 0}, {0, 10}, {0, 0}, {0, -10}, false, "vertical, open at aa"},
     };
     for (const Case& c : cases) EXPECT_EQ(g.Intersectn(c.a, c.b, c.aa, c.bb), c.want) << c.what;
+}
+
+// The slope rule may only rule out spokes beside the segment's y-range that Intersectn rejects.
+// Random segments and spokes: both on lattice lines through the origin (intercepts within the
+// rule's 0.1, slopes on both sides of 0.1 apart), the spoke at the segment's far end where the
+// lines have drifted apart beside its y-range; or anywhere, steep ones included.
+TEST(Intersect, SlopeRuleNeverHidesACut) {
+    Graph g;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(-30000, 30000), len(-400, 400), pick(0, 2), step(1, 20),
+        rise(-60, 60), from(20, 400), span(100, 2000), turn(-3, 3), shift(-3, 3), sign(0, 1);
+    int sameLine = 0, ruledOut = 0;
+    for (int i = 0; i < 400000; ++i) {
+        Point a, b, aa, bb;
+        if (pick(rng) < 2) {
+            const int ux = step(rng), uy = rise(rng), m1 = from(rng), m2 = m1 + span(rng);
+            a = Point(m1 * ux, m1 * uy);
+            b = Point(m2 * ux, m2 * uy);
+            const int vx = step(rng), vy = (uy * vx) / ux + turn(rng);
+            const int n = (m2 * ux) / vx + shift(rng);
+            bb = Point(n * vx, n * vy);
+            aa = sign(rng) ? Point((n + 1) * vx, (n + 1) * vy) : Point((n - 1) * vx, (n - 1) * vy);
+        } else {
+            a = Point(coord(rng), coord(rng));
+            b = Point(a.x + len(rng) * 20, a.y + len(rng) * 20);
+            bb = Point(coord(rng), coord(rng));
+            aa = Point(bb.x + len(rng), bb.y + len(rng));
+        }
+        const kelvara::SegmentProbe probe(a, b);
+        const bool beside = std::max(aa.y, bb.y) < probe.y0 || probe.y1 < std::min(aa.y, bb.y);
+        const bool cut = g.Intersectn(a, b, aa, bb);
+        if (beside && cut) ++sameLine;
+        if (!beside || probe.slopeMayMatch(aa, bb)) continue;
+        ++ruledOut;
+        ASSERT_FALSE(cut) << a.x << "," << a.y << " " << b.x << "," << b.y << " / " << aa.x << "," << aa.y
+                          << " " << bb.x << "," << bb.y;
+    }
+    EXPECT_GT(sameLine, 1000);  // the nearly-same-line rule was met beside the y-range
+    EXPECT_GT(ruledOut, 100000);
 }
 
 TEST(Intersect, RectanglesOfAVertex) {

@@ -70,6 +70,10 @@ struct SegmentProbe {
     bool mayCut(Point aa, Point bb) const;
     // Intersectn(a, b, aa, bb) with the segment's line formed once.
     bool cuts(Point aa, Point bb) const;
+    // For a spoke aa-bb beside the segment's y-range: false when its float slope cannot lie within
+    // 0.1 of the segment's, which the "nearly the same line" rule needs (decided without the
+    // division; false only where mayCut is false too).
+    bool slopeMayMatch(Point aa, Point bb) const;
 };
 
 class Graph {
