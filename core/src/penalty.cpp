@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "crossing_record.h"
 #include "kelvara/graph.h"
 #include "routed_grid.h"
 #include "segment_lines.h"
@@ -16,16 +17,6 @@ constexpr double kPi = 3.14159265358979323846;
 float lengthTerm(float length, float reference) {
     if (reference == 0.0f) return length == 0.0f ? 1.0f : length;
     return length / reference;
-}
-
-// Intersectp reports a crossing only inside both segments' boxes widened by 15; segments whose
-// widened boxes do not meet are skipped without changing any result.
-inline bool boxesMeet(Point a, Point b, Point c, Point d) {
-    const long long w = 15;
-    auto lo = [](int u, int v) { return static_cast<long long>(u < v ? u : v); };
-    auto hi = [](int u, int v) { return static_cast<long long>(u < v ? v : u); };
-    return lo(a.x, b.x) - w <= hi(c.x, d.x) + w && lo(c.x, d.x) - w <= hi(a.x, b.x) + w &&
-           lo(a.y, b.y) - w <= hi(c.y, d.y) + w && lo(c.y, d.y) - w <= hi(a.y, b.y) + w;
 }
 
 long long cellKey(long long cx, long long cy) {
@@ -182,8 +173,7 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, P
         if (!plain && !boxesMeet(u, v, s, t)) return;
         Point X = plain ? Intersectp(u, v, s, t) : IntersectpOnLine(uv, u, v, s, t);
         if (X.x < 0) return;
-        float u1 = ComputeU(u, X, s), u2 = ComputeU(u, X, t);
-        found(f, X, u1 < u2 ? u1 : u2);  // the smaller of the two angles
+        found(f, X, crossingAngle(u, X, s, t));
     };
     if (indexed) {
         if (routedNear(u, v, limit, near_)) {
@@ -209,16 +199,7 @@ void Graph::RecordCrossings(Edge* E) {
     auto u = E->points.begin();
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
         crossingsAhead(E, indexed, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
-                       [&](Edge* F, Point X, float angle) {
-                           auto rec = std::make_shared<UpPoint>();
-                           rec->id = maxupid++;
-                           rec->point = X;
-                           rec->e1 = E;
-                           rec->e2 = F;
-                           rec->uhol = angle;
-                           E->ups.push_back(rec);
-                           F->ups.push_back(rec);
-                       });
+                       [&](Edge* F, Point X, float angle) { addCrossingRecord(maxupid, E, F, X, angle); });
 }
 
 }  // namespace kelvara

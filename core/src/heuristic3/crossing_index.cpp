@@ -2,18 +2,12 @@
 #include "heuristic3/crossing_index.h"
 
 #include <algorithm>
-#include <memory>
+
+#include "crossing_record.h"
 
 namespace kelvara::h3 {
 
 namespace {
-// Intersectp reports a crossing only within both boxes widened by 15.
-bool boxesMeet(Point a, Point b, Point c, Point d) {
-    const long long w = 15;
-    return std::min(a.x, b.x) - w <= std::max(c.x, d.x) + w && std::min(c.x, d.x) - w <= std::max(a.x, b.x) + w &&
-           std::min(a.y, b.y) - w <= std::max(c.y, d.y) + w && std::min(c.y, d.y) - w <= std::max(a.y, b.y) + w;
-}
-
 int orient(Point a, Point b, Point c) {
     const __int128 s = __int128(static_cast<long long>(b.x) - a.x) * (static_cast<long long>(c.y) - a.y) -
                        __int128(static_cast<long long>(b.y) - a.y) * (static_cast<long long>(c.x) - a.x);
@@ -82,15 +76,7 @@ void CrossingIndex::record(Graph& g, Edge* E) {
                 const Seg& s = segs_[id];
                 Point X = g.Intersectp(u->point, v->point, s.p, s.q);
                 if (X.x < 0) continue;
-                auto rec = std::make_shared<UpPoint>();
-                rec->id = g.maxupid++;
-                rec->point = X;
-                rec->e1 = E;
-                rec->e2 = s.e;
-                float a1 = Graph::ComputeU(u->point, X, s.p), a2 = Graph::ComputeU(u->point, X, s.q);
-                rec->uhol = a1 < a2 ? a1 : a2;  // the smaller of the two angles
-                E->ups.push_back(rec);
-                s.e->ups.push_back(rec);
+                addCrossingRecord(g.maxupid, E, s.e, X, crossingAngle(u->point, X, s.p, s.q));
             }
         });
     }

@@ -1,0 +1,38 @@
+// Crossing records: when two segments may cross, their angle, and the record both edges share.
+#pragma once
+
+#include <memory>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+// Intersectp reports a crossing only inside both segments' boxes widened by 15; segments whose
+// widened boxes do not meet can be skipped without changing any result.
+inline bool boxesMeet(Point a, Point b, Point c, Point d) {
+    const long long w = 15;
+    auto lo = [](int u, int v) { return static_cast<long long>(u < v ? u : v); };
+    auto hi = [](int u, int v) { return static_cast<long long>(u < v ? v : u); };
+    return lo(a.x, b.x) - w <= hi(c.x, d.x) + w && lo(c.x, d.x) - w <= hi(a.x, b.x) + w &&
+           lo(a.y, b.y) - w <= hi(c.y, d.y) + w && lo(c.y, d.y) - w <= hi(a.y, b.y) + w;
+}
+
+// The crossing angle at X of the segment from u with the segment s-t: the smaller of the two.
+inline float crossingAngle(Point u, Point X, Point s, Point t) {
+    float u1 = Graph::ComputeU(u, X, s), u2 = Graph::ComputeU(u, X, t);
+    return u1 < u2 ? u1 : u2;
+}
+
+// One record of E (routed later) crossing F at X, numbered from maxupid and listed by both edges.
+inline void addCrossingRecord(int& maxupid, Edge* E, Edge* F, Point X, float angle) {
+    auto rec = std::make_shared<UpPoint>();
+    rec->id = maxupid++;
+    rec->point = X;
+    rec->e1 = E;
+    rec->e2 = F;
+    rec->uhol = angle;
+    E->ups.push_back(rec);
+    F->ups.push_back(rec);
+}
+
+}  // namespace kelvara
