@@ -160,18 +160,36 @@ std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, b
 
 bool Graph::SegmentClear(Point a, Point b, const Edge* e) const {
     const SegmentProbe probe(a, b, !plain);
+    auto cutsOwner = [&](Point c, const BoardMap& boards, SpokeBox& box) {
+        if (!ownerMayBeCut(probe, c, boards, box)) return false;
+        for (const auto& bk : boards)
+            if (cutsSpoke(probe, bk.second->last, c)) return true;
+        return false;
+    };
+    const std::vector<Node*>& vertices = nodeList();
+    // Any one cut spoke decides, and nearly every test of a simplification is blocked, mostly by
+    // the owner that blocked the test before: try that one first.
+    if (!plain) {
+        if (blockingVertex_ < vertices.size()) {
+            const Node* v = vertices[blockingVertex_];
+            if (!passedOver(v, a, b, e) && cutsOwner(centre(v), v->nastenky, v->spokes)) return false;
+        }
+        if (blockingCluster_ != -1)
+            if (const Zhluk* z = zhlukById(blockingCluster_))
+                if (cutsOwner(z->centroid, z->nastenky, z->spokes)) return false;
+    }
     for (const auto& kv : zhluks) {
         const Zhluk* z = kv.second.get();
-        if (!ownerMayBeCut(probe, z->centroid, z->nastenky, z->spokes)) continue;
-        for (const auto& bk : z->nastenky)
-            if (cutsSpoke(probe, bk.second->last, z->centroid)) return false;
+        if (cutsOwner(z->centroid, z->nastenky, z->spokes)) {
+            blockingCluster_ = z->id;
+            return false;
+        }
     }
-    for (const Node* v : nodeList()) {
-        if (passedOver(v, a, b, e)) continue;
-        Point c = centre(v);
-        if (!ownerMayBeCut(probe, c, v->nastenky, v->spokes)) continue;
-        for (const auto& bk : v->nastenky)
-            if (cutsSpoke(probe, bk.second->last, c)) return false;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Node* v = vertices[i];
+        if (passedOver(v, a, b, e) || !cutsOwner(centre(v), v->nastenky, v->spokes)) continue;
+        blockingVertex_ = i;
+        return false;
     }
     return true;
 }

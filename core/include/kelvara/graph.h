@@ -240,6 +240,10 @@ private:
 
     // Heuristic 1.
     void placeExit(Edge* e, Zhluk* Z, VPoint exit, std::list<VPoint>::iterator at);
+    // The owners whose spokes blocked SegmentClear last (a place in nodeList(), a cluster id),
+    // tried first by the next test; any place or id is safe, a wrong one only costs a test.
+    mutable size_t blockingVertex_ = SIZE_MAX;
+    mutable int blockingCluster_ = -1;
 
     // Heuristic 2: candidates for the boards of cluster z that `from` reaches past the members
     // other than `own`, in board order.
