@@ -158,38 +158,47 @@ std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, b
     return result;
 }
 
-bool Graph::SegmentClear(Point a, Point b, const Edge* e) const {
+bool Graph::SegmentClear(Point a, Point b, const Edge* e) const { return segmentClear(a, b, e, nullptr); }
+
+void Graph::BlockingSpokes::note(const Nastenka* board, Point centre, const Node* vertex) {
+    if (size < kSize) ++size;
+    for (size_t i = size - 1; i > 0; --i) spokes[i] = spokes[i - 1];
+    spokes[0] = Spoke{board, centre, vertex};
+}
+
+bool Graph::segmentClear(Point a, Point b, const Edge* e, BlockingSpokes* recent) const {
     const SegmentProbe probe(a, b, !plain);
-    auto cutsOwner = [&](Point c, const BoardMap& boards, SpokeBox& box) {
-        if (!ownerMayBeCut(probe, c, boards, box)) return false;
-        for (const auto& bk : boards)
-            if (cutsSpoke(probe, bk.second->last, c)) return true;
-        return false;
-    };
-    const std::vector<Node*>& vertices = nodeList();
-    // Any one cut spoke decides, and nearly every test of a simplification is blocked, mostly by
-    // the owner that blocked the test before: try that one first.
-    if (!plain) {
-        if (blockingVertex_ < vertices.size()) {
-            const Node* v = vertices[blockingVertex_];
-            if (!passedOver(v, a, b, e) && cutsOwner(centre(v), v->nastenky, v->spokes)) return false;
-        }
-        if (blockingCluster_ != -1)
-            if (const Zhluk* z = zhlukById(blockingCluster_))
-                if (cutsOwner(z->centroid, z->nastenky, z->spokes)) return false;
-    }
-    for (const auto& kv : zhluks) {
-        const Zhluk* z = kv.second.get();
-        if (cutsOwner(z->centroid, z->nastenky, z->spokes)) {
-            blockingCluster_ = z->id;
+    // Any one cut spoke decides. Nearly every test of a simplification is blocked, mostly by a
+    // spoke that blocked one of the tests just before: those are tried first.
+    if (recent && !plain) {
+        for (size_t i = 0; i < recent->size; ++i) {
+            const BlockingSpokes::Spoke s = recent->spokes[i];
+            if (s.vertex && passedOver(s.vertex, a, b, e)) continue;
+            if (!cutsSpoke(probe, s.board->last, s.centre)) continue;
+            for (size_t j = i; j > 0; --j) recent->spokes[j] = recent->spokes[j - 1];
+            recent->spokes[0] = s;
             return false;
         }
     }
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        const Node* v = vertices[i];
-        if (passedOver(v, a, b, e) || !cutsOwner(centre(v), v->nastenky, v->spokes)) continue;
-        blockingVertex_ = i;
-        return false;
+    auto cutBoard = [&](Point c, const BoardMap& boards, SpokeBox& box) -> const Nastenka* {
+        if (!ownerMayBeCut(probe, c, boards, box)) return nullptr;
+        for (const auto& bk : boards)
+            if (cutsSpoke(probe, bk.second->last, c)) return bk.second.get();
+        return nullptr;
+    };
+    for (const auto& kv : zhluks) {
+        const Zhluk* z = kv.second.get();
+        if (const Nastenka* board = cutBoard(z->centroid, z->nastenky, z->spokes)) {
+            if (recent) recent->note(board, z->centroid, nullptr);
+            return false;
+        }
+    }
+    for (const Node* v : nodeList()) {
+        if (passedOver(v, a, b, e)) continue;
+        if (const Nastenka* board = cutBoard(centre(v), v->nastenky, v->spokes)) {
+            if (recent) recent->note(board, centre(v), v);
+            return false;
+        }
     }
     return true;
 }
@@ -327,11 +336,12 @@ void Graph::forEachBoardOf(const VPoint& p, const std::function<void(Nastenka*)>
 
 Edge* Graph::Simplify(Edge* e) {
     auto& pts = e->points;
+    BlockingSpokes recent;  // boards stay put while the edge is simplified
     for (auto K = pts.begin(); K != pts.end(); ++K) {
         auto N = std::next(K);
         if (N == pts.end()) break;
         for (auto T = std::next(N); T != pts.end(); ++T) {
-            if (!SegmentClear(K->point, T->point, e)) continue;
+            if (!segmentClear(K->point, T->point, e, &recent)) continue;
             for (auto it = N; it != T; ++it)
                 forEachBoardOf(*it, [&](Nastenka* b) {
                     if (b->jeTamHrana(e)) b->vymazHranu(e, settings);

@@ -240,6 +240,21 @@ private:
 
     // Heuristic 1.
     void placeExit(Edge* e, Zhluk* Z, VPoint exit, std::list<VPoint>::iterator at);
+    // The spokes (board, owner's centre, vertex or null for a cluster) that blocked the latest
+    // clear-segment tests, most recent first; valid while no board comes or goes.
+    struct BlockingSpokes {
+        struct Spoke {
+            const Nastenka* board = nullptr;
+            Point centre;
+            const Node* vertex = nullptr;
+        };
+        static constexpr size_t kSize = 16;
+        Spoke spokes[kSize];
+        size_t size = 0;
+        void note(const Nastenka* board, Point centre, const Node* vertex);
+    };
+    // SegmentClear, trying the recent blocking spokes first and noting a new one.
+    bool segmentClear(Point a, Point b, const Edge* e, BlockingSpokes* recent) const;
     // The owners whose spokes blocked SegmentClear last (a place in nodeList(), a cluster id),
     // tried first by the next test; any place or id is safe, a wrong one only costs a test.
     mutable size_t blockingVertex_ = SIZE_MAX;
