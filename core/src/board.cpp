@@ -29,8 +29,9 @@ Nastenka* Nastenka::create(Node* n, int ii, const VPoint& hp) {
     b->first = b->last = hp.point;
     b->medzera = hp.medzera;
     b->ownerBox = &n->spokes;
-    n->spokes.stale = true;
-    return registerBoard(n->nastenky, ii, std::move(b));
+    Nastenka* kept = registerBoard(n->nastenky, ii, std::move(b));
+    n->spokes.markMoved(kept);
+    return kept;
 }
 
 Nastenka* Nastenka::create(Zhluk* z, int ii, const VPoint& hp) {
@@ -41,8 +42,9 @@ Nastenka* Nastenka::create(Zhluk* z, int ii, const VPoint& hp) {
     b->first = b->last = hp.point;
     b->medzera = hp.medzera;
     b->ownerBox = &z->spokes;
-    z->spokes.stale = true;
-    return registerBoard(z->nastenky, ii, std::move(b));
+    Nastenka* kept = registerBoard(z->nastenky, ii, std::move(b));
+    z->spokes.markMoved(kept);
+    return kept;
 }
 
 // first + n * step, saturated at the int range (only reachable with absurd settings).
@@ -56,7 +58,7 @@ static Point slot(Point first, Point step, long long n) {
 
 void Nastenka::recomputeLast() {
     last = slot(first, medzera, static_cast<long long>(edgess.size()));
-    if (ownerBox) ownerBox->stale = true;
+    if (ownerBox) ownerBox->markMoved(this);
 }
 
 // A stable sort leaves a list in penalty order as it is: skip the relinking then.

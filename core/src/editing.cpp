@@ -5,6 +5,7 @@
 #include <set>
 
 #include "kelvara/graph.h"
+#include "owner_index.h"
 
 namespace kelvara {
 

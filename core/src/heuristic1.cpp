@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "kelvara/graph.h"
+#include "owner_index.h"
 
 namespace kelvara {
 
@@ -104,6 +105,7 @@ void Graph::Dijkstra() {
     OrderEdges();
     for (Edge* e : sortedEdges) SeedEdge(e);
     resetRouted();
+    OwnerPass owners(*this);
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
         Route(e);
@@ -115,12 +117,50 @@ void Graph::Dijkstra() {
     for (Edge* e : sortedEdges) UpdatePenality(e);
 }
 
+void Graph::attachOwners() {
+    if (plain) return;
+    if (!ownerIndex_) ownerIndex_ = std::make_unique<OwnerIndex>();
+    std::vector<OwnerIndex::Owner> owners;
+    ownerZhluks_.clear();
+    for (auto& kv : zhluks) {
+        ownerZhluks_.push_back(kv.second.get());
+        owners.push_back({kv.second->centroid, &kv.second->nastenky, &kv.second->spokes});
+    }
+    for (Node* v : nodeList()) owners.push_back({centre(v), &v->nastenky, &v->spokes});
+    ownerIndex_->attach(std::move(owners), routedCell_);
+}
+
+void Graph::detachOwners() {
+    if (ownerIndex_) ownerIndex_->detach();
+    ownerZhluks_.clear();
+}
+
+template <class FZ, class FV>
+bool Graph::forOwnersNear(Point a, Point b, bool clusters, bool vertices, FZ fz, FV fv) const {
+    const int nz = static_cast<int>(ownerZhluks_.size());
+    if (!plain && ownerIndex_ && ownerIndex_->attached()) {
+        const int lo = clusters ? 0 : nz;
+        const int hi = vertices ? nz + static_cast<int>(nodeList().size()) : nz;
+        if (ownerIndex_->candidates(a, b, lo, hi, ownersNear_)) {
+            for (int s : ownersNear_)
+                if (!(s < nz ? fz(ownerZhluks_[s]) : fv(nodeList()[s - nz]))) return false;
+            return true;
+        }
+    }
+    if (clusters)
+        for (const auto& kv : zhluks)
+            if (!fz(kv.second.get())) return false;
+    if (vertices)
+        for (Node* v : nodeList())
+            if (!fv(v)) return false;
+    return true;
+}
+
 std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, bool all) {
     std::list<Zhluk*> result;
     const SegmentProbe probe(a->point, b->point, !plain);
-    for (auto& kv : zhluks) {
-        Zhluk* z = kv.second.get();
-        if (!ownerMayBeCut(probe, z->centroid, z->nastenky, z->spokes)) continue;
+    auto visit = [&](Zhluk* z) {
+        if (!ownerMayBeCut(probe, z->centroid, z->nastenky, z->spokes)) return true;
         for (auto& bk : z->nastenky) {
             Nastenka* board = bk.second.get();
             if (!cutsSpoke(probe, board->last, z->centroid)) continue;
@@ -131,7 +171,9 @@ std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, 
                 result.push_back(z);
             }
         }
-    }
+        return true;
+    };
+    forOwnersNear(a->point, b->point, true, false, visit, [](Node*) { return true; });
     result.unique();
     return result;
 }
@@ -139,10 +181,10 @@ std::list<Zhluk*> Graph::isShortestZ(const VPoint* a, const VPoint* b, Edge* e, 
 std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, bool all) {
     std::list<Node*> result;
     const SegmentProbe probe(a->point, b->point, !plain);
-    for (Node* v : nodeList()) {
-        if (passedOver(v, a->point, b->point, e) || (!all && v->inZhluk != -1)) continue;
+    auto visit = [&](Node* v) {
+        if (passedOver(v, a->point, b->point, e) || (!all && v->inZhluk != -1)) return true;
         Point c = centre(v);
-        if (!ownerMayBeCut(probe, c, v->nastenky, v->spokes)) continue;
+        if (!ownerMayBeCut(probe, c, v->nastenky, v->spokes)) return true;
         for (auto& bk : v->nastenky) {
             Nastenka* board = bk.second.get();
             if (!cutsSpoke(probe, board->last, c)) continue;
@@ -153,7 +195,9 @@ std::list<Node*> Graph::isShortestV(const VPoint* a, const VPoint* b, Edge* e, b
                 result.push_back(v);
             }
         }
-    }
+        return true;
+    };
+    forOwnersNear(a->point, b->point, false, true, [](Zhluk*) { return true; }, visit);
     result.unique();
     return result;
 }
@@ -186,21 +230,19 @@ bool Graph::segmentClear(Point a, Point b, const Edge* e, BlockingSpokes* recent
             if (cutsSpoke(probe, bk.second->last, c)) return bk.second.get();
         return nullptr;
     };
-    for (const auto& kv : zhluks) {
-        const Zhluk* z = kv.second.get();
-        if (const Nastenka* board = cutBoard(z->centroid, z->nastenky, z->spokes)) {
-            if (recent) recent->note(board, z->centroid, nullptr);
-            return false;
-        }
-    }
-    for (const Node* v : nodeList()) {
-        if (passedOver(v, a, b, e)) continue;
-        if (const Nastenka* board = cutBoard(centre(v), v->nastenky, v->spokes)) {
-            if (recent) recent->note(board, centre(v), v);
-            return false;
-        }
-    }
-    return true;
+    return forOwnersNear(
+        a, b, true, true,
+        [&](const Zhluk* z) {
+            const Nastenka* board = cutBoard(z->centroid, z->nastenky, z->spokes);
+            if (board && recent) recent->note(board, z->centroid, nullptr);
+            return !board;
+        },
+        [&](const Node* v) {
+            if (passedOver(v, a, b, e)) return true;
+            const Nastenka* board = cutBoard(centre(v), v->nastenky, v->spokes);
+            if (board && recent) recent->note(board, centre(v), v);
+            return !board;
+        });
 }
 
 std::vector<VPoint> Graph::SimpleFind(const VPoint* a, const VPoint* b, std::list<Zhluk*> lz, Edge* e) {

@@ -47,6 +47,7 @@ struct Obstacle {
 };
 
 class VisibilityIndex;
+class OwnerIndex;
 namespace h3 {
 class Router;
 class CrossingIndex;
@@ -255,6 +256,28 @@ private:
     };
     // SegmentClear, trying the recent blocking spokes first and noting a new one.
     bool segmentClear(Point a, Point b, const Edge* e, BlockingSpokes* recent) const;
+
+    // The spoke tests during a routing pass visit only the owners the owner index finds: the
+    // clusters (slots from 0, ascending id), then the vertices (ascending id). Pruning only.
+    void attachOwners();
+    void detachOwners();
+    class OwnerPass {  // the index is attached while one lives (not in plain mode)
+    public:
+        explicit OwnerPass(Graph& g) : g_(g) { g_.attachOwners(); }
+        ~OwnerPass() { g_.detachOwners(); }
+        OwnerPass(const OwnerPass&) = delete;
+        OwnerPass& operator=(const OwnerPass&) = delete;
+
+    private:
+        Graph& g_;
+    };
+    // Calls fz for each cluster, then fv for each vertex, that may own a spoke the segment a-b
+    // cuts (every one without the index), in ascending id order, until one returns false.
+    template <class FZ, class FV>
+    bool forOwnersNear(Point a, Point b, bool clusters, bool vertices, FZ fz, FV fv) const;
+    std::unique_ptr<OwnerIndex> ownerIndex_;
+    std::vector<Zhluk*> ownerZhluks_;
+    mutable std::vector<int> ownersNear_;
     // The owners whose spokes blocked SegmentClear last (a place in nodeList(), a cluster id),
     // tried first by the next test; any place or id is safe, a wrong one only costs a test.
     mutable size_t blockingVertex_ = SIZE_MAX;

@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kelvara/point.h"
@@ -45,6 +46,14 @@ struct SpokeBox {
     bool stale = true;
     Point centre;
     long long x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    // While an owner index files this owner: its place there, and the index's list of boards
+    // whose spokes moved since they were filed (a board may be listed more than once).
+    int slot = -1;
+    std::vector<std::pair<int, const Nastenka*>>* moved = nullptr;
+    void markMoved(const Nastenka* board) {
+        stale = true;
+        if (moved) moved->emplace_back(slot, board);
+    }
 };
 
 struct Node {

@@ -1,0 +1,172 @@
+// The owner index: spokes filed along their lines in a grid, and by slope and intercept.
+#include "owner_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelvara/board.h"
+#include "routed_grid.h"
+
+namespace kelvara {
+
+namespace {
+// Slope or intercept in steps of 0.1. Ten times a float is exact in double, so two values less
+// than 0.1 apart fall in the same or neighbouring steps. Huge intercepts share the end steps.
+long long lineStep(float v) {
+    return static_cast<long long>(std::clamp(std::floor(10.0 * static_cast<double>(v)), -1e17, 1e17));
+}
+}  // namespace
+
+void OwnerIndex::attach(std::vector<Owner> owners, long long cell) {
+    detach();
+    owners_ = std::move(owners);
+    if (owners_.empty()) return;
+    // The grid covers the spokes as they are now; spokes that grow past it are filed in the
+    // border cells, which a walk past the border visits too (both clamp alike).
+    long long x0 = owners_[0].centre.x, x1 = x0, y0 = owners_[0].centre.y, y1 = y0;
+    for (const Owner& o : owners_) {
+        x0 = std::min<long long>(x0, o.centre.x), x1 = std::max<long long>(x1, o.centre.x);
+        y0 = std::min<long long>(y0, o.centre.y), y1 = std::max<long long>(y1, o.centre.y);
+        for (const auto& kv : *o.boards) {
+            const Point& l = kv.second->last;
+            x0 = std::min<long long>(x0, l.x), x1 = std::max<long long>(x1, l.x);
+            y0 = std::min<long long>(y0, l.y), y1 = std::max<long long>(y1, l.y);
+        }
+    }
+    cell_ = std::max<long long>(cell, 64);
+    while (((x1 - x0) / cell_ + 3) * ((y1 - y0) / cell_ + 3) > (1 << 18)) cell_ *= 2;
+    originX_ = static_cast<double>(x0 - cell_);
+    originY_ = static_cast<double>(y0 - cell_);
+    cols_ = (x1 - x0) / cell_ + 3;
+    rows_ = (y1 - y0) / cell_ + 3;
+    cells_.assign(static_cast<size_t>(cols_ * rows_), {});
+    seen_.assign(owners_.size(), 0);
+    query_ = 0;
+    for (size_t i = 0; i < owners_.size(); ++i) {
+        SpokeBox* box = owners_[i].box;
+        box->slot = static_cast<int>(i);
+        box->moved = &moved_;
+        for (const auto& kv : *owners_[i].boards) addSpoke(static_cast<int>(i), kv.second.get());
+    }
+}
+
+void OwnerIndex::detach() {
+    for (Owner& o : owners_) {
+        o.box->moved = nullptr;
+        o.box->slot = -1;
+    }
+    owners_.clear();
+    spokes_.clear();
+    spokeOf_.clear();
+    moved_.clear();
+    cells_.clear();
+    lines_.clear();
+    seen_.clear();
+}
+
+// Calls f(cell number) for the cells the band meets, clamped to the grid.
+template <class F>
+void OwnerIndex::forCells(const GridBand& band, F f) const {
+    GridBand shifted = band;
+    shifted.ax -= originX_, shifted.bx -= originX_, shifted.ay -= originY_, shifted.by -= originY_;
+    long long last = -1;
+    cellsAlong(shifted, cell_, [&](long long cx, long long cy) {
+        const long long n = std::clamp(cy, 0LL, rows_ - 1) * cols_ + std::clamp(cx, 0LL, cols_ - 1);
+        if (n == last) return;  // clamped past the border: the same cell again
+        last = n;
+        f(static_cast<uint32_t>(n));
+    });
+}
+
+void OwnerIndex::addSpoke(int owner, const Nastenka* board) {
+    spokeOf_[board] = spokes_.size();
+    spokes_.push_back(Spoke{owner, board, {}, false, {}});
+    file(spokes_.back());
+}
+
+void OwnerIndex::file(Spoke& s) {
+    const Point centre = owners_[s.owner].centre, slot = s.board->last;
+    s.cells.clear();
+    forCells(filedBand(slot, centre), [&](uint32_t n) {
+        if (s.cells.empty() || s.cells.back() != n) s.cells.push_back(n);
+    });
+    std::sort(s.cells.begin(), s.cells.end());
+    s.cells.erase(std::unique(s.cells.begin(), s.cells.end()), s.cells.end());
+    for (uint32_t n : s.cells) cells_[n].push_back(s.owner);
+    const Line line = Graph::MakeLine(slot, centre);  // as the spoke test forms it
+    s.hasLine = !line.vertical;
+    if (s.hasLine) {
+        s.line = {lineStep(line.k), lineStep(line.q)};
+        lines_[s.line].push_back(s.owner);
+    }
+}
+
+void OwnerIndex::unfile(const Spoke& s) {
+    auto drop = [&s](std::vector<int>& v) {
+        auto it = std::find(v.begin(), v.end(), s.owner);
+        if (it == v.end()) return;
+        *it = v.back();
+        v.pop_back();
+    };
+    for (uint32_t n : s.cells) drop(cells_[n]);
+    if (s.hasLine) {
+        auto it = lines_.find(s.line);
+        if (it != lines_.end()) {
+            drop(it->second);
+            if (it->second.empty()) lines_.erase(it);
+        }
+    }
+}
+
+void OwnerIndex::refileMoved() {
+    for (const auto& [owner, board] : moved_) {
+        auto it = spokeOf_.find(board);
+        if (it == spokeOf_.end()) {
+            addSpoke(owner, board);  // a board made during the pass
+            continue;
+        }
+        Spoke& s = spokes_[it->second];
+        if (s.cells.empty() && !s.hasLine) continue;  // listed twice: already filed anew
+        unfile(s);
+        s.cells.clear();
+        s.hasLine = false;
+    }
+    for (const auto& [owner, board] : moved_) {
+        Spoke& s = spokes_[spokeOf_[board]];
+        if (s.cells.empty() && !s.hasLine) file(s);
+    }
+    moved_.clear();
+}
+
+bool OwnerIndex::candidates(Point a, Point b, int lo, int hi, std::vector<int>& out) {
+    out.clear();
+    if (a == b) return true;  // a point cuts no spoke
+    const GridBand band = queryBand(a, b);
+    if (band.everything || owners_.empty()) return false;
+    refileMoved();
+    if (++query_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        query_ = 1;
+    }
+    auto take = [&](const std::vector<int>& slots) {
+        for (int s : slots) {
+            if (s < lo || s >= hi || seen_[s] == query_) continue;
+            seen_[s] = query_;
+            out.push_back(s);
+        }
+    };
+    forCells(band, [&](uint32_t n) { take(cells_[n]); });
+    const Line line = Graph::MakeLine(a, b);
+    if (!line.vertical) {
+        const long long K = lineStep(line.k), Q = lineStep(line.q);
+        for (long long k = K - 1; k <= K + 1; ++k)
+            for (long long q = Q - 1; q <= Q + 1; ++q) {
+                auto it = lines_.find({k, q});
+                if (it != lines_.end()) take(it->second);
+            }
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+}  // namespace kelvara
