@@ -1,6 +1,7 @@
 // Heuristic 2: the pass (Algorithm2, Dijkstra2) and the best-first route construction (Route2).
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_set>
@@ -13,6 +14,23 @@ namespace {
 
 // Lowest score first. The open list is kept with a stable sort, so equal scores keep their order.
 bool compare_vpoint(const VPoint* x, const VPoint* y) { return x->penality < y->penality; }
+
+// A candidate of the search. `seq` numbers its append to open: open, stably sorted by score after
+// every expansion, is thus in (score, seq) order. `bound` marks a score still without the
+// candidate's own crossings, a lower bound of its full score (see Route2).
+struct Candidate : VPoint {
+    uint64_t seq = 0;
+    bool bound = false;
+    long slot = -1;  // where its segment's crossing terms are kept (Graph::crossingTerms)
+};
+Candidate* cand(VPoint* v) { return static_cast<Candidate*>(v); }
+const Candidate* cand(const VPoint* v) { return static_cast<const Candidate*>(v); }
+
+bool byScoreThenSeq(const VPoint* x, const VPoint* y) {
+    if (x->penality < y->penality) return true;
+    if (y->penality < x->penality) return false;
+    return cand(x)->seq < cand(y)->seq;
+}
 
 bool sameBoardPoint(const VPoint* x, const VPoint* y) {
     if (x->NastenkaId != y->NastenkaId) return false;
@@ -40,17 +58,26 @@ std::vector<VPoint> Graph::clusterBoardsSeenFrom(Zhluk* z, Point from, const Nod
     return seen;
 }
 
-void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings) {
-    const bool indexed = routing_ == e;
-    head = chainSegment(c, e, indexed, withCrossings);
+void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings, long slot) {
+    head = chainSegment(c, e, routing_ == e, withCrossings, slot);
+    scoreFromHead(c, head, e, withCrossings);
+}
+
+void Graph::scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bool withCrossings) {
     chainScratch_.clear();
     chainScratch_.push_back(&head);
     for (const VPoint* x = c->prev; x->prev; x = x->prev) {
         auto it = chainSegments_.find(x);
-        if (it == chainSegments_.end()) it = chainSegments_.emplace(x, chainSegment(x, e, indexed)).first;
+        if (it == chainSegments_.end()) it = chainSegments_.emplace(x, chainSegment(x, e, routing_ == e)).first;
         chainScratch_.push_back(&it->second);
     }
     scoreChain(c, e, 0.0f, chainScratch_, withCrossings);
+}
+
+void Graph::finishScore(VPoint* c, const Edge* e, long slot) {
+    ChainSegment& head = chainSegments_.at(c);
+    head.crossings = chainSegment(c, e, routing_ == e, true, slot).crossings;
+    scoreFromHead(c, head, e, true);
 }
 
 void Graph::Algorithm2() {
@@ -98,14 +125,15 @@ void Graph::Dijkstra2() {
 void Graph::Route2(Edge* e) {
     if (e->points.size() < 2) return;
     // Candidates live in this pool for the call; the route is copied into the edge at the end.
-    std::deque<VPoint> pool;
+    std::deque<Candidate> pool;
     VPoint S = e->points.front(), T = e->points.back();
     S.prev = nullptr;
     T.prev = nullptr;
     Node* a = e->a;
     Node* b = e->b;
-    auto make = [&](const VPoint& v) {
-        pool.push_back(v);
+    auto make = [&](const VPoint& v) -> VPoint* {
+        pool.emplace_back();
+        static_cast<VPoint&>(pool.back()) = v;
         return &pool.back();
     };
 
@@ -123,7 +151,9 @@ void Graph::Route2(Edge* e) {
     auto boardKey = [](const VPoint* v) {
         return v->a ? std::make_tuple(0, v->a->id, v->NastenkaId) : std::make_tuple(1, v->z->id, v->NastenkaId);
     };
+    uint64_t appended = 0, sortedUpTo = 0;  // appends to open in all, and before the last sort
     auto openPush = [&](VPoint* v) {
+        cand(v)->seq = ++appended;
         open.push_back(v);
         if (!rivalsValid) return;
         if (!v->a == !v->z) {
@@ -188,7 +218,39 @@ void Graph::Route2(Edge* e) {
         for (auto it = out.rbegin(); it != out.rend(); ++it) openPush(*it);
     }
 
-    open.sort(compare_vpoint);
+    // Without crossings a score is a lower bound of the full one (Ku >= 0: the crossing term only
+    // raises the sum in combine, and rounding is monotone). A candidate without a rival for its
+    // board keeps that bound until it comes to the front of open or meets a rival, and most never
+    // do; the front is always fully scored, so open's first element is the one the full scores
+    // put first (a bound at or below every other score and full is that score).
+    const bool lazy = !plain && settings.Ku >= 0.0f;
+    auto settle = [&](VPoint* x) {
+        if (!cand(x)->bound) return;
+        finishScore(x, e, cand(x)->slot);
+        cand(x)->bound = false;
+    };
+    auto sortOpen = [&] {
+        if (plain) {
+            open.sort(compare_vpoint);
+            return;
+        }
+        open.sort(byScoreThenSeq);
+        while (!open.empty() && cand(open.front())->bound) {
+            VPoint* f = open.front();
+            settle(f);  // its score rose: move it to its place among the others, which are in order
+            auto to = std::find_if(std::next(open.begin()), open.end(), [&](const VPoint* y) { return byScoreThenSeq(f, y); });
+            open.splice(to, open, open.begin());
+        }
+        sortedUpTo = appended;
+    };
+    // Whether x lies after y in open as the full scores order it: the part sorted last by
+    // (score, seq), then the candidates appended since, in the order of their appends.
+    auto listAfter = [&](const VPoint* x, const VPoint* y) {
+        const bool xNew = cand(x)->seq > sortedUpTo, yNew = cand(y)->seq > sortedUpTo;
+        if (xNew != yNew) return xNew;
+        return xNew ? cand(x)->seq > cand(y)->seq : byScoreThenSeq(y, x);
+    };
+    sortOpen();
     auto atEnd = [&](const VPoint* F) {
         if (F->a) return F->a->id == b->id;
         if (F->z)
@@ -236,20 +298,36 @@ void Graph::Route2(Edge* e) {
             c.z = s->nas->zid != -1 ? zhlukById(s->nas->zid) : nullptr;
             c.NastenkaId = s->nas->id;
             c.prev = P;
+            // One slot per sight line and direction: the pair's id and which of its two records.
+            const long slot = s->id < 0 ? -1 : 2L * s->id + (s->twin && std::less<const Sused*>()(s->twin, s) ? 1 : 0);
             const std::vector<Slot>* slots = nullptr;
             if (rivalsValid) {
                 auto r = rivals.find(boardKey(&c));
                 slots = r != rivals.end() && !r->second.empty() ? &r->second : nullptr;
             }
+            if (lazy) {  // rivals are compared by their full scores
+                if (slots)
+                    for (Slot o : *slots) settle(*o);
+                else if (!rivalsValid)
+                    for (VPoint* o : open)
+                        if (sameBoardPoint(o, &c)) settle(o);
+            }
+            bool keepBound = false;
             if (slots && settings.Ku >= 0.0f) {
                 // Crossings only raise a score: a candidate whose score without them reaches
                 // every rival's would be dropped anyway, so its crossings need not be found.
-                scoreCandidate(&c, head, e, false);
+                scoreCandidate(&c, head, e, false, slot);
                 if (std::all_of(slots->begin(), slots->end(), [&](Slot o) { return (*o)->penality <= c.penality; }))
                     continue;
             }
-            if (plain) UpdatePenality(&c, e, 0.0f);
-            else scoreCandidate(&c, head, e);
+            if (plain) {
+                UpdatePenality(&c, e, 0.0f);
+            } else if (lazy && !slots && rivalsValid) {  // no rival: it is kept, at its bound for now
+                scoreCandidate(&c, head, e, false, slot);
+                keepBound = true;
+            } else {
+                scoreCandidate(&c, head, e, true, slot);
+            }
             // A rival for the same board: the last one in open's order that scores higher gives way.
             Slot worse = open.end();
             bool sameFound = false;
@@ -262,20 +340,23 @@ void Graph::Route2(Edge* e) {
                 for (auto it = open.begin(); it != open.end(); ++it)
                     if (sameBoardPoint(*it, &c)) {
                         sameFound = true;
-                        if ((*it)->penality > c.penality) worse = it;
+                        if ((*it)->penality > c.penality && (!lazy || worse == open.end() || listAfter(*it, *worse)))
+                            worse = it;
                     }
             }
             if (sameFound && worse == open.end()) continue;
             if (worse != open.end()) openErase(worse);
             VPoint* kept = make(c);
             if (!plain) chainSegments_[kept] = std::move(head);  // its children's chains reuse it
+            cand(kept)->bound = keepBound;
+            cand(kept)->slot = slot;
             openPush(kept);
         }
         if (!inClosed(N)) {
             closed.push_back(N);
             closedSet.insert(N);
         }
-        open.sort(compare_vpoint);
+        sortOpen();
     }
 
     chainSegments_.clear();

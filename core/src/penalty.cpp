@@ -11,6 +11,7 @@ namespace kelvara {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kRowSegments = 256;  // routed segments tried in a row rather than through the grid
 
 // Length over reference distance. When the reference is 0 (both ends on one centre) the
 // reference counts as one unit, so a route of length 0 scores 1 like a straight edge.
@@ -63,11 +64,14 @@ Edge* Graph::UpdatePenality(Edge* e) const {
     return e;
 }
 
-Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings) const {
+Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings,
+                                        long slot) const {
     ChainSegment s;
     const VPoint* P = c->prev;
-    if (withCrossings)
-        crossingsAhead(e, indexed, routed_.size(), c->point, P->point,
+    if (withCrossings && indexed && slot >= 0)
+        s.crossings = crossingTerms(static_cast<size_t>(slot), c->point, P->point);
+    else if (withCrossings)
+        crossingsAhead(e, indexed, 0, routed_.size(), c->point, P->point,
                        [&](Edge*, Point, float theta) { s.crossings.push_back((kPi / 2) / theta); });
     s.length = Dist(c->point, P->point);
     s.bendAtPrev = kPi / ComputeU(c->point, P->point, P->prev ? P->prev->point : centre(e->a));
@@ -81,11 +85,22 @@ void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<co
     float crossSum = 0.0f;
     size_t crossings = 0;
     for (const ChainSegment* s : segs) {
-        if (!withCrossings) break;
+        if (!withCrossings) {
+            crossings += s->crossings.size();  // the segments whose crossings are known
+            continue;
+        }
         for (double term : s->crossings) crossSum = addRounded(crossSum, term);
         crossings += s->crossings.size();
     }
     float U = crossings ? crossSum / static_cast<float>(crossings) : 0.0f;
+    if (!withCrossings) {
+        // A bound of U: every term is (pi/2) / an angle of at most float(pi), so at least
+        // 0.49999998, and n float additions lose less than n * 2^-24 of the sum; with a crossing
+        // known in the chain and fewer than 80 000 crossings in all, U is above 0.49. The
+        // unknown crossings are those of the newest segment with the routed segments of a pass.
+        const bool counted = !plain && routing_ == e;
+        U = counted && crossings && crossings + routedSegs_.size() < 80000 ? 0.49f : 0.0f;
+    }
 
     float length = Dist(p->point, B) + pen;
     const VPoint* lastInChain = p;
@@ -120,18 +135,33 @@ float Graph::Quality() const {
     return sum / static_cast<float>(edges.size());
 }
 
+const std::vector<double>& Graph::crossingTerms(size_t slot, Point u, Point v) const {
+    if (slot >= segmentTerms_.size()) segmentTerms_.resize(slot + 1);
+    SegmentTerms& c = segmentTerms_[slot];
+    if (c.u != u || c.v != v || c.upTo > routed_.size()) {  // another segment over this sight line
+        c.u = u, c.v = v, c.upTo = 0;
+        c.terms.clear();
+    }
+    if (c.upTo < routed_.size()) {
+        crossingsAhead(nullptr, true, c.upTo, routed_.size(), u, v,
+                       [&](Edge*, Point, float theta) { c.terms.push_back((kPi / 2) / theta); });
+        c.upTo = routed_.size();
+    }
+    return c.terms;
+}
+
 void Graph::noteRouted(Edge* e) {
     const uint32_t rank = static_cast<uint32_t>(routed_.size());
     routed_.push_back(e);
-    if (e->points.size() < 2) return;
     auto s = e->points.begin();
-    for (auto t = std::next(s); t != e->points.end(); ++s, ++t) {
+    for (auto t = s == e->points.end() ? s : std::next(s); t != e->points.end(); ++s, ++t) {
         const uint32_t id = static_cast<uint32_t>(routedSegs_.size());
         routedSegs_.push_back(RoutedSegment{rank, s->point, t->point});
         routedStamp_.push_back(0);
         const GridBand band = filedBand(s->point, t->point);
         cellsAlong(band, routedCell_, [&](long long cx, long long cy) { routedCells_[cellKey(cx, cy)].push_back(id); });
     }
+    routedFirstSeg_.push_back(static_cast<uint32_t>(routedSegs_.size()));
 }
 
 void Graph::resetRouted() {
@@ -140,11 +170,13 @@ void Graph::resetRouted() {
     routedCells_.clear();
     routedStamp_.clear();
     routedQuery_ = 0;
+    routedFirstSeg_.assign(1, 0);
+    segmentTerms_.clear();
     // Cells one vertex clearance wide: long segments are filed along their line, not by box.
     routedCell_ = std::max<long long>(256, std::abs(settings.width) + 2LL * std::abs(settings.okrajE));
 }
 
-bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& out) const {
+bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out) const {
     out.clear();
     const GridBand band = queryBand(u, v);
     if (band.everything) return false;
@@ -152,22 +184,28 @@ bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& ou
         std::fill(routedStamp_.begin(), routedStamp_.end(), 0);
         routedQuery_ = 1;
     }
+    const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
     cellsAlong(band, routedCell_, [&](long long cx, long long cy) {
         auto it = routedCells_.find(cellKey(cx, cy));
         if (it == routedCells_.end()) return;
-        for (uint32_t id : it->second) {
+        // A cell lists its segments by ascending id, so the wanted ranks are one run of it.
+        const std::vector<uint32_t>& ids = it->second;
+        auto from = lo ? std::lower_bound(ids.begin(), ids.end(), lo) : ids.begin();
+        for (auto k = from; k != ids.end() && *k < hi; ++k) {
+            const uint32_t id = *k;
             if (routedStamp_[id] == routedQuery_) continue;
             routedStamp_[id] = routedQuery_;
             const RoutedSegment& rs = routedSegs_[id];
-            if (rs.rank < limit && boxesMeet(u, v, rs.s, rs.t)) out.push_back(id);
+            if (boxesMeet(u, v, rs.s, rs.t)) out.push_back(id);
         }
     });
     std::sort(out.begin(), out.end());  // routing order, then polyline order, as the plain loop visits them
     return true;
 }
 
-void Graph::crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, Point v,
-                           const std::function<void(Edge*, Point, float)>& found) const {
+template <class Found>
+void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t limit, Point u, Point v,
+                           Found&& found) const {
     const Line uv = MakeLine(u, v);
     auto test = [&](Edge* f, Point s, Point t) {
         if (!plain && !boxesMeet(u, v, s, t)) return;
@@ -176,11 +214,13 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, P
         found(f, X, crossingAngle(u, X, s, t));
     };
     if (indexed) {
-        if (routedNear(u, v, limit, near_)) {
+        const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
+        // A few segments (those routed since a kept segment was last asked for) are cheaper to
+        // try in a row than to find through the grid.
+        if (hi - lo > kRowSegments && routedNear(u, v, first, limit, near_)) {
             for (uint32_t id : near_) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
         } else {
-            for (const RoutedSegment& rs : routedSegs_)
-                if (rs.rank < limit) test(routed_[rs.rank], rs.s, rs.t);
+            for (uint32_t id = lo; id < hi; ++id) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
         }
         return;
     }
@@ -198,7 +238,7 @@ void Graph::RecordCrossings(Edge* E) {
     const bool indexed = !plain && !routed_.empty() && routed_.back() == E;
     auto u = E->points.begin();
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
-        crossingsAhead(E, indexed, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
+        crossingsAhead(E, indexed, 0, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
                        [&](Edge* F, Point X, float angle) { addCrossingRecord(maxupid, E, F, X, angle); });
 }
 

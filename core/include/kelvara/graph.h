@@ -253,13 +253,20 @@ private:
         float length = 0.0f;
         double bendAtPrev = 0.0;
     };
-    ChainSegment chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings = true) const;
+    // `slot` names the sight line c was reached over (-1: none), where the crossing terms of the
+    // segment are kept for the pass (see crossingTerms).
+    ChainSegment chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings = true,
+                              long slot = -1) const;
     // Without crossings the crossing term is 0, which with Ku >= 0 bounds the score from below.
     void scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<const ChainSegment*>& segs,
                     bool withCrossings = true) const;
     // Scores candidate c (not yet kept) from its own segment and its predecessors' cached ones;
     // without crossings, only the lower bound (c's own crossings are then left uncomputed).
-    void scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings = true);
+    void scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings = true, long slot = -1);
+    // Completes the score of a kept candidate that was left at its bound: finds its own segment's
+    // crossings (kept with its segment) and scores it again, as scoreCandidate would have.
+    void finishScore(VPoint* c, const Edge* e, long slot);
+    void scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bool withCrossings);
     std::unordered_map<const VPoint*, ChainSegment> chainSegments_;
     std::vector<const ChainSegment*> chainScratch_;
 
@@ -298,15 +305,29 @@ private:
     void noteRouted(Edge* e);
     // Every crossing (Intersectp) of the segment u-v with the polylines of the edges ahead of e,
     // in routing order and polyline order: found(edge, point, smaller angle). `indexed` uses the
-    // grid of the first `limit` routed edges instead of walking sortedEdges.
-    void crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, Point v,
-                        const std::function<void(Edge*, Point, float)>& found) const;
+    // grid of the routed edges ranked from `first` up to, not including, `limit` instead of
+    // walking sortedEdges (which needs `first` 0).
+    template <class Found>
+    void crossingsAhead(const Edge* e, bool indexed, size_t first, size_t limit, Point u, Point v,
+                        Found&& found) const;
     void resetRouted();
-    // Ids of routed segments of edges ranked below `limit` that can cross u-v, ascending; false
-    // when the segment is too steep for the grid (then every segment must be tried).
-    bool routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& out) const;
+    // Ids of routed segments of edges ranked from `first` below `limit` that can cross u-v,
+    // ascending; false when the segment is too steep for the grid (then every segment must be tried).
+    bool routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out) const;
+    // The crossing terms of the candidate segment u-v with all edges routed so far in the pass, in
+    // routing and polyline order. They depend only on the two points and on the routed polylines,
+    // which a pass only appends to; so they are kept in `slot` (one per sight line and direction)
+    // with the segment's points, and extended by the edges routed since, while the points agree.
+    const std::vector<double>& crossingTerms(size_t slot, Point u, Point v) const;
+    struct SegmentTerms {
+        Point u, v;
+        size_t upTo = 0;  // the terms cover the routed edges ranked below this
+        std::vector<double> terms;
+    };
+    mutable std::vector<SegmentTerms> segmentTerms_;
     std::vector<Edge*> routed_;
-    std::vector<RoutedSegment> routedSegs_;  // routing order, then polyline order
+    std::vector<uint32_t> routedFirstSeg_{0};  // by rank: the id of the edge's first segment; then the end
+    std::vector<RoutedSegment> routedSegs_;    // routing order, then polyline order
     std::unordered_map<long long, std::vector<uint32_t>> routedCells_;
     long long routedCell_ = 1024;
     mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
