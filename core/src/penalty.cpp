@@ -11,18 +11,13 @@ namespace kelvara {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr uint32_t kRowSegments = 256;  // routed segments tried in a row rather than through the grid
+constexpr uint32_t kRowSegments = 32;  // routed segments tried in a row rather than through the grid
 
 // Length over reference distance. When the reference is 0 (both ends on one centre) the
 // reference counts as one unit, so a route of length 0 scores 1 like a straight edge.
 float lengthTerm(float length, float reference) {
     if (reference == 0.0f) return length == 0.0f ? 1.0f : length;
     return length / reference;
-}
-
-long long cellKey(long long cx, long long cy) {
-    unsigned long long hi = static_cast<unsigned long long>(cx) << 32;  // unsigned: negative cells shift too
-    return static_cast<long long>(hi ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL));
 }
 
 // sum + term with the addition in double and one rounding to float, as every penalty sum is formed.
@@ -159,7 +154,7 @@ void Graph::noteRouted(Edge* e) {
         routedSegs_.push_back(RoutedSegment{rank, s->point, t->point});
         routedStamp_.push_back(0);
         const GridBand band = filedBand(s->point, t->point);
-        cellsAlong(band, routedCell_, [&](long long cx, long long cy) { routedCells_[cellKey(cx, cy)].push_back(id); });
+        cellsAlong(band, routedCell_, [&](long long cx, long long cy) { routedCells_[routedCellAt(cx, cy)].push_back(id); });
     }
     routedFirstSeg_.push_back(static_cast<uint32_t>(routedSegs_.size()));
 }
@@ -167,13 +162,34 @@ void Graph::noteRouted(Edge* e) {
 void Graph::resetRouted() {
     routed_.clear();
     routedSegs_.clear();
-    routedCells_.clear();
     routedStamp_.clear();
     routedQuery_ = 0;
     routedFirstSeg_.assign(1, 0);
     segmentTerms_.clear();
     // Cells one vertex clearance wide: long segments are filed along their line, not by box.
     routedCell_ = std::max<long long>(256, std::abs(settings.width) + 2LL * std::abs(settings.okrajE));
+    // The grid spans the vertices' box and a few cells around it (boards and cluster exits lie
+    // near their vertices); at most 1024 cells a side, larger cells beyond that.
+    long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const auto& kv : nodes) {
+        const long long x = kv.second->x, y = kv.second->y;
+        x0 = any ? std::min(x0, x) : x, y0 = any ? std::min(y0, y) : y;
+        x1 = any ? std::max(x1, x) : x, y1 = any ? std::max(y1, y) : y;
+        any = true;
+    }
+    const long long margin = 4 * routedCell_ + std::abs(settings.width) + std::abs(settings.height);
+    x0 -= margin, y0 -= margin, x1 += margin, y1 += margin;
+    routedCell_ = std::max(routedCell_, std::max(x1 - x0, y1 - y0) / 1024 + 1);
+    routedX0_ = x0 / routedCell_ - 1, routedY0_ = y0 / routedCell_ - 1;
+    routedNx_ = x1 / routedCell_ + 2 - routedX0_, routedNy_ = y1 / routedCell_ + 2 - routedY0_;
+    routedCells_.assign(static_cast<size_t>(routedNx_ * routedNy_), {});
+}
+
+size_t Graph::routedCellAt(long long cx, long long cy) const {
+    cx = std::clamp(cx - routedX0_, 0LL, routedNx_ - 1);
+    cy = std::clamp(cy - routedY0_, 0LL, routedNy_ - 1);
+    return static_cast<size_t>(cy * routedNx_ + cx);
 }
 
 bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out) const {
@@ -186,10 +202,8 @@ bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector
     }
     const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
     cellsAlong(band, routedCell_, [&](long long cx, long long cy) {
-        auto it = routedCells_.find(cellKey(cx, cy));
-        if (it == routedCells_.end()) return;
         // A cell lists its segments by ascending id, so the wanted ranks are one run of it.
-        const std::vector<uint32_t>& ids = it->second;
+        const std::vector<uint32_t>& ids = routedCells_[routedCellAt(cx, cy)];
         auto from = lo ? std::lower_bound(ids.begin(), ids.end(), lo) : ids.begin();
         for (auto k = from; k != ids.end() && *k < hi; ++k) {
             const uint32_t id = *k;

@@ -328,8 +328,11 @@ private:
     std::vector<Edge*> routed_;
     std::vector<uint32_t> routedFirstSeg_{0};  // by rank: the id of the edge's first segment; then the end
     std::vector<RoutedSegment> routedSegs_;    // routing order, then polyline order
-    std::unordered_map<long long, std::vector<uint32_t>> routedCells_;
-    long long routedCell_ = 1024;
+    // Cells of side routedCell_ over the drawing's box with a margin, row by row; a cell outside
+    // it files into the nearest border cell, so filing and walking still meet.
+    std::vector<std::vector<uint32_t>> routedCells_;
+    long long routedCell_ = 1024, routedX0_ = 0, routedY0_ = 0, routedNx_ = 1, routedNy_ = 1;
+    size_t routedCellAt(long long cx, long long cy) const;
     mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
     mutable std::vector<uint32_t> routedStamp_;
     mutable uint32_t routedQuery_ = 0;
