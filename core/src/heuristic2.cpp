@@ -74,9 +74,11 @@ void Graph::scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bo
     scoreChain(c, e, 0.0f, chainScratch_, withCrossings);
 }
 
-void Graph::finishScore(VPoint* c, const Edge* e, long slot) {
-    ChainSegment& head = chainSegments_.at(c);
-    head.crossings = chainSegment(c, e, routing_ == e, true, slot).crossings;
+void Graph::completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slot) {
+    const bool indexed = routing_ == e;
+    head.shared = indexed && slot >= 0 ? crossingTerms(static_cast<size_t>(slot), c->point, c->prev->point) : nullptr;
+    head.own.clear();
+    if (!head.shared) head.own = chainSegment(c, e, indexed, true).own;
     scoreFromHead(c, head, e, true);
 }
 
@@ -226,7 +228,7 @@ void Graph::Route2(Edge* e) {
     const bool lazy = !plain && settings.Ku >= 0.0f;
     auto settle = [&](VPoint* x) {
         if (!cand(x)->bound) return;
-        finishScore(x, e, cand(x)->slot);
+        completeScore(x, chainSegments_.at(x), e, cand(x)->slot);
         cand(x)->bound = false;
     };
     auto sortOpen = [&] {
@@ -325,6 +327,8 @@ void Graph::Route2(Edge* e) {
             } else if (lazy && !slots && rivalsValid) {  // no rival: it is kept, at its bound for now
                 scoreCandidate(&c, head, e, false, slot);
                 keepBound = true;
+            } else if (slots && settings.Ku >= 0.0f) {  // head holds all but the crossings
+                completeScore(&c, head, e, slot);
             } else {
                 scoreCandidate(&c, head, e, true, slot);
             }

@@ -63,13 +63,13 @@ Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool ind
                                         long slot) const {
     ChainSegment s;
     const VPoint* P = c->prev;
-    if (withCrossings && indexed && slot >= 0)
-        s.crossings = crossingTerms(static_cast<size_t>(slot), c->point, P->point);
-    else if (withCrossings)
+    if (withCrossings && indexed && slot >= 0) s.shared = crossingTerms(static_cast<size_t>(slot), c->point, P->point);
+    if (withCrossings && !s.shared)
         crossingsAhead(e, indexed, 0, routed_.size(), c->point, P->point,
-                       [&](Edge*, Point, float theta) { s.crossings.push_back((kPi / 2) / theta); });
+                       [&](Edge*, Point, float theta) { s.own.push_back((kPi / 2) / theta); });
     s.length = Dist(c->point, P->point);
     s.bendAtPrev = kPi / ComputeU(c->point, P->point, P->prev ? P->prev->point : centre(e->a));
+    s.bendAtHead = kPi / ComputeU(centre(e->b), c->point, P->point);
     return s;
 }
 
@@ -80,12 +80,10 @@ void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<co
     float crossSum = 0.0f;
     size_t crossings = 0;
     for (const ChainSegment* s : segs) {
-        if (!withCrossings) {
-            crossings += s->crossings.size();  // the segments whose crossings are known
-            continue;
-        }
-        for (double term : s->crossings) crossSum = addRounded(crossSum, term);
-        crossings += s->crossings.size();
+        const std::vector<double>& terms = s->crossings();
+        crossings += terms.size();  // without crossings: the segments' whose crossings are known
+        if (!withCrossings) continue;
+        for (double term : terms) crossSum = addRounded(crossSum, term);
     }
     float U = crossings ? crossSum / static_cast<float>(crossings) : 0.0f;
     if (!withCrossings) {
@@ -107,7 +105,7 @@ void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<co
     float L = lengthTerm(length, Dist(A, B));
 
     // The bend at p looks toward B; every other element's bend was formed with its segment.
-    float bends = addRounded(0.0f, kPi / ComputeU(B, p->point, p->prev ? p->prev->point : A));
+    float bends = addRounded(0.0f, segs.empty() ? kPi / ComputeU(B, p->point, A) : segs.front()->bendAtHead);
     for (const ChainSegment* s : segs) bends = addRounded(bends, s->bendAtPrev);
     float Z = bends / static_cast<float>(segs.size() + 1);
     p->penality = combine(settings, L, U, Z, e->rr);
@@ -130,10 +128,12 @@ float Graph::Quality() const {
     return sum / static_cast<float>(edges.size());
 }
 
-const std::vector<double>& Graph::crossingTerms(size_t slot, Point u, Point v) const {
+const std::vector<double>* Graph::crossingTerms(size_t slot, Point u, Point v) const {
     if (slot >= segmentTerms_.size()) segmentTerms_.resize(slot + 1);
-    SegmentTerms& c = segmentTerms_[slot];
+    if (!segmentTerms_[slot]) segmentTerms_[slot] = std::make_unique<SegmentTerms>();
+    SegmentTerms& c = *segmentTerms_[slot];
     if (c.u != u || c.v != v || c.upTo > routed_.size()) {  // another segment over this sight line
+        if (c.upTo == routed_.size() && !c.terms.empty()) return nullptr;
         c.u = u, c.v = v, c.upTo = 0;
         c.terms.clear();
     }
@@ -142,7 +142,7 @@ const std::vector<double>& Graph::crossingTerms(size_t slot, Point u, Point v) c
                        [&](Edge*, Point, float theta) { c.terms.push_back((kPi / 2) / theta); });
         c.upTo = routed_.size();
     }
-    return c.terms;
+    return &c.terms;
 }
 
 void Graph::noteRouted(Edge* e) {

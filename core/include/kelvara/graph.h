@@ -249,9 +249,12 @@ private:
     // candidate during Route2 and kept by candidate; the score's sums are formed from them in
     // the chain's order, so a cached score equals a fresh one bit for bit.
     struct ChainSegment {
-        std::vector<double> crossings;
+        const std::vector<double>* shared = nullptr;  // the terms kept by sight line, if they are
+        std::vector<double> own;                      // else the terms found for this segment
         float length = 0.0f;
         double bendAtPrev = 0.0;
+        double bendAtHead = 0.0;  // the bend term at c toward the edge's end, when c heads the chain
+        const std::vector<double>& crossings() const { return shared ? *shared : own; }
     };
     // `slot` names the sight line c was reached over (-1: none), where the crossing terms of the
     // segment are kept for the pass (see crossingTerms).
@@ -263,9 +266,9 @@ private:
     // Scores candidate c (not yet kept) from its own segment and its predecessors' cached ones;
     // without crossings, only the lower bound (c's own crossings are then left uncomputed).
     void scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings = true, long slot = -1);
-    // Completes the score of a kept candidate that was left at its bound: finds its own segment's
-    // crossings (kept with its segment) and scores it again, as scoreCandidate would have.
-    void finishScore(VPoint* c, const Edge* e, long slot);
+    // Completes the score of candidate c whose segment `head` was made without crossings: finds
+    // the segment's crossings and scores c again, as scoreCandidate with crossings would have.
+    void completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slot);
     void scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bool withCrossings);
     std::unordered_map<const VPoint*, ChainSegment> chainSegments_;
     std::vector<const ChainSegment*> chainScratch_;
@@ -318,13 +321,15 @@ private:
     // routing and polyline order. They depend only on the two points and on the routed polylines,
     // which a pass only appends to; so they are kept in `slot` (one per sight line and direction)
     // with the segment's points, and extended by the edges routed since, while the points agree.
-    const std::vector<double>& crossingTerms(size_t slot, Point u, Point v) const;
+    // Null when the slot holds another segment already brought up to date for this edge, whose
+    // terms a candidate may still refer to; the caller then finds the terms itself.
+    const std::vector<double>* crossingTerms(size_t slot, Point u, Point v) const;
     struct SegmentTerms {
         Point u, v;
         size_t upTo = 0;  // the terms cover the routed edges ranked below this
         std::vector<double> terms;
     };
-    mutable std::vector<SegmentTerms> segmentTerms_;
+    mutable std::vector<std::unique_ptr<SegmentTerms>> segmentTerms_;
     std::vector<Edge*> routed_;
     std::vector<uint32_t> routedFirstSeg_{0};  // by rank: the id of the edge's first segment; then the end
     std::vector<RoutedSegment> routedSegs_;    // routing order, then polyline order
