@@ -419,7 +419,12 @@ void Graph::Route2(Edge* e) {
 const std::vector<Sus*>& Graph::pairList() {
     if (pairListVersion_ != pairsVersion_ || pairList_.size() != viss.size()) {
         pairList_.clear();
-        for (auto& kv : viss) pairList_.push_back(kv.second.get());
+        pairEnds_.clear();
+        for (auto& kv : viss) {
+            Sus* o = kv.second.get();
+            pairList_.push_back(o);
+            pairEnds_.push_back(PairEnds{&o->sus1->nas->last, &o->sus2->nas->last, o, o->id});
+        }
         pairListVersion_ = pairsVersion_;
     }
     return pairList_;
@@ -427,9 +432,11 @@ const std::vector<Sus*>& Graph::pairList() {
 
 void Graph::findZatarasy(Sus* s, bool napln) {
     Point s1 = s->sus1->nas->last, s2 = s->sus2->nas->last;
-    for (Sus* o : pairList()) {
-        if (o->id == s->id) continue;
-        Point o1 = o->sus1->nas->last, o2 = o->sus2->nas->last;
+    pairList();
+    for (const PairEnds& ends : pairEnds_) {
+        if (ends.id == s->id) continue;
+        Sus* o = ends.pair;
+        Point o1 = *ends.a, o2 = *ends.b;
         // The closed test needs the two boxes to meet.
         if (!plain && (std::max(o1.x, o2.x) < std::min(s1.x, s2.x) || std::max(s1.x, s2.x) < std::min(o1.x, o2.x) ||
                        std::max(o1.y, o2.y) < std::min(s1.y, s2.y) || std::max(s1.y, s2.y) < std::min(o1.y, o2.y)))

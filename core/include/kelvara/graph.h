@@ -296,6 +296,15 @@ private:
     std::vector<uint64_t> paired_;  // bit i*n+j: boards i and j paired in this construction
     size_t pairedN_ = 0;
     std::vector<Sus*> pairList_;
+    // The pairs in the same order with where their boards' free slots live, so a scan of all
+    // sight lines reads their current ends without walking each pair's records.
+    struct PairEnds {
+        const Point* a;
+        const Point* b;
+        Sus* pair;
+        int id;
+    };
+    std::vector<PairEnds> pairEnds_;
     unsigned long pairListVersion_ = 1, pairsVersion_ = 0;
 
     // The polylines routed so far in a pass, in routing order, with their segments filed in a
