@@ -231,12 +231,35 @@ void Graph::Route2(Edge* e) {
         completeScore(x, chainSegments_.at(x), e, cand(x)->slot);
         cand(x)->bound = false;
     };
+    // Open after a sort is in order up to the candidates appended since, unless a score in that
+    // part rose out of place (`unsorted`): then only the appended ones are sorted and merged in,
+    // which gives the same order, (score, seq) being a total order.
+    bool unsorted = false;
+    auto settleInPlace = [&](Slot it) {
+        VPoint* x = *it;
+        if (!cand(x)->bound) return;
+        settle(x);
+        if (cand(x)->seq > sortedUpTo) return;  // appended since the sort: sorted at the next one
+        auto to = std::next(it);
+        while (to != open.end() && cand(*to)->seq <= sortedUpTo && byScoreThenSeq(*to, x)) ++to;
+        open.splice(to, open, it);
+    };
     auto sortOpen = [&] {
         if (plain) {
             open.sort(compare_vpoint);
             return;
         }
-        open.sort(byScoreThenSeq);
+        if (unsorted) {
+            open.sort(byScoreThenSeq);
+            unsorted = false;
+        } else {
+            auto from = open.end();
+            while (from != open.begin() && cand(*std::prev(from))->seq > sortedUpTo) --from;
+            std::list<VPoint*> fresh;
+            fresh.splice(fresh.begin(), open, from, open.end());
+            fresh.sort(byScoreThenSeq);
+            open.merge(fresh, byScoreThenSeq);
+        }
         while (!open.empty() && cand(open.front())->bound) {
             VPoint* f = open.front();
             settle(f);  // its score rose: move it to its place among the others, which are in order
@@ -309,10 +332,13 @@ void Graph::Route2(Edge* e) {
             }
             if (lazy) {  // rivals are compared by their full scores
                 if (slots)
-                    for (Slot o : *slots) settle(*o);
+                    for (Slot o : *slots) settleInPlace(o);
                 else if (!rivalsValid)
                     for (VPoint* o : open)
-                        if (sameBoardPoint(o, &c)) settle(o);
+                        if (sameBoardPoint(o, &c) && cand(o)->bound) {
+                            settle(o);
+                            unsorted = true;
+                        }
             }
             bool keepBound = false;
             if (slots && settings.Ku >= 0.0f) {
