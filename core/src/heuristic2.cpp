@@ -2,8 +2,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "kelvara/graph.h"
@@ -31,6 +30,20 @@ bool byScoreThenSeq(const VPoint* x, const VPoint* y) {
     if (y->penality < x->penality) return false;
     return cand(x)->seq < cand(y)->seq;
 }
+
+// A board as candidates name it: vertex (0) or cluster (1), the owner's id and the board's id.
+struct BoardKey {
+    int kind, owner, board;
+    bool operator==(const BoardKey& o) const { return kind == o.kind && owner == o.owner && board == o.board; }
+};
+struct BoardKeyHash {
+    size_t operator()(const BoardKey& k) const {
+        uint64_t h = (static_cast<uint64_t>(static_cast<uint32_t>(k.owner)) << 32 | static_cast<uint32_t>(k.board)) ^
+                     static_cast<uint64_t>(k.kind) << 63;
+        h *= 0x9e3779b97f4a7c15ULL;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
 
 bool sameBoardPoint(const VPoint* x, const VPoint* y) {
     if (x->NastenkaId != y->NastenkaId) return false;
@@ -148,10 +161,10 @@ void Graph::Route2(Edge* e) {
     // The open candidates of each board, so a new candidate finds its rivals without walking
     // `open`. Candidates name a board by exactly one owner; one that does not turns the index off.
     using Slot = std::list<VPoint*>::iterator;
-    std::map<std::tuple<int, int, int>, std::vector<Slot>> rivals;
+    std::unordered_map<BoardKey, std::vector<Slot>, BoardKeyHash> rivals;
     bool rivalsValid = !plain;
     auto boardKey = [](const VPoint* v) {
-        return v->a ? std::make_tuple(0, v->a->id, v->NastenkaId) : std::make_tuple(1, v->z->id, v->NastenkaId);
+        return v->a ? BoardKey{0, v->a->id, v->NastenkaId} : BoardKey{1, v->z->id, v->NastenkaId};
     };
     uint64_t appended = 0, sortedUpTo = 0;  // appends to open in all, and before the last sort
     auto openPush = [&](VPoint* v) {
