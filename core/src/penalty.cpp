@@ -154,7 +154,9 @@ void Graph::noteRouted(Edge* e) {
         routedSegs_.push_back(RoutedSegment{rank, s->point, t->point});
         routedStamp_.push_back(0);
         const GridBand band = filedBand(s->point, t->point);
-        cellsAlong(band, routedCell_, [&](long long cx, long long cy) { routedCells_[routedCellAt(cx, cy)].push_back(id); });
+        const CellEntry entry{id, std::min(s->point.x, t->point.x), std::min(s->point.y, t->point.y),
+                              std::max(s->point.x, t->point.x), std::max(s->point.y, t->point.y)};
+        cellsAlong(band, routedCell_, [&](long long cx, long long cy) { routedCells_[routedCellAt(cx, cy)].push_back(entry); });
     }
     routedFirstSeg_.push_back(static_cast<uint32_t>(routedSegs_.size()));
 }
@@ -201,16 +203,20 @@ bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector
         routedQuery_ = 1;
     }
     const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
+    // boxesMeet(u, v, s, t) with the query's box widened by 15 on both sides.
+    const long long qx0 = std::min(u.x, v.x) - 30LL, qx1 = std::max(u.x, v.x) + 30LL;
+    const long long qy0 = std::min(u.y, v.y) - 30LL, qy1 = std::max(u.y, v.y) + 30LL;
     cellsAlong(band, routedCell_, [&](long long cx, long long cy) {
         // A cell lists its segments by ascending id, so the wanted ranks are one run of it.
-        const std::vector<uint32_t>& ids = routedCells_[routedCellAt(cx, cy)];
-        auto from = lo ? std::lower_bound(ids.begin(), ids.end(), lo) : ids.begin();
-        for (auto k = from; k != ids.end() && *k < hi; ++k) {
-            const uint32_t id = *k;
-            if (routedStamp_[id] == routedQuery_) continue;
-            routedStamp_[id] = routedQuery_;
-            const RoutedSegment& rs = routedSegs_[id];
-            if (boxesMeet(u, v, rs.s, rs.t)) out.push_back(id);
+        const std::vector<CellEntry>& cell = routedCells_[routedCellAt(cx, cy)];
+        auto from = lo ? std::lower_bound(cell.begin(), cell.end(), lo,
+                                          [](const CellEntry& c, uint32_t id) { return c.id < id; })
+                       : cell.begin();
+        for (auto k = from; k != cell.end() && k->id < hi; ++k) {
+            if (qx0 > k->x1 || k->x0 > qx1 || qy0 > k->y1 || k->y0 > qy1) continue;
+            if (routedStamp_[k->id] == routedQuery_) continue;
+            routedStamp_[k->id] = routedQuery_;
+            out.push_back(k->id);
         }
     });
     std::sort(out.begin(), out.end());  // routing order, then polyline order, as the plain loop visits them

@@ -344,7 +344,11 @@ private:
     std::vector<RoutedSegment> routedSegs_;    // routing order, then polyline order
     // Cells of side routedCell_ over the drawing's box with a margin, row by row; a cell outside
     // it files into the nearest border cell, so filing and walking still meet.
-    std::vector<std::vector<uint32_t>> routedCells_;
+    struct CellEntry {
+        uint32_t id;
+        int x0, y0, x1, y1;  // the segment's box, so a walk tests it without looking the segment up
+    };
+    std::vector<std::vector<CellEntry>> routedCells_;
     long long routedCell_ = 1024, routedX0_ = 0, routedY0_ = 0, routedNx_ = 1, routedNy_ = 1;
     size_t routedCellAt(long long cx, long long cy) const;
     mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
