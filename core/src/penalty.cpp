@@ -1,6 +1,7 @@
 // Penalties: finished edges, candidate routes, crossing records and the quality score.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "crossing_record.h"
 #include "kelvara/graph.h"
@@ -152,7 +153,7 @@ void Graph::noteRouted(Edge* e) {
     for (auto t = s == e->points.end() ? s : std::next(s); t != e->points.end(); ++s, ++t) {
         const uint32_t id = static_cast<uint32_t>(routedSegs_.size());
         routedSegs_.push_back(RoutedSegment{rank, s->point, t->point});
-        routedStamp_.push_back(0);
+        if (routedSegs_.size() > 64 * routedSeen_.size()) routedSeen_.push_back(0);
         const GridBand band = filedBand(s->point, t->point);
         const CellEntry entry{id, std::min(s->point.x, t->point.x), std::min(s->point.y, t->point.y),
                               std::max(s->point.x, t->point.x), std::max(s->point.y, t->point.y)};
@@ -164,8 +165,7 @@ void Graph::noteRouted(Edge* e) {
 void Graph::resetRouted() {
     routed_.clear();
     routedSegs_.clear();
-    routedStamp_.clear();
-    routedQuery_ = 0;
+    routedSeen_.clear();
     routedFirstSeg_.assign(1, 0);
     segmentTerms_.clear();
     // Cells one vertex clearance wide: long segments are filed along their line, not by box.
@@ -198,14 +198,11 @@ bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector
     out.clear();
     const GridBand band = queryBand(u, v);
     if (band.everything) return false;
-    if (++routedQuery_ == 0) {
-        std::fill(routedStamp_.begin(), routedStamp_.end(), 0);
-        routedQuery_ = 1;
-    }
     const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
     // boxesMeet(u, v, s, t) with the query's box widened by 15 on both sides.
     const long long qx0 = std::min(u.x, v.x) - 30LL, qx1 = std::max(u.x, v.x) + 30LL;
     const long long qy0 = std::min(u.y, v.y) - 30LL, qy1 = std::max(u.y, v.y) + 30LL;
+    uint32_t seenLo = std::numeric_limits<uint32_t>::max(), seenHi = 0;
     cellsAlong(band, routedCell_, [&](long long cx, long long cy) {
         // A cell lists its segments by ascending id, so the wanted ranks are one run of it.
         const std::vector<CellEntry>& cell = routedCells_[routedCellAt(cx, cy)];
@@ -214,12 +211,17 @@ bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector
                        : cell.begin();
         for (auto k = from; k != cell.end() && k->id < hi; ++k) {
             if (qx0 > k->x1 || k->x0 > qx1 || qy0 > k->y1 || k->y0 > qy1) continue;
-            if (routedStamp_[k->id] == routedQuery_) continue;
-            routedStamp_[k->id] = routedQuery_;
-            out.push_back(k->id);
+            routedSeen_[k->id >> 6] |= 1ULL << (k->id & 63);
+            seenLo = std::min(seenLo, k->id >> 6), seenHi = std::max(seenHi, k->id >> 6);
         }
     });
-    std::sort(out.begin(), out.end());  // routing order, then polyline order, as the plain loop visits them
+    // The segments met, each once, by ascending id: routing order, then polyline order, as the
+    // plain loop visits them. The bits are cleared on the way.
+    for (uint32_t w = seenLo; w <= seenHi && seenLo <= seenHi; ++w) {
+        for (uint64_t bits = routedSeen_[w]; bits; bits &= bits - 1)
+            out.push_back(w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits)));
+        routedSeen_[w] = 0;
+    }
     return true;
 }
 
