@@ -127,6 +127,7 @@ void Graph::Dijkstra2() {
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
         routing_ = e;
+        trimSegmentTerms();
         Route2(e);
         routing_ = nullptr;
         noteRouted(e);

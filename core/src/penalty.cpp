@@ -131,19 +131,31 @@ float Graph::Quality() const {
 
 const std::vector<double>* Graph::crossingTerms(size_t slot, Point u, Point v) const {
     if (slot >= segmentTerms_.size()) segmentTerms_.resize(slot + 1);
-    if (!segmentTerms_[slot]) segmentTerms_[slot] = std::make_unique<SegmentTerms>();
+    if (!segmentTerms_[slot]) {
+        segmentTerms_[slot] = std::make_unique<SegmentTerms>();
+        segmentTermsBytes_ += sizeof(SegmentTerms) + 16;
+    }
     SegmentTerms& c = *segmentTerms_[slot];
     if (c.u != u || c.v != v || c.upTo > routed_.size()) {  // another segment over this sight line
-        if (c.upTo == routed_.size() && !c.terms.empty()) return nullptr;
+        if (c.upTo == routed_.size() && c.upTo > 0) return nullptr;  // made for this edge: may be in use
         c.u = u, c.v = v, c.upTo = 0;
         c.terms.clear();
     }
     if (c.upTo < routed_.size()) {
+        const size_t had = c.terms.capacity();
         crossingsAhead(nullptr, true, c.upTo, routed_.size(), u, v,
                        [&](Edge*, Point, float theta) { c.terms.push_back((kPi / 2) / theta); });
         c.upTo = routed_.size();
+        segmentTermsBytes_ += (c.terms.capacity() - had) * sizeof(double);
     }
     return &c.terms;
+}
+
+void Graph::trimSegmentTerms() {
+    constexpr size_t kBudget = size_t(24) << 20;
+    if (segmentTermsBytes_ <= kBudget) return;
+    segmentTerms_.clear();
+    segmentTermsBytes_ = 0;
 }
 
 void Graph::noteRouted(Edge* e) {
@@ -168,6 +180,7 @@ void Graph::resetRouted() {
     routedSeen_.clear();
     routedFirstSeg_.assign(1, 0);
     segmentTerms_.clear();
+    segmentTermsBytes_ = 0;
     // Cells one vertex clearance wide: long segments are filed along their line, not by box.
     routedCell_ = std::max<long long>(256, std::abs(settings.width) + 2LL * std::abs(settings.okrajE));
     // The grid spans the vertices' box and a few cells around it (boards and cluster exits lie

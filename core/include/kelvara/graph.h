@@ -339,6 +339,10 @@ private:
         std::vector<double> terms;
     };
     mutable std::vector<std::unique_ptr<SegmentTerms>> segmentTerms_;
+    mutable size_t segmentTermsBytes_ = 0;  // about what the kept terms hold
+    // Between two edges of a pass (no candidate refers to kept terms then): drops the kept terms
+    // when they hold more than a budget, so memory stays bounded on large drawings.
+    void trimSegmentTerms();
     std::vector<Edge*> routed_;
     std::vector<uint32_t> routedFirstSeg_{0};  // by rank: the id of the edge's first segment; then the end
     std::vector<RoutedSegment> routedSegs_;    // routing order, then polyline order
