@@ -260,7 +260,8 @@ private:
     // segment are kept for the pass (see crossingTerms).
     ChainSegment chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings = true,
                               long slot = -1) const;
-    // Without crossings the crossing term is 0, which with Ku >= 0 bounds the score from below.
+    // Without crossings the crossing term is a bound from below (0, or 0.49 once a crossing of the
+    // chain is known during a pass), so with Ku >= 0 the score is a bound from below.
     void scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<const ChainSegment*>& segs,
                     bool withCrossings = true) const;
     // Scores candidate c (not yet kept) from its own segment and its predecessors' cached ones;
