@@ -20,7 +20,8 @@ bool compare_vpoint(const VPoint* x, const VPoint* y) { return x->penality < y->
 struct Candidate : VPoint {
     uint64_t seq = 0;
     bool bound = false;
-    long slot = -1;  // where its segment's crossing terms are kept (Graph::crossingTerms)
+    long slot = -1;     // where its segment's crossing terms are kept (Graph::crossingTerms)
+    long segment = -1;  // its segment in Graph::chainStore_, once made
 };
 Candidate* cand(VPoint* v) { return static_cast<Candidate*>(v); }
 const Candidate* cand(const VPoint* v) { return static_cast<const Candidate*>(v); }
@@ -79,12 +80,18 @@ void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool wi
 void Graph::scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bool withCrossings) {
     chainScratch_.clear();
     chainScratch_.push_back(&head);
-    for (const VPoint* x = c->prev; x->prev; x = x->prev) {
-        auto it = chainSegments_.find(x);
-        if (it == chainSegments_.end()) it = chainSegments_.emplace(x, chainSegment(x, e, routing_ == e)).first;
-        chainScratch_.push_back(&it->second);
-    }
+    for (VPoint* x = c->prev; x->prev; x = x->prev) chainScratch_.push_back(&keptSegment(x, e));
     scoreChain(c, e, 0.0f, chainScratch_, withCrossings);
+}
+
+// Only search candidates have a predecessor: the start and end seeds have none.
+Graph::ChainSegment& Graph::keptSegment(VPoint* x, const Edge* e) {
+    Candidate* k = cand(x);
+    if (k->segment < 0) {  // a start candidate, scored as a one-point chain: its segment is made once
+        chainStore_.push_back(chainSegment(x, e, routing_ == e));
+        k->segment = static_cast<long>(chainStore_.size()) - 1;
+    }
+    return chainStore_[static_cast<size_t>(k->segment)];
 }
 
 void Graph::completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slot) {
@@ -242,7 +249,7 @@ void Graph::Route2(Edge* e) {
     const bool lazy = !plain && settings.Ku >= 0.0f;
     auto settle = [&](VPoint* x) {
         if (!cand(x)->bound) return;
-        completeScore(x, chainSegments_.at(x), e, cand(x)->slot);
+        completeScore(x, keptSegment(x, e), e, cand(x)->slot);
         cand(x)->bound = false;
     };
     // Open after a sort is in order up to the candidates appended since, unless a score in that
@@ -310,7 +317,7 @@ void Graph::Route2(Edge* e) {
 
     int max = 0;
     bool endsAdded = false;
-    chainSegments_.clear();  // keyed by candidate: valid for this call's pool only
+    chainStore_.clear();  // indexed by this call's candidates only
     ChainSegment head;
     while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
         ++max;
@@ -391,7 +398,10 @@ void Graph::Route2(Edge* e) {
             if (sameFound && worse == open.end()) continue;
             if (worse != open.end()) openErase(worse);
             VPoint* kept = make(c);
-            if (!plain) chainSegments_[kept] = std::move(head);  // its children's chains reuse it
+            if (!plain) {  // its children's chains reuse it
+                chainStore_.push_back(std::move(head));
+                cand(kept)->segment = static_cast<long>(chainStore_.size()) - 1;
+            }
             cand(kept)->bound = keepBound;
             cand(kept)->slot = slot;
             openPush(kept);
@@ -403,7 +413,7 @@ void Graph::Route2(Edge* e) {
         sortOpen();
     }
 
-    chainSegments_.clear();
+    chainStore_.clear();
 
     // Read the route back; a search that never linked an end to the start keeps the straight line.
     std::vector<VPoint> route;

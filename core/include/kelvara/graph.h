@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -271,7 +272,9 @@ private:
     // the segment's crossings and scores c again, as scoreCandidate with crossings would have.
     void completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slot);
     void scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bool withCrossings);
-    std::unordered_map<const VPoint*, ChainSegment> chainSegments_;
+    // The segments of the kept candidates of the Route2 call (each candidate holds its index).
+    ChainSegment& keptSegment(VPoint* x, const Edge* e);
+    std::deque<ChainSegment> chainStore_;
     std::vector<const ChainSegment*> chainScratch_;
 
     // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
