@@ -1,8 +1,8 @@
 // Heuristic 2: the pass (Algorithm2, Dijkstra2) and the best-first route construction (Route2).
 #include <algorithm>
 #include <deque>
-#include <map>
-#include <tuple>
+#include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "kelvara/graph.h"
@@ -13,6 +13,38 @@ namespace {
 
 // Lowest score first. The open list is kept with a stable sort, so equal scores keep their order.
 bool compare_vpoint(const VPoint* x, const VPoint* y) { return x->penality < y->penality; }
+
+// A candidate of the search. `seq` numbers its append to open: open, stably sorted by score after
+// every expansion, is thus in (score, seq) order. `bound` marks a score still without the
+// candidate's own crossings, a lower bound of its full score (see Route2).
+struct Candidate : VPoint {
+    uint64_t seq = 0;
+    bool bound = false;
+    long slot = -1;     // where its segment's crossing terms are kept (Graph::crossingTerms)
+    long segment = -1;  // its segment in Graph::chainStore_, once made
+};
+Candidate* cand(VPoint* v) { return static_cast<Candidate*>(v); }
+const Candidate* cand(const VPoint* v) { return static_cast<const Candidate*>(v); }
+
+bool byScoreThenSeq(const VPoint* x, const VPoint* y) {
+    if (x->penality < y->penality) return true;
+    if (y->penality < x->penality) return false;
+    return cand(x)->seq < cand(y)->seq;
+}
+
+// A board as candidates name it: vertex (0) or cluster (1), the owner's id and the board's id.
+struct BoardKey {
+    int kind, owner, board;
+    bool operator==(const BoardKey& o) const { return kind == o.kind && owner == o.owner && board == o.board; }
+};
+struct BoardKeyHash {
+    size_t operator()(const BoardKey& k) const {
+        uint64_t h = (static_cast<uint64_t>(static_cast<uint32_t>(k.owner)) << 32 | static_cast<uint32_t>(k.board)) ^
+                     static_cast<uint64_t>(k.kind) << 63;
+        h *= 0x9e3779b97f4a7c15ULL;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
 
 bool sameBoardPoint(const VPoint* x, const VPoint* y) {
     if (x->NastenkaId != y->NastenkaId) return false;
@@ -40,17 +72,34 @@ std::vector<VPoint> Graph::clusterBoardsSeenFrom(Zhluk* z, Point from, const Nod
     return seen;
 }
 
-void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings) {
-    const bool indexed = routing_ == e;
-    head = chainSegment(c, e, indexed, withCrossings);
+void Graph::scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings, long slot) {
+    head = chainSegment(c, e, routing_ == e, withCrossings, slot);
+    scoreFromHead(c, head, e, withCrossings);
+}
+
+void Graph::scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bool withCrossings) {
     chainScratch_.clear();
     chainScratch_.push_back(&head);
-    for (const VPoint* x = c->prev; x->prev; x = x->prev) {
-        auto it = chainSegments_.find(x);
-        if (it == chainSegments_.end()) it = chainSegments_.emplace(x, chainSegment(x, e, indexed)).first;
-        chainScratch_.push_back(&it->second);
-    }
+    for (VPoint* x = c->prev; x->prev; x = x->prev) chainScratch_.push_back(&keptSegment(x, e));
     scoreChain(c, e, 0.0f, chainScratch_, withCrossings);
+}
+
+// Only search candidates have a predecessor: the start and end seeds have none.
+Graph::ChainSegment& Graph::keptSegment(VPoint* x, const Edge* e) {
+    Candidate* k = cand(x);
+    if (k->segment < 0) {  // a start candidate, scored as a one-point chain: its segment is made once
+        chainStore_.push_back(chainSegment(x, e, routing_ == e));
+        k->segment = static_cast<long>(chainStore_.size()) - 1;
+    }
+    return chainStore_[static_cast<size_t>(k->segment)];
+}
+
+void Graph::completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slot) {
+    const bool indexed = routing_ == e;
+    head.shared = indexed && slot >= 0 ? crossingTerms(static_cast<size_t>(slot), c->point, c->prev->point) : nullptr;
+    head.own.clear();
+    if (!head.shared) head.own = chainSegment(c, e, indexed, true).own;
+    scoreFromHead(c, head, e, true);
 }
 
 void Graph::Algorithm2() {
@@ -85,6 +134,7 @@ void Graph::Dijkstra2() {
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
         routing_ = e;
+        trimSegmentTerms();
         Route2(e);
         routing_ = nullptr;
         noteRouted(e);
@@ -98,14 +148,15 @@ void Graph::Dijkstra2() {
 void Graph::Route2(Edge* e) {
     if (e->points.size() < 2) return;
     // Candidates live in this pool for the call; the route is copied into the edge at the end.
-    std::deque<VPoint> pool;
+    std::deque<Candidate> pool;
     VPoint S = e->points.front(), T = e->points.back();
     S.prev = nullptr;
     T.prev = nullptr;
     Node* a = e->a;
     Node* b = e->b;
-    auto make = [&](const VPoint& v) {
-        pool.push_back(v);
+    auto make = [&](const VPoint& v) -> VPoint* {
+        pool.emplace_back();
+        static_cast<VPoint&>(pool.back()) = v;
         return &pool.back();
     };
 
@@ -118,12 +169,14 @@ void Graph::Route2(Edge* e) {
     // The open candidates of each board, so a new candidate finds its rivals without walking
     // `open`. Candidates name a board by exactly one owner; one that does not turns the index off.
     using Slot = std::list<VPoint*>::iterator;
-    std::map<std::tuple<int, int, int>, std::vector<Slot>> rivals;
+    std::unordered_map<BoardKey, std::vector<Slot>, BoardKeyHash> rivals;
     bool rivalsValid = !plain;
     auto boardKey = [](const VPoint* v) {
-        return v->a ? std::make_tuple(0, v->a->id, v->NastenkaId) : std::make_tuple(1, v->z->id, v->NastenkaId);
+        return v->a ? BoardKey{0, v->a->id, v->NastenkaId} : BoardKey{1, v->z->id, v->NastenkaId};
     };
+    uint64_t appended = 0, sortedUpTo = 0;  // appends to open in all, and before the last sort
     auto openPush = [&](VPoint* v) {
+        cand(v)->seq = ++appended;
         open.push_back(v);
         if (!rivalsValid) return;
         if (!v->a == !v->z) {
@@ -188,7 +241,62 @@ void Graph::Route2(Edge* e) {
         for (auto it = out.rbegin(); it != out.rend(); ++it) openPush(*it);
     }
 
-    open.sort(compare_vpoint);
+    // Without crossings a score is a lower bound of the full one (Ku >= 0: the crossing term only
+    // raises the sum in combine, and rounding is monotone). A candidate without a rival for its
+    // board keeps that bound until it comes to the front of open or meets a rival, and most never
+    // do; the front is always fully scored, so open's first element is the one the full scores
+    // put first (a bound at or below every other score and full is that score).
+    const bool lazy = !plain && settings.Ku >= 0.0f;
+    auto settle = [&](VPoint* x) {
+        if (!cand(x)->bound) return;
+        completeScore(x, keptSegment(x, e), e, cand(x)->slot);
+        cand(x)->bound = false;
+    };
+    // Open after a sort is in order up to the candidates appended since, unless a score in that
+    // part rose out of place (`unsorted`): then only the appended ones are sorted and merged in,
+    // which gives the same order, (score, seq) being a total order.
+    bool unsorted = false;
+    auto settleInPlace = [&](Slot it) {
+        VPoint* x = *it;
+        if (!cand(x)->bound) return;
+        settle(x);
+        if (cand(x)->seq > sortedUpTo) return;  // appended since the sort: sorted at the next one
+        auto to = std::next(it);
+        while (to != open.end() && cand(*to)->seq <= sortedUpTo && byScoreThenSeq(*to, x)) ++to;
+        open.splice(to, open, it);
+    };
+    auto sortOpen = [&] {
+        if (plain) {
+            open.sort(compare_vpoint);
+            return;
+        }
+        if (unsorted) {
+            open.sort(byScoreThenSeq);
+            unsorted = false;
+        } else {
+            auto from = open.end();
+            while (from != open.begin() && cand(*std::prev(from))->seq > sortedUpTo) --from;
+            std::list<VPoint*> fresh;
+            fresh.splice(fresh.begin(), open, from, open.end());
+            fresh.sort(byScoreThenSeq);
+            open.merge(fresh, byScoreThenSeq);
+        }
+        while (!open.empty() && cand(open.front())->bound) {
+            VPoint* f = open.front();
+            settle(f);  // its score rose: move it to its place among the others, which are in order
+            auto to = std::find_if(std::next(open.begin()), open.end(), [&](const VPoint* y) { return byScoreThenSeq(f, y); });
+            open.splice(to, open, open.begin());
+        }
+        sortedUpTo = appended;
+    };
+    // Whether x lies after y in open as the full scores order it: the part sorted last by
+    // (score, seq), then the candidates appended since, in the order of their appends.
+    auto listAfter = [&](const VPoint* x, const VPoint* y) {
+        const bool xNew = cand(x)->seq > sortedUpTo, yNew = cand(y)->seq > sortedUpTo;
+        if (xNew != yNew) return xNew;
+        return xNew ? cand(x)->seq > cand(y)->seq : byScoreThenSeq(y, x);
+    };
+    sortOpen();
     auto atEnd = [&](const VPoint* F) {
         if (F->a) return F->a->id == b->id;
         if (F->z)
@@ -209,7 +317,7 @@ void Graph::Route2(Edge* e) {
 
     int max = 0;
     bool endsAdded = false;
-    chainSegments_.clear();  // keyed by candidate: valid for this call's pool only
+    chainStore_.clear();  // indexed by this call's candidates only
     ChainSegment head;
     while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
         ++max;
@@ -236,20 +344,41 @@ void Graph::Route2(Edge* e) {
             c.z = s->nas->zid != -1 ? zhlukById(s->nas->zid) : nullptr;
             c.NastenkaId = s->nas->id;
             c.prev = P;
+            // One slot per sight line and direction: the pair's id and which of its two records.
+            const long slot = s->id < 0 ? -1 : 2L * s->id + (s->twin && std::less<const Sused*>()(s->twin, s) ? 1 : 0);
             const std::vector<Slot>* slots = nullptr;
             if (rivalsValid) {
                 auto r = rivals.find(boardKey(&c));
                 slots = r != rivals.end() && !r->second.empty() ? &r->second : nullptr;
             }
+            if (lazy) {  // rivals are compared by their full scores
+                if (slots)
+                    for (Slot o : *slots) settleInPlace(o);
+                else if (!rivalsValid)
+                    for (VPoint* o : open)
+                        if (sameBoardPoint(o, &c) && cand(o)->bound) {
+                            settle(o);
+                            unsorted = true;
+                        }
+            }
+            bool keepBound = false;
             if (slots && settings.Ku >= 0.0f) {
                 // Crossings only raise a score: a candidate whose score without them reaches
                 // every rival's would be dropped anyway, so its crossings need not be found.
-                scoreCandidate(&c, head, e, false);
+                scoreCandidate(&c, head, e, false, slot);
                 if (std::all_of(slots->begin(), slots->end(), [&](Slot o) { return (*o)->penality <= c.penality; }))
                     continue;
             }
-            if (plain) UpdatePenality(&c, e, 0.0f);
-            else scoreCandidate(&c, head, e);
+            if (plain) {
+                UpdatePenality(&c, e, 0.0f);
+            } else if (lazy && !slots && rivalsValid) {  // no rival: it is kept, at its bound for now
+                scoreCandidate(&c, head, e, false, slot);
+                keepBound = true;
+            } else if (slots && settings.Ku >= 0.0f) {  // head holds all but the crossings
+                completeScore(&c, head, e, slot);
+            } else {
+                scoreCandidate(&c, head, e, true, slot);
+            }
             // A rival for the same board: the last one in open's order that scores higher gives way.
             Slot worse = open.end();
             bool sameFound = false;
@@ -262,23 +391,29 @@ void Graph::Route2(Edge* e) {
                 for (auto it = open.begin(); it != open.end(); ++it)
                     if (sameBoardPoint(*it, &c)) {
                         sameFound = true;
-                        if ((*it)->penality > c.penality) worse = it;
+                        if ((*it)->penality > c.penality && (!lazy || worse == open.end() || listAfter(*it, *worse)))
+                            worse = it;
                     }
             }
             if (sameFound && worse == open.end()) continue;
             if (worse != open.end()) openErase(worse);
             VPoint* kept = make(c);
-            if (!plain) chainSegments_[kept] = std::move(head);  // its children's chains reuse it
+            if (!plain) {  // its children's chains reuse it
+                chainStore_.push_back(std::move(head));
+                cand(kept)->segment = static_cast<long>(chainStore_.size()) - 1;
+            }
+            cand(kept)->bound = keepBound;
+            cand(kept)->slot = slot;
             openPush(kept);
         }
         if (!inClosed(N)) {
             closed.push_back(N);
             closedSet.insert(N);
         }
-        open.sort(compare_vpoint);
+        sortOpen();
     }
 
-    chainSegments_.clear();
+    chainStore_.clear();
 
     // Read the route back; a search that never linked an end to the start keeps the straight line.
     std::vector<VPoint> route;
@@ -334,7 +469,12 @@ void Graph::Route2(Edge* e) {
 const std::vector<Sus*>& Graph::pairList() {
     if (pairListVersion_ != pairsVersion_ || pairList_.size() != viss.size()) {
         pairList_.clear();
-        for (auto& kv : viss) pairList_.push_back(kv.second.get());
+        pairEnds_.clear();
+        for (auto& kv : viss) {
+            Sus* o = kv.second.get();
+            pairList_.push_back(o);
+            pairEnds_.push_back(PairEnds{&o->sus1->nas->last, &o->sus2->nas->last, o, o->id});
+        }
         pairListVersion_ = pairsVersion_;
     }
     return pairList_;
@@ -342,9 +482,11 @@ const std::vector<Sus*>& Graph::pairList() {
 
 void Graph::findZatarasy(Sus* s, bool napln) {
     Point s1 = s->sus1->nas->last, s2 = s->sus2->nas->last;
-    for (Sus* o : pairList()) {
-        if (o->id == s->id) continue;
-        Point o1 = o->sus1->nas->last, o2 = o->sus2->nas->last;
+    pairList();
+    for (const PairEnds& ends : pairEnds_) {
+        if (ends.id == s->id) continue;
+        Sus* o = ends.pair;
+        Point o1 = *ends.a, o2 = *ends.b;
         // The closed test needs the two boxes to meet.
         if (!plain && (std::max(o1.x, o2.x) < std::min(s1.x, s2.x) || std::max(s1.x, s2.x) < std::min(o1.x, o2.x) ||
                        std::max(o1.y, o2.y) < std::min(s1.y, s2.y) || std::max(s1.y, s2.y) < std::min(o1.y, o2.y)))

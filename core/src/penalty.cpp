@@ -1,6 +1,7 @@
 // Penalties: finished edges, candidate routes, crossing records and the quality score.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "crossing_record.h"
 #include "kelvara/graph.h"
@@ -11,17 +12,13 @@ namespace kelvara {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kRowSegments = 32;  // routed segments tried in a row rather than through the grid
 
 // Length over reference distance. When the reference is 0 (both ends on one centre) the
 // reference counts as one unit, so a route of length 0 scores 1 like a straight edge.
 float lengthTerm(float length, float reference) {
     if (reference == 0.0f) return length == 0.0f ? 1.0f : length;
     return length / reference;
-}
-
-long long cellKey(long long cx, long long cy) {
-    unsigned long long hi = static_cast<unsigned long long>(cx) << 32;  // unsigned: negative cells shift too
-    return static_cast<long long>(hi ^ (static_cast<unsigned long long>(cy) & 0xffffffffULL));
 }
 
 // sum + term with the addition in double and one rounding to float, as every penalty sum is formed.
@@ -63,14 +60,17 @@ Edge* Graph::UpdatePenality(Edge* e) const {
     return e;
 }
 
-Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings) const {
+Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings,
+                                        long slot) const {
     ChainSegment s;
     const VPoint* P = c->prev;
-    if (withCrossings)
-        crossingsAhead(e, indexed, routed_.size(), c->point, P->point,
-                       [&](Edge*, Point, float theta) { s.crossings.push_back((kPi / 2) / theta); });
+    if (withCrossings && indexed && slot >= 0) s.shared = crossingTerms(static_cast<size_t>(slot), c->point, P->point);
+    if (withCrossings && !s.shared)
+        crossingsAhead(e, indexed, 0, routed_.size(), c->point, P->point,
+                       [&](Edge*, Point, float theta) { s.own.push_back((kPi / 2) / theta); });
     s.length = Dist(c->point, P->point);
     s.bendAtPrev = kPi / ComputeU(c->point, P->point, P->prev ? P->prev->point : centre(e->a));
+    s.bendAtHead = kPi / ComputeU(centre(e->b), c->point, P->point);
     return s;
 }
 
@@ -81,11 +81,20 @@ void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<co
     float crossSum = 0.0f;
     size_t crossings = 0;
     for (const ChainSegment* s : segs) {
-        if (!withCrossings) break;
-        for (double term : s->crossings) crossSum = addRounded(crossSum, term);
-        crossings += s->crossings.size();
+        const std::vector<double>& terms = s->crossings();
+        crossings += terms.size();  // without crossings: the segments' whose crossings are known
+        if (!withCrossings) continue;
+        for (double term : terms) crossSum = addRounded(crossSum, term);
     }
     float U = crossings ? crossSum / static_cast<float>(crossings) : 0.0f;
+    if (!withCrossings) {
+        // A bound of U: every term is (pi/2) / an angle of at most float(pi), so at least
+        // 0.49999998, and n float additions lose less than n * 2^-24 of the sum; with a crossing
+        // known in the chain and fewer than 80 000 crossings in all, U is above 0.49. The
+        // unknown crossings are those of the newest segment with the routed segments of a pass.
+        const bool counted = !plain && routing_ == e;
+        U = counted && crossings && crossings + routedSegs_.size() < 80000 ? 0.49f : 0.0f;
+    }
 
     float length = Dist(p->point, B) + pen;
     const VPoint* lastInChain = p;
@@ -97,7 +106,7 @@ void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<co
     float L = lengthTerm(length, Dist(A, B));
 
     // The bend at p looks toward B; every other element's bend was formed with its segment.
-    float bends = addRounded(0.0f, kPi / ComputeU(B, p->point, p->prev ? p->prev->point : A));
+    float bends = addRounded(0.0f, segs.empty() ? kPi / ComputeU(B, p->point, A) : segs.front()->bendAtHead);
     for (const ChainSegment* s : segs) bends = addRounded(bends, s->bendAtPrev);
     float Z = bends / static_cast<float>(segs.size() + 1);
     p->penality = combine(settings, L, U, Z, e->rr);
@@ -120,54 +129,118 @@ float Graph::Quality() const {
     return sum / static_cast<float>(edges.size());
 }
 
+const std::vector<double>* Graph::crossingTerms(size_t slot, Point u, Point v) const {
+    if (slot >= segmentTerms_.size()) segmentTerms_.resize(slot + 1);
+    if (!segmentTerms_[slot]) {
+        segmentTerms_[slot] = std::make_unique<SegmentTerms>();
+        segmentTermsBytes_ += sizeof(SegmentTerms) + 16;
+    }
+    SegmentTerms& c = *segmentTerms_[slot];
+    if (c.u != u || c.v != v || c.upTo > routed_.size()) {  // another segment over this sight line
+        if (c.upTo == routed_.size() && c.upTo > 0) return nullptr;  // made for this edge: may be in use
+        c.u = u, c.v = v, c.upTo = 0;
+        c.terms.clear();
+    }
+    if (c.upTo < routed_.size()) {
+        const size_t had = c.terms.capacity();
+        crossingsAhead(nullptr, true, c.upTo, routed_.size(), u, v,
+                       [&](Edge*, Point, float theta) { c.terms.push_back((kPi / 2) / theta); });
+        c.upTo = routed_.size();
+        segmentTermsBytes_ += (c.terms.capacity() - had) * sizeof(double);
+    }
+    return &c.terms;
+}
+
+void Graph::trimSegmentTerms() {
+    constexpr size_t kBudget = size_t(24) << 20;
+    if (segmentTermsBytes_ <= kBudget) return;
+    segmentTerms_.clear();
+    segmentTermsBytes_ = 0;
+}
+
 void Graph::noteRouted(Edge* e) {
     const uint32_t rank = static_cast<uint32_t>(routed_.size());
     routed_.push_back(e);
-    if (e->points.size() < 2) return;
     auto s = e->points.begin();
-    for (auto t = std::next(s); t != e->points.end(); ++s, ++t) {
+    for (auto t = s == e->points.end() ? s : std::next(s); t != e->points.end(); ++s, ++t) {
         const uint32_t id = static_cast<uint32_t>(routedSegs_.size());
         routedSegs_.push_back(RoutedSegment{rank, s->point, t->point});
-        routedStamp_.push_back(0);
+        if (routedSegs_.size() > 64 * routedSeen_.size()) routedSeen_.push_back(0);
         const GridBand band = filedBand(s->point, t->point);
-        cellsAlong(band, routedCell_, [&](long long cx, long long cy) { routedCells_[cellKey(cx, cy)].push_back(id); });
+        const CellEntry entry{id, std::min(s->point.x, t->point.x), std::min(s->point.y, t->point.y),
+                              std::max(s->point.x, t->point.x), std::max(s->point.y, t->point.y)};
+        cellsAlong(band, routedCell_, [&](long long cx, long long cy) { routedCells_[routedCellAt(cx, cy)].push_back(entry); });
     }
+    routedFirstSeg_.push_back(static_cast<uint32_t>(routedSegs_.size()));
 }
 
 void Graph::resetRouted() {
     routed_.clear();
     routedSegs_.clear();
-    routedCells_.clear();
-    routedStamp_.clear();
-    routedQuery_ = 0;
+    routedSeen_.clear();
+    routedFirstSeg_.assign(1, 0);
+    segmentTerms_.clear();
+    segmentTermsBytes_ = 0;
     // Cells one vertex clearance wide: long segments are filed along their line, not by box.
     routedCell_ = std::max<long long>(256, std::abs(settings.width) + 2LL * std::abs(settings.okrajE));
+    // The grid spans the vertices' box and a few cells around it (boards and cluster exits lie
+    // near their vertices); at most 1024 cells a side, larger cells beyond that.
+    long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const auto& kv : nodes) {
+        const long long x = kv.second->x, y = kv.second->y;
+        x0 = any ? std::min(x0, x) : x, y0 = any ? std::min(y0, y) : y;
+        x1 = any ? std::max(x1, x) : x, y1 = any ? std::max(y1, y) : y;
+        any = true;
+    }
+    const long long margin = 4 * routedCell_ + std::abs(settings.width) + std::abs(settings.height);
+    x0 -= margin, y0 -= margin, x1 += margin, y1 += margin;
+    routedCell_ = std::max(routedCell_, std::max(x1 - x0, y1 - y0) / 1024 + 1);
+    routedX0_ = x0 / routedCell_ - 1, routedY0_ = y0 / routedCell_ - 1;
+    routedNx_ = x1 / routedCell_ + 2 - routedX0_, routedNy_ = y1 / routedCell_ + 2 - routedY0_;
+    routedCells_.assign(static_cast<size_t>(routedNx_ * routedNy_), {});
 }
 
-bool Graph::routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& out) const {
+size_t Graph::routedCellAt(long long cx, long long cy) const {
+    cx = std::clamp(cx - routedX0_, 0LL, routedNx_ - 1);
+    cy = std::clamp(cy - routedY0_, 0LL, routedNy_ - 1);
+    return static_cast<size_t>(cy * routedNx_ + cx);
+}
+
+bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out) const {
     out.clear();
     const GridBand band = queryBand(u, v);
     if (band.everything) return false;
-    if (++routedQuery_ == 0) {
-        std::fill(routedStamp_.begin(), routedStamp_.end(), 0);
-        routedQuery_ = 1;
-    }
+    const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
+    // boxesMeet(u, v, s, t) with the query's box widened by 15 on both sides.
+    const long long qx0 = std::min(u.x, v.x) - 30LL, qx1 = std::max(u.x, v.x) + 30LL;
+    const long long qy0 = std::min(u.y, v.y) - 30LL, qy1 = std::max(u.y, v.y) + 30LL;
+    uint32_t seenLo = std::numeric_limits<uint32_t>::max(), seenHi = 0;
     cellsAlong(band, routedCell_, [&](long long cx, long long cy) {
-        auto it = routedCells_.find(cellKey(cx, cy));
-        if (it == routedCells_.end()) return;
-        for (uint32_t id : it->second) {
-            if (routedStamp_[id] == routedQuery_) continue;
-            routedStamp_[id] = routedQuery_;
-            const RoutedSegment& rs = routedSegs_[id];
-            if (rs.rank < limit && boxesMeet(u, v, rs.s, rs.t)) out.push_back(id);
+        // A cell lists its segments by ascending id, so the wanted ranks are one run of it.
+        const std::vector<CellEntry>& cell = routedCells_[routedCellAt(cx, cy)];
+        auto from = lo ? std::lower_bound(cell.begin(), cell.end(), lo,
+                                          [](const CellEntry& c, uint32_t id) { return c.id < id; })
+                       : cell.begin();
+        for (auto k = from; k != cell.end() && k->id < hi; ++k) {
+            if (qx0 > k->x1 || k->x0 > qx1 || qy0 > k->y1 || k->y0 > qy1) continue;
+            routedSeen_[k->id >> 6] |= 1ULL << (k->id & 63);
+            seenLo = std::min(seenLo, k->id >> 6), seenHi = std::max(seenHi, k->id >> 6);
         }
     });
-    std::sort(out.begin(), out.end());  // routing order, then polyline order, as the plain loop visits them
+    // The segments met, each once, by ascending id: routing order, then polyline order, as the
+    // plain loop visits them. The bits are cleared on the way.
+    for (uint32_t w = seenLo; w <= seenHi && seenLo <= seenHi; ++w) {
+        for (uint64_t bits = routedSeen_[w]; bits; bits &= bits - 1)
+            out.push_back(w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits)));
+        routedSeen_[w] = 0;
+    }
     return true;
 }
 
-void Graph::crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, Point v,
-                           const std::function<void(Edge*, Point, float)>& found) const {
+template <class Found>
+void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t limit, Point u, Point v,
+                           Found&& found) const {
     const Line uv = MakeLine(u, v);
     auto test = [&](Edge* f, Point s, Point t) {
         if (!plain && !boxesMeet(u, v, s, t)) return;
@@ -176,11 +249,13 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, P
         found(f, X, crossingAngle(u, X, s, t));
     };
     if (indexed) {
-        if (routedNear(u, v, limit, near_)) {
+        const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
+        // A few segments (those routed since a kept segment was last asked for) are cheaper to
+        // try in a row than to find through the grid.
+        if (hi - lo > kRowSegments && routedNear(u, v, first, limit, near_)) {
             for (uint32_t id : near_) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
         } else {
-            for (const RoutedSegment& rs : routedSegs_)
-                if (rs.rank < limit) test(routed_[rs.rank], rs.s, rs.t);
+            for (uint32_t id = lo; id < hi; ++id) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
         }
         return;
     }
@@ -198,7 +273,7 @@ void Graph::RecordCrossings(Edge* E) {
     const bool indexed = !plain && !routed_.empty() && routed_.back() == E;
     auto u = E->points.begin();
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
-        crossingsAhead(E, indexed, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
+        crossingsAhead(E, indexed, 0, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
                        [&](Edge* F, Point X, float angle) { addCrossingRecord(maxupid, E, F, X, angle); });
 }
 

@@ -79,7 +79,14 @@ TEST(Differential, PrunedAndPlainRoutingAgree) {
             auto fast = Generate(o);
             auto plain = Generate(o);
             plain->plain = true;
-            for (Graph* g : {fast.get(), plain.get()}) g->settings.simple = seed % 4 != 0;
+            // Crossing weights of 0, heavy and negative change which candidates a score without
+            // crossings can rule out; a small expansion limit stops searches half way.
+            const float ku[] = {0.3f, 0.0f, 4.0f, 0.3f, -0.5f};
+            for (Graph* g : {fast.get(), plain.get()}) {
+                g->settings.simple = seed % 4 != 0;
+                g->settings.Ku = ku[seed % 5];
+                if (seed % 7 == 3) g->settings.maxkol = 6;
+            }
             const char* runs[] = {"H1", "H2", "H2+sh1"};
             for (int r = 0; r < 3; ++r) {
                 for (Graph* g : {fast.get(), plain.get()}) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -291,18 +292,31 @@ private:
     // candidate during Route2 and kept by candidate; the score's sums are formed from them in
     // the chain's order, so a cached score equals a fresh one bit for bit.
     struct ChainSegment {
-        std::vector<double> crossings;
+        const std::vector<double>* shared = nullptr;  // the terms kept by sight line, if they are
+        std::vector<double> own;                      // else the terms found for this segment
         float length = 0.0f;
         double bendAtPrev = 0.0;
+        double bendAtHead = 0.0;  // the bend term at c toward the edge's end, when c heads the chain
+        const std::vector<double>& crossings() const { return shared ? *shared : own; }
     };
-    ChainSegment chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings = true) const;
-    // Without crossings the crossing term is 0, which with Ku >= 0 bounds the score from below.
+    // `slot` names the sight line c was reached over (-1: none), where the crossing terms of the
+    // segment are kept for the pass (see crossingTerms).
+    ChainSegment chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings = true,
+                              long slot = -1) const;
+    // Without crossings the crossing term is a bound from below (0, or 0.49 once a crossing of the
+    // chain is known during a pass), so with Ku >= 0 the score is a bound from below.
     void scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<const ChainSegment*>& segs,
                     bool withCrossings = true) const;
     // Scores candidate c (not yet kept) from its own segment and its predecessors' cached ones;
     // without crossings, only the lower bound (c's own crossings are then left uncomputed).
-    void scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings = true);
-    std::unordered_map<const VPoint*, ChainSegment> chainSegments_;
+    void scoreCandidate(VPoint* c, ChainSegment& head, const Edge* e, bool withCrossings = true, long slot = -1);
+    // Completes the score of candidate c whose segment `head` was made without crossings: finds
+    // the segment's crossings and scores c again, as scoreCandidate with crossings would have.
+    void completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slot);
+    void scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bool withCrossings);
+    // The segments of the kept candidates of the Route2 call (each candidate holds its index).
+    ChainSegment& keptSegment(VPoint* x, const Edge* e);
+    std::deque<ChainSegment> chainStore_;
     std::vector<const ChainSegment*> chainScratch_;
 
     // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
@@ -328,6 +342,15 @@ private:
     std::vector<uint64_t> paired_;  // bit i*n+j: boards i and j paired in this construction
     size_t pairedN_ = 0;
     std::vector<Sus*> pairList_;
+    // The pairs in the same order with where their boards' free slots live, so a scan of all
+    // sight lines reads their current ends without walking each pair's records.
+    struct PairEnds {
+        const Point* a;
+        const Point* b;
+        Sus* pair;
+        int id;
+    };
+    std::vector<PairEnds> pairEnds_;
     unsigned long pairListVersion_ = 1, pairsVersion_ = 0;
 
     // The polylines routed so far in a pass, in routing order, with their segments filed in a
@@ -340,20 +363,46 @@ private:
     void noteRouted(Edge* e);
     // Every crossing (Intersectp) of the segment u-v with the polylines of the edges ahead of e,
     // in routing order and polyline order: found(edge, point, smaller angle). `indexed` uses the
-    // grid of the first `limit` routed edges instead of walking sortedEdges.
-    void crossingsAhead(const Edge* e, bool indexed, size_t limit, Point u, Point v,
-                        const std::function<void(Edge*, Point, float)>& found) const;
+    // grid of the routed edges ranked from `first` up to, not including, `limit` instead of
+    // walking sortedEdges (which needs `first` 0).
+    template <class Found>
+    void crossingsAhead(const Edge* e, bool indexed, size_t first, size_t limit, Point u, Point v,
+                        Found&& found) const;
     void resetRouted();
-    // Ids of routed segments of edges ranked below `limit` that can cross u-v, ascending; false
-    // when the segment is too steep for the grid (then every segment must be tried).
-    bool routedNear(Point u, Point v, size_t limit, std::vector<uint32_t>& out) const;
+    // Ids of routed segments of edges ranked from `first` below `limit` that can cross u-v,
+    // ascending; false when the segment is too steep for the grid (then every segment must be tried).
+    bool routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out) const;
+    // The crossing terms of the candidate segment u-v with all edges routed so far in the pass, in
+    // routing and polyline order. They depend only on the two points and on the routed polylines,
+    // which a pass only appends to; so they are kept in `slot` (one per sight line and direction)
+    // with the segment's points, and extended by the edges routed since, while the points agree.
+    // Null when the slot holds another segment already brought up to date for this edge, whose
+    // terms a candidate may still refer to; the caller then finds the terms itself.
+    const std::vector<double>* crossingTerms(size_t slot, Point u, Point v) const;
+    struct SegmentTerms {
+        Point u, v;
+        size_t upTo = 0;  // the terms cover the routed edges ranked below this
+        std::vector<double> terms;
+    };
+    mutable std::vector<std::unique_ptr<SegmentTerms>> segmentTerms_;
+    mutable size_t segmentTermsBytes_ = 0;  // about what the kept terms hold
+    // Between two edges of a pass (no candidate refers to kept terms then): drops the kept terms
+    // when they hold more than a budget, so memory stays bounded on large drawings.
+    void trimSegmentTerms();
     std::vector<Edge*> routed_;
-    std::vector<RoutedSegment> routedSegs_;  // routing order, then polyline order
-    std::unordered_map<long long, std::vector<uint32_t>> routedCells_;
-    long long routedCell_ = 1024;
+    std::vector<uint32_t> routedFirstSeg_{0};  // by rank: the id of the edge's first segment; then the end
+    std::vector<RoutedSegment> routedSegs_;    // routing order, then polyline order
+    // Cells of side routedCell_ over the drawing's box with a margin, row by row; a cell outside
+    // it files into the nearest border cell, so filing and walking still meet.
+    struct CellEntry {
+        uint32_t id;
+        int x0, y0, x1, y1;  // the segment's box, so a walk tests it without looking the segment up
+    };
+    std::vector<std::vector<CellEntry>> routedCells_;
+    long long routedCell_ = 1024, routedX0_ = 0, routedY0_ = 0, routedNx_ = 1, routedNy_ = 1;
+    size_t routedCellAt(long long cx, long long cy) const;
     mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
-    mutable std::vector<uint32_t> routedStamp_;
-    mutable uint32_t routedQuery_ = 0;
+    mutable std::vector<uint64_t> routedSeen_;  // one bit per routed segment, clear between walks
     const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
 };
 
