@@ -105,7 +105,8 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
         for (const std::shared_ptr<UpPoint>& u : kv.second->ups) {
             std::shared_ptr<UpPoint>& copy = upMap[u.get()];
             if (!copy) {
-                copy = std::make_shared<UpPoint>(*u);
+                copy = g->recordBlocks_.make();
+                *copy = *u;
                 copy->e1 = remap(edgeMap, u->e1);
                 copy->e2 = remap(edgeMap, u->e2);
             }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "kelvara/graph.h"
 #include "test_support.h"
@@ -160,4 +164,58 @@ TEST(Penalty, SumsRoundOncePerAddition) {
     p.prev = &q;
     b.g->UpdatePenality(&p, e, 0.0f);
     EXPECT_EQ(bitsOf(p.penality), 0x40218f10u) << std::hexfloat << p.penality;  // 2.52435684, not ...708
+}
+
+// Twenty horizontal edges crossing twenty vertical ones: 400 records, more than one block of
+// them. Each is one record listed by its two edges, numbered in order, and a record still held
+// after its graph and a copy of it are gone keeps its values (the records share their blocks'
+// ownership).
+TEST(Penalty, CrossingRecordsFromBlocksAreDistinctNumberedAndOutliveTheirGraph) {
+    std::vector<Point> corners;
+    std::vector<std::pair<int, int>> ends;
+    for (int i = 0; i < 20; ++i) {
+        corners.push_back(Point(0, 1000 + 500 * i));      // left ends
+        corners.push_back(Point(13000, 1000 + 500 * i));  // right ends
+        ends.push_back({4 * i, 4 * i + 1});
+        corners.push_back(Point(1000 + 500 * i, 0));      // top ends
+        corners.push_back(Point(1000 + 500 * i, 13000));  // bottom ends
+        ends.push_back({4 * i + 2, 4 * i + 3});
+    }
+    auto b = test::build(corners, ends);
+    Graph& g = *b.g;
+    g.OrderEdges();
+    for (Edge* e : g.sortedEdges) g.RecordCrossings(e);
+    ASSERT_EQ(g.maxupid, 400);
+    std::map<int, const UpPoint*> byId;
+    std::set<const UpPoint*> distinct;
+    for (const auto& kv : g.edges)
+        for (const auto& up : kv.second->ups) {
+            distinct.insert(up.get());
+            byId[up->id] = up.get();
+            const Edge* other = up->e1 == kv.second.get() ? up->e2 : up->e1;
+            ASSERT_NE(other, nullptr);
+            int listed = 0;
+            for (const auto& u2 : other->ups) listed += u2 == up;
+            EXPECT_EQ(listed, 1);
+        }
+    EXPECT_EQ(distinct.size(), 400u);
+    ASSERT_EQ(byId.size(), 400u);
+    EXPECT_EQ(byId.begin()->first, 0);
+    EXPECT_EQ(byId.rbegin()->first, 399);
+
+    std::unique_ptr<Graph> copy = g.Clone();
+    std::shared_ptr<UpPoint> first = g.sortedEdges.back()->ups.front();
+    std::shared_ptr<UpPoint> last = g.sortedEdges.back()->ups.back();
+    const UpPoint firstValues = *first, lastValues = *last;
+    b.g.reset();
+    size_t copied = 0;
+    for (const auto& kv : copy->edges) copied += kv.second->ups.size();
+    EXPECT_EQ(copied, 800u);  // each record in two lists
+    copy.reset();
+    for (const auto& pair : {std::make_pair(first, firstValues), std::make_pair(last, lastValues)}) {
+        EXPECT_EQ(pair.first->id, pair.second.id);
+        EXPECT_EQ(pair.first->point, pair.second.point);
+        EXPECT_EQ(pair.first->uhol, pair.second.uhol);
+    }
+    EXPECT_NE(first->id, last->id);
 }
