@@ -62,10 +62,11 @@ void Nastenka::recomputeLast() {
 }
 
 // Stable insertion of v[i] into the ordered prefix v[0, i); returns how many entries it passed.
-static size_t insertStable(std::vector<Edge*>& v, size_t i) {
-    Edge* x = v[i];
+template <class T, class Less>
+static size_t insertStable(std::vector<T*>& v, size_t i, Less less) {
+    T* x = v[i];
     size_t j = i;
-    while (j > 0 && compare_penality(x, v[j - 1])) {
+    while (j > 0 && less(x, v[j - 1])) {
         v[j] = v[j - 1];
         --j;
     }
@@ -85,9 +86,10 @@ static void sortByPenalty(std::vector<Edge*>& v) {
         std::copy(l.begin(), l.end(), v.begin());
         return;
     }
+    auto less = [](const Edge* a, const Edge* b) { return compare_penality(a, b); };
     size_t moved = 0;
     for (size_t i = 1; i < v.size(); ++i) {
-        moved += insertStable(v, i);
+        moved += insertStable(v, i, less);
         if (moved > 8 * v.size()) {  // far from ordered: the prefix is stably sorted, finish it by merging
             std::stable_sort(v.begin(), v.end(), compare_penality);
             return;
@@ -214,15 +216,8 @@ Sused* Nastenka::pridajSuseda(Nastenka* nas, int ids) { return pridajSuseda(nas,
 // Stable insertion sort by distance: no allocation, and linear on the nearly sorted lists the
 // refreshes leave.
 static void sortByDistance(std::vector<Sused*>& v) {
-    for (size_t i = 1; i < v.size(); ++i) {
-        Sused* x = v[i];
-        size_t j = i;
-        while (j > 0 && compare_sused(x, v[j - 1])) {
-            v[j] = v[j - 1];
-            --j;
-        }
-        v[j] = x;
-    }
+    auto less = [](const Sused* a, const Sused* b) { return compare_sused(a, b); };
+    for (size_t i = 1; i < v.size(); ++i) insertStable(v, i, less);
 }
 
 Sused* Nastenka::pridajSuseda(Nastenka* nas, bool selff, int ids) {
