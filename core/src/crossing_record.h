@@ -25,7 +25,7 @@ inline float crossingAngle(Point u, Point X, Point s, Point t) {
 }
 
 // One record of E (routed later) crossing F at X, numbered from maxupid and listed by both edges.
-inline void listCrossingRecord(std::shared_ptr<UpPoint> rec, int& maxupid, Edge* E, Edge* F, Point X, float angle) {
+inline void listCrossingRecord(UpRef rec, int& maxupid, Edge* E, Edge* F, Point X, float angle) {
     rec->id = maxupid++;
     rec->point = X;
     rec->e1 = E;
@@ -38,7 +38,7 @@ inline void listCrossingRecord(std::shared_ptr<UpPoint> rec, int& maxupid, Edge*
 // A record of its own (re-recording after a drag step replaces few records at a time; a block
 // would stay while any of its records is listed).
 inline void addCrossingRecord(int& maxupid, Edge* E, Edge* F, Point X, float angle) {
-    listCrossingRecord(std::make_shared<UpPoint>(), maxupid, E, F, X, angle);
+    listCrossingRecord(UpRef::make(), maxupid, E, F, X, angle);
 }
 
 // A record from the pass's blocks.
