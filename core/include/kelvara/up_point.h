@@ -83,8 +83,10 @@ private:
     static constexpr std::uintptr_t kAlone = 1;
     explicit UpRef(std::uintptr_t bits) : bits_(bits) {}  // takes over one counted reference
     records::Count* count() const {
-        if (bits_ & kAlone)
-            return &reinterpret_cast<records::Alone*>(reinterpret_cast<char*>(get()) - offsetof(records::Alone, record))->count;
+        if (bits_ & kAlone) {
+            char* record = reinterpret_cast<char*>(get());
+            return &reinterpret_cast<records::Alone*>(record - offsetof(records::Alone, record))->count;
+        }
         return &reinterpret_cast<records::Block*>(bits_ & ~(records::kBlockBytes - 1))->count;
     }
     void release() {
