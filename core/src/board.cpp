@@ -2,7 +2,9 @@
 #include "kelvara/board.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <list>
 
 #include "kelvara/graph.h"
 
@@ -61,15 +63,61 @@ void Nastenka::recomputeLast() {
     if (ownerBox) ownerBox->markMoved(this);
 }
 
-// A stable sort leaves a list in penalty order as it is: skip the relinking then.
-static void sortByPenalty(std::list<Edge*>& l) {
-    if (!std::is_sorted(l.begin(), l.end(), compare_penality)) l.sort(compare_penality);  // list::sort is stable
+// Stable insertion of v[i] into the ordered prefix v[0, i); returns how many entries it passed.
+template <class T, class Less>
+static size_t insertStable(std::vector<T*>& v, size_t i, Less less) {
+    T* x = v[i];
+    size_t j = i;
+    while (j > 0 && less(x, v[j - 1])) {
+        v[j] = v[j - 1];
+        --j;
+    }
+    v[j] = x;
+    return i - j;
+}
+
+// Penalty order, stable. A stable sort's result is fixed by the order alone, so the insertion
+// sort (linear on the nearly ordered lists the boards keep) gives what a merge sort gives. A NaN
+// penalty is not ordered against anything; then the result depends on the sort's merge pattern,
+// so the list's own merge sort decides, as it always did.
+static void sortByPenalty(std::vector<Edge*>& v) {
+    if (std::is_sorted(v.begin(), v.end(), compare_penality)) return;  // the usual case: nothing moves
+    if (std::any_of(v.begin(), v.end(), [](const Edge* x) { return std::isnan(x->penality); })) {
+        std::list<Edge*> l(v.begin(), v.end());
+        l.sort(compare_penality);
+        std::copy(l.begin(), l.end(), v.begin());
+        return;
+    }
+    auto less = [](const Edge* a, const Edge* b) { return compare_penality(a, b); };
+    size_t moved = 0;
+    for (size_t i = 1; i < v.size(); ++i) {
+        moved += insertStable(v, i, less);
+        if (moved > 8 * v.size()) {  // far from ordered: the prefix is stably sorted, finish it by merging
+            std::stable_sort(v.begin(), v.end(), compare_penality);
+            return;
+        }
+    }
+}
+
+// Removes immediately repeated entries.
+static void dropAdjacentRepeats(std::vector<Edge*>& v) { v.erase(std::unique(v.begin(), v.end()), v.end()); }
+
+std::vector<std::pair<int, int>>::iterator Nastenka::heldAt(int id) const {
+    return std::lower_bound(held_.begin(), held_.end(), id,
+                            [](const std::pair<int, int>& h, int k) { return h.first < k; });
 }
 
 void Nastenka::syncHeld() const {
     if (heldFor_ == edgess.size()) return;
     held_.clear();
-    for (const Edge* x : edgess) ++held_[x->id];
+    for (const Edge* x : edgess) held_.emplace_back(x->id, 1);
+    std::sort(held_.begin(), held_.end());
+    size_t n = 0;  // fold equal ids into one counted pair
+    for (size_t i = 0; i < held_.size(); ++i) {
+        if (n > 0 && held_[n - 1].first == held_[i].first) ++held_[n - 1].second;
+        else held_[n++] = held_[i];
+    }
+    held_.resize(n);
     heldFor_ = edgess.size();
 }
 
@@ -77,7 +125,7 @@ void Nastenka::syncHeld() const {
 // counted once there are none.
 void Nastenka::dropRepeats() {
     syncHeld();
-    if (held_.size() != edgess.size()) edgess.unique();
+    if (held_.size() != edgess.size()) dropAdjacentRepeats(edgess);
 }
 
 void Nastenka::orderByPenalty() {
@@ -90,8 +138,8 @@ void Nastenka::pridajHranu(Edge* e, const Sett& settings) {
     syncHeld();
     const bool distinct = held_.size() == before;
     edgess.push_back(e);
-    if (!distinct) edgess.unique();
-    else if (before > 0 && *std::next(edgess.rbegin()) == e) edgess.pop_back();  // only e can repeat
+    if (!distinct) dropAdjacentRepeats(edgess);
+    else if (before > 0 && edgess[before - 1] == e) edgess.pop_back();  // only e can repeat
     countHeld(before, e->id);
     recomputeLast();
     sortByPenalty(edgess);
@@ -100,7 +148,7 @@ void Nastenka::pridajHranu(Edge* e, const Sett& settings) {
 
 void Nastenka::vymazHranu(Edge* e, const Sett& settings) {
     const size_t before = edgess.size();
-    edgess.remove(e);
+    edgess.erase(std::remove(edgess.begin(), edgess.end(), e), edgess.end());
     countHeld(before, e->id);  // records of other edges with the same id stay counted
     sortByPenalty(edgess);
     recomputeLast();
@@ -112,19 +160,26 @@ void Nastenka::countHeld(size_t before, int id) {
         heldFor_ = kStale;
         return;
     }
-    int& n = held_[id];
-    n += static_cast<int>(edgess.size()) - static_cast<int>(before);
-    if (n <= 0) held_.erase(id);
+    const int change = static_cast<int>(edgess.size()) - static_cast<int>(before);
+    auto at = heldAt(id);
+    if (at != held_.end() && at->first == id) {
+        at->second += change;
+        if (at->second <= 0) held_.erase(at);
+    } else if (change > 0) {
+        held_.insert(at, {id, change});
+    }
     heldFor_ = edgess.size();
 }
 
 bool Nastenka::jeTamHrana(const Edge* e) const {
     syncHeld();
-    return held_.count(e->id) != 0;
+    auto at = heldAt(e->id);
+    return at != held_.end() && at->first == e->id;
 }
 
 Point Nastenka::najdiMedzeru(const Edge* e) {
     orderByPenalty();
+    if (!jeTamHrana(e)) return slot(first, medzera, static_cast<long long>(edgess.size()));  // after every entry
     int pos = 0;
     for (const Edge* x : edgess) {
         if (x->id == e->id) break;
@@ -163,15 +218,8 @@ Sused* Nastenka::pridajSuseda(Nastenka* nas, int ids) { return pridajSuseda(nas,
 // Stable insertion sort by distance: no allocation, and linear on the nearly sorted lists the
 // refreshes leave.
 static void sortByDistance(std::vector<Sused*>& v) {
-    for (size_t i = 1; i < v.size(); ++i) {
-        Sused* x = v[i];
-        size_t j = i;
-        while (j > 0 && compare_sused(x, v[j - 1])) {
-            v[j] = v[j - 1];
-            --j;
-        }
-        v[j] = x;
-    }
+    auto less = [](const Sused* a, const Sused* b) { return compare_sused(a, b); };
+    for (size_t i = 1; i < v.size(); ++i) insertStable(v, i, less);
 }
 
 Sused* Nastenka::pridajSuseda(Nastenka* nas, bool selff, int ids) {

@@ -99,13 +99,14 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
         g->edges.emplace(kv.first, std::move(c));
     }
     // A crossing record sits in the lists of two edges: copy it once and share the copy.
-    std::unordered_map<const UpPoint*, std::shared_ptr<UpPoint>> upMap;
+    std::unordered_map<const UpPoint*, UpRef> upMap;
     for (const auto& kv : edges) {
         Edge* c = edgeMap.at(kv.second.get());
-        for (const std::shared_ptr<UpPoint>& u : kv.second->ups) {
-            std::shared_ptr<UpPoint>& copy = upMap[u.get()];
+        for (const UpRef& u : kv.second->ups) {
+            UpRef& copy = upMap[u.get()];
             if (!copy) {
-                copy = std::make_shared<UpPoint>(*u);
+                copy = g->recordBlocks_.make();
+                *copy = *u;
                 copy->e1 = remap(edgeMap, u->e1);
                 copy->e2 = remap(edgeMap, u->e2);
             }

@@ -274,7 +274,7 @@ void Graph::RecordCrossings(Edge* E) {
     auto u = E->points.begin();
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
         crossingsAhead(E, indexed, 0, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
-                       [&](Edge* F, Point X, float angle) { addCrossingRecord(maxupid, E, F, X, angle); });
+                       [&](Edge* F, Point X, float angle) { addCrossingRecord(recordBlocks_, maxupid, E, F, X, angle); });
 }
 
 }  // namespace kelvara

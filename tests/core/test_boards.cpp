@@ -1,7 +1,12 @@
 // Boards: slot order by penalty, free flags through neighbour distances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <list>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "kelvara/graph.h"
 #include "test_support.h"
@@ -110,4 +115,93 @@ TEST_F(BoardFixture, NeighboursSortByDistanceAndIdentityCoversOwner) {
     EXPECT_TRUE(board(1, 0)->sameBoard(board(1, 0)));
     EXPECT_FALSE(board(1, 0)->sameBoard(board(2, 0)));  // same id, other vertex
     p->neighbours.clear();
+}
+
+namespace {
+// The edge list as the plain rules keep it: a list, repeated entries removed, list::sort, which
+// is skipped when no neighbouring pair is out of order (with a NaN penalty, which is not ordered
+// against anything, a merge sort could still move entries then).
+struct ListModel {
+    std::list<Edge*> l;
+    void order() {
+        if (!std::is_sorted(l.begin(), l.end(), compare_penality)) l.sort(compare_penality);
+    }
+    void add(Edge* e) {
+        l.push_back(e);
+        l.unique();
+        order();
+    }
+    void remove(Edge* e) {
+        l.remove(e);
+        order();
+    }
+    long slotOf(const Edge* e) {
+        l.unique();
+        order();
+        long pos = 0;
+        for (const Edge* x : l) {
+            if (x->id == e->id) break;
+            ++pos;
+        }
+        return pos;
+    }
+};
+}  // namespace
+
+// Random additions, removals, slot queries and penalty changes behind the board's back, with
+// many equal penalties (their order is the order of arrival) and, in some cases, NaN penalties
+// (not ordered at all): the board's list, its slots and "holds" answers follow the list model.
+TEST_F(BoardFixture, EdgeListFollowsTheListRulesThroughRandomChanges) {
+    struct Case {
+        unsigned seed;
+        int edges;
+        bool withNaN;
+    };
+    const Case cases[] = {{1, 6, false}, {2, 40, false}, {3, 200, false}, {4, 12, true}, {5, 60, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::mt19937 rng(c.seed);
+        std::vector<std::unique_ptr<Edge>> pool;
+        for (int i = 0; i < c.edges; ++i) {
+            pool.push_back(std::make_unique<Edge>());
+            pool.back()->id = i;
+        }
+        auto penalty = [&]() -> float {
+            if (c.withNaN && rng() % 8 == 0) return std::numeric_limits<float>::quiet_NaN();
+            return static_cast<float>(rng() % 5);  // few values: many ties
+        };
+        for (auto& e : pool) e->penality = penalty();
+        Nastenka* n = board(0, 2);
+        n->clearNastenka(s);
+        ListModel model;
+        for (int step = 0; step < 3000; ++step) {
+            Edge* e = pool[rng() % pool.size()].get();
+            switch (rng() % 5) {
+                case 0:
+                case 1:
+                    if (!n->jeTamHrana(e)) {
+                        n->pridajHranu(e, s);
+                        model.add(e);
+                    }
+                    break;
+                case 2:
+                    n->vymazHranu(e, s);
+                    model.remove(e);
+                    break;
+                case 3: {
+                    const int k = static_cast<int>(model.slotOf(e));
+                    EXPECT_EQ(n->najdiMedzeru(e), Point(n->first.x + k * n->medzera.x, n->first.y + k * n->medzera.y));
+                    break;
+                }
+                default:
+                    e->penality = penalty();  // slots follow penalties that changed since
+                    if (rng() % 40 == 0)
+                        for (auto& x : pool) x->penality = penalty();  // far out of order
+                    break;
+            }
+            ASSERT_EQ(std::vector<Edge*>(model.l.begin(), model.l.end()), n->edgess) << "step " << step;
+            EXPECT_EQ(n->jeTamHrana(e), std::find(model.l.begin(), model.l.end(), e) != model.l.end());
+        }
+        n->clearNastenka(s);
+    }
 }

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "kelvara/graph.h"
 #include "test_support.h"
@@ -47,9 +52,9 @@ TEST(Penalty, FinishedEdgeTerms) {
     EXPECT_NEAR(e->penality, (2.0f * L + 0.1f * 2 + 1.0f) / 3, 1e-5);
 
     // Crossing terms: a right angle adds 1, an acute one pi, then averaged.
-    auto up1 = std::make_shared<UpPoint>();
+    auto up1 = UpRef::make();
     up1->uhol = kPi / 2;
-    auto up2 = std::make_shared<UpPoint>();
+    auto up2 = UpRef::make();
     up2->uhol = 0.5f;
     e->ups = {up1, up2};
     e->rr = 0;
@@ -141,7 +146,7 @@ TEST(Penalty, SumsRoundOncePerAddition) {
         setPolyline(e, c.polyline);
         e->ups.clear();
         for (float angle : c.crossingAngles) {
-            auto up = std::make_shared<UpPoint>();
+            auto up = UpRef::make();
             up->uhol = angle;
             e->ups.push_back(up);
         }
@@ -160,4 +165,87 @@ TEST(Penalty, SumsRoundOncePerAddition) {
     p.prev = &q;
     b.g->UpdatePenality(&p, e, 0.0f);
     EXPECT_EQ(bitsOf(p.penality), 0x40218f10u) << std::hexfloat << p.penality;  // 2.52435684, not ...708
+}
+
+// 170 horizontal edges crossing 170 vertical ones: 28 900 records, more than one block of them.
+// Each is one record listed by its two edges, numbered in order, and records still held after
+// their graph and a copy of it are gone keep their values (references count for their block).
+TEST(Penalty, CrossingRecordsFromBlocksAreDistinctNumberedAndOutliveTheirGraph) {
+    const int n = 170;
+    std::vector<Point> corners;
+    std::vector<std::pair<int, int>> ends;
+    for (int i = 0; i < n; ++i) {
+        corners.push_back(Point(0, 1000 + 500 * i));                // left ends
+        corners.push_back(Point(2000 + 500 * n, 1000 + 500 * i));  // right ends
+        ends.push_back({4 * i, 4 * i + 1});
+        corners.push_back(Point(1000 + 500 * i, 0));                // top ends
+        corners.push_back(Point(1000 + 500 * i, 2000 + 500 * n));  // bottom ends
+        ends.push_back({4 * i + 2, 4 * i + 3});
+    }
+    auto b = test::build(corners, ends);
+    Graph& g = *b.g;
+    g.OrderEdges();
+    for (Edge* e : g.sortedEdges) g.RecordCrossings(e);
+    ASSERT_EQ(g.maxupid, n * n);
+    std::map<int, const UpPoint*> byId;
+    std::set<const UpPoint*> distinct;
+    for (const auto& kv : g.edges)
+        for (const auto& up : kv.second->ups) {
+            distinct.insert(up.get());
+            byId[up->id] = up.get();
+            const Edge* other = up->e1 == kv.second.get() ? up->e2 : up->e1;
+            ASSERT_NE(other, nullptr);
+            int listed = 0;
+            for (const auto& u2 : other->ups) listed += u2 == up;
+            EXPECT_EQ(listed, 1);
+        }
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(n * n));
+    ASSERT_EQ(byId.size(), static_cast<size_t>(n * n));
+    EXPECT_EQ(byId.begin()->first, 0);
+    EXPECT_EQ(byId.rbegin()->first, n * n - 1);
+
+    std::unique_ptr<Graph> copy = g.Clone();
+    UpRef first, last;  // the first and the last record made: in different blocks
+    for (const auto& kv : g.edges)
+        for (const UpRef& up : kv.second->ups) {
+            if (up->id == 0) first = up;
+            if (up->id == n * n - 1) last = up;
+        }
+    ASSERT_TRUE(first && last);
+    const UpPoint firstValues = *first, lastValues = *last;
+    b.g.reset();
+    size_t copied = 0;
+    for (const auto& kv : copy->edges) copied += kv.second->ups.size();
+    EXPECT_EQ(copied, static_cast<size_t>(2 * n * n));  // each record in two lists
+    copy.reset();
+    for (const auto& pair : {std::make_pair(first, firstValues), std::make_pair(last, lastValues)}) {
+        EXPECT_EQ(pair.first->id, pair.second.id);
+        EXPECT_EQ(pair.first->point, pair.second.point);
+        EXPECT_EQ(pair.first->uhol, pair.second.uhol);
+    }
+    EXPECT_NE(first->id, last->id);
+}
+
+// A reference made alone: copies and moves share one record, assignment lets go of the old one.
+TEST(Penalty, RecordReferencesShareOneRecord) {
+    UpRef a = UpRef::make();
+    EXPECT_EQ(a->id, 0);
+    a->id = 7;
+    UpRef b = a;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(b->id, 7);
+    UpRef c = UpRef::make();
+    EXPECT_NE(a, c);
+    c = a;  // c's own record goes
+    EXPECT_EQ(c.get(), a.get());
+    UpRef& alias = c;
+    c = alias;
+    EXPECT_EQ(c->id, 7);
+    UpRef d = std::move(b);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(d, a);
+    a = UpRef();
+    c = UpRef();
+    EXPECT_FALSE(a);
+    EXPECT_EQ(d->id, 7);  // the last reference keeps the record
 }

@@ -4,7 +4,7 @@
 #include <list>
 #include <limits>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kelvara/point.h"
@@ -34,7 +34,7 @@ struct Sus {
 
 class Nastenka {
 public:
-    std::list<Edge*> edgess;
+    std::vector<Edge*> edgess;  // a vector: the order checks run over it after every change
     std::vector<Sused*> neighbours;  // kept in stable order by distance, as a list would be
     Point last;
     Point first;
@@ -82,12 +82,15 @@ private:
     // How many entries of `edgess` carry each edge id, so "holds this edge" is one lookup. Valid
     // while `edgess` has the size it had when the counts were last brought up to date; rebuilt
     // otherwise.
-    mutable std::unordered_map<int, int> held_;
+    // (id, count) pairs sorted by id: a binary search over a few contiguous pairs beats a hash
+    // lookup on the small lists boards keep.
+    mutable std::vector<std::pair<int, int>> held_;
     mutable size_t heldFor_ = 0;
     static constexpr size_t kStale = std::numeric_limits<size_t>::max();
     void countHeld(size_t before, int id);  // after e's entries changed from `before` entries
     void syncHeld() const;
     void dropRepeats();
+    std::vector<std::pair<int, int>>::iterator heldAt(int id) const;  // id's pair, or where it belongs
 };
 
 inline bool compare_sused(const Sused* a, const Sused* b) { return a->dist < b->dist; }

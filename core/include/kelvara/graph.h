@@ -15,6 +15,7 @@
 #include "kelvara/board.h"
 #include "kelvara/painter.h"
 #include "kelvara/point.h"
+#include "kelvara/record_blocks.h"
 #include "kelvara/records.h"
 #include "kelvara/settings.h"
 
@@ -329,6 +330,9 @@ private:
     // order; refreshes the penalties of every edge whose records changed.
     void recordAnew(const std::vector<Edge*>& moved, const h3::Router& router);
     std::set<int> pendingCrossings_;  // ids of edges re-routed since their crossings were recorded
+
+    // The crossing records of the routing passes and of copies, made in blocks.
+    RecordBlocks recordBlocks_;
 
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;

@@ -1,4 +1,4 @@
-// Shared records of the model: vertex, edge, routing point, crossing record, cluster.
+// Shared records of the model: vertex, edge, routing point, cluster (and the crossing record, up_point.h).
 #pragma once
 
 #include <list>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelvara/point.h"
+#include "kelvara/up_point.h"
 
 namespace kelvara {
 
@@ -26,16 +27,6 @@ struct VPoint {
     int NastenkaId = 0;
     float penality = 0.0f;
     VPoint* prev = nullptr;
-};
-
-// One crossing between two routed edges; listed in the `ups` of both.
-// An edge being deleted clears its own pointer here, so e1/e2 may be null.
-struct UpPoint {
-    int id = 0;
-    Point point;
-    Edge* e1 = nullptr;
-    Edge* e2 = nullptr;
-    float uhol = 0.0f;
 };
 
 using BoardMap = std::map<int, std::unique_ptr<Nastenka>>;
@@ -73,7 +64,7 @@ struct Edge {
     Node* b = nullptr;
     std::list<VPoint> points;  // list: positions stay valid while points are inserted
     float penality = 0.0f;
-    std::vector<std::shared_ptr<UpPoint>> ups;
+    std::vector<UpRef> ups;
     int rr = 0;
 };
 

@@ -158,7 +158,7 @@ void Graph::recordAnew(const std::vector<Edge*>& moved, const h3::Router& router
         std::sort(g.begin(), g.end());
         auto& l = kv.first->ups;
         l.erase(std::remove_if(l.begin(), l.end(),
-                               [&](const std::shared_ptr<UpPoint>& u) { return std::binary_search(g.begin(), g.end(), u.get()); }),
+                               [&](const UpRef& u) { return std::binary_search(g.begin(), g.end(), u.get()); }),
                 l.end());
     }
     // The kept routes are noted first; each new route is recorded against them and the new ones before it.
