@@ -110,9 +110,12 @@ void Graph::Dijkstra() {
     for (Edge* e : sortedEdges) {
         Route(e);
         noteRouted(e);
-        RecordCrossings(e);
+        // A route depends on no crossing record (the edge's own are made after it), so outside
+        // plain mode all of them are made once the routes are done.
+        if (plain) RecordCrossings(e);
         if (progress && !progress(++routed, sortedEdges.size())) break;
     }
+    if (!plain) recordRoutedCrossings();
     resetRouted();
     for (Edge* e : sortedEdges) UpdatePenality(e);
 }

@@ -1,5 +1,9 @@
 // Penalties: finished edges, candidate routes, crossing records and the quality score.
 #include <algorithm>
+#include <thread>
+#include <mutex>
+#include <exception>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -207,7 +211,8 @@ size_t Graph::routedCellAt(long long cx, long long cy) const {
     return static_cast<size_t>(cy * routedNx_ + cx);
 }
 
-bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out) const {
+bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out,
+                       std::vector<uint64_t>& seen) const {
     out.clear();
     const GridBand band = queryBand(u, v);
     if (band.everything) return false;
@@ -224,23 +229,23 @@ bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector
                        : cell.begin();
         for (auto k = from; k != cell.end() && k->id < hi; ++k) {
             if (qx0 > k->x1 || k->x0 > qx1 || qy0 > k->y1 || k->y0 > qy1) continue;
-            routedSeen_[k->id >> 6] |= 1ULL << (k->id & 63);
+            seen[k->id >> 6] |= 1ULL << (k->id & 63);
             seenLo = std::min(seenLo, k->id >> 6), seenHi = std::max(seenHi, k->id >> 6);
         }
     });
     // The segments met, each once, by ascending id: routing order, then polyline order, as the
     // plain loop visits them. The bits are cleared on the way.
     for (uint32_t w = seenLo; w <= seenHi && seenLo <= seenHi; ++w) {
-        for (uint64_t bits = routedSeen_[w]; bits; bits &= bits - 1)
+        for (uint64_t bits = seen[w]; bits; bits &= bits - 1)
             out.push_back(w * 64 + static_cast<uint32_t>(__builtin_ctzll(bits)));
-        routedSeen_[w] = 0;
+        seen[w] = 0;
     }
     return true;
 }
 
 template <class Found>
 void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t limit, Point u, Point v,
-                           Found&& found) const {
+                           Found&& found, RoutedScratch* scratch) const {
     const Line uv = MakeLine(u, v);
     auto test = [&](Edge* f, Point s, Point t) {
         if (!plain && !boxesMeet(u, v, s, t)) return;
@@ -252,8 +257,9 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
         const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
         // A few segments (those routed since a kept segment was last asked for) are cheaper to
         // try in a row than to find through the grid.
-        if (hi - lo > kRowSegments && routedNear(u, v, first, limit, near_)) {
-            for (uint32_t id : near_) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
+        std::vector<uint32_t>& near = scratch ? scratch->near : near_;
+        if (hi - lo > kRowSegments && routedNear(u, v, first, limit, near, scratch ? scratch->seen : routedSeen_)) {
+            for (uint32_t id : near) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
         } else {
             for (uint32_t id = lo; id < hi; ++id) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
         }
@@ -275,6 +281,56 @@ void Graph::RecordCrossings(Edge* E) {
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
         crossingsAhead(E, indexed, 0, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
                        [&](Edge* F, Point X, float angle) { addCrossingRecord(recordBlocks_, maxupid, E, F, X, angle); });
+}
+
+void Graph::recordRoutedCrossings() {
+    // Routes no longer change, and a record only needs the routes ahead of its edge: the
+    // crossings of a block of edges are found at once, on as many threads as the machine has,
+    // then recorded one edge after the other in routing order, as edge by edge would.
+    struct Crossing {
+        Edge* F;
+        Point X;
+        float angle;
+    };
+    constexpr size_t kBlock = 32;
+    const size_t n = routed_.size();
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<RoutedScratch> scratch(workers);
+    for (RoutedScratch& s : scratch) s.seen.assign(routedSeen_.size(), 0);
+    std::vector<std::vector<Crossing>> found(std::min(n, kBlock));
+    for (size_t start = 0; start < n; start += kBlock) {
+        const size_t end = std::min(n, start + kBlock);
+        std::atomic<size_t> next{start};
+        std::exception_ptr failure;
+        std::mutex failureLock;
+        auto work = [&](RoutedScratch& mine) {
+            try {
+                for (size_t r = next++; r < end; r = next++) {
+                    std::vector<Crossing>& out = found[r - start];
+                    out.clear();
+                    const Edge* E = routed_[r];
+                    if (E->points.size() < 2) continue;
+                    auto u = E->points.begin();
+                    for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
+                        crossingsAhead(
+                            E, true, 0, r, u->point, v->point,
+                            [&](Edge* F, Point X, float angle) { out.push_back(Crossing{F, X, angle}); }, &mine);
+                }
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure) failure = std::current_exception();
+                next = end;
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned w = 1; w < workers && start + w < end; ++w) threads.emplace_back(work, std::ref(scratch[w]));
+        work(scratch[0]);
+        for (std::thread& t : threads) t.join();
+        if (failure) std::rethrow_exception(failure);
+        for (size_t r = start; r < end; ++r)
+            for (const Crossing& c : found[r - start])
+                addCrossingRecord(recordBlocks_, maxupid, routed_[r], c.F, c.X, c.angle);
+    }
 }
 
 }  // namespace kelvara

@@ -369,13 +369,22 @@ private:
     // in routing order and polyline order: found(edge, point, smaller angle). `indexed` uses the
     // grid of the routed edges ranked from `first` up to, not including, `limit` instead of
     // walking sortedEdges (which needs `first` 0).
+    // The scratch of a walk of the grid (the member scratch is used when none is given).
+    struct RoutedScratch {
+        std::vector<uint32_t> near;
+        std::vector<uint64_t> seen;  // one bit per routed segment, clear between walks
+    };
     template <class Found>
     void crossingsAhead(const Edge* e, bool indexed, size_t first, size_t limit, Point u, Point v,
-                        Found&& found) const;
+                        Found&& found, RoutedScratch* scratch = nullptr) const;
+    // The crossing records of every routed edge of the pass against the edges routed ahead of
+    // it, as RecordCrossings right after each edge would make them (found on several threads).
+    void recordRoutedCrossings();
     void resetRouted();
     // Ids of routed segments of edges ranked from `first` below `limit` that can cross u-v,
     // ascending; false when the segment is too steep for the grid (then every segment must be tried).
-    bool routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out) const;
+    bool routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out,
+                    std::vector<uint64_t>& seen) const;
     // The crossing terms of the candidate segment u-v with all edges routed so far in the pass, in
     // routing and polyline order. They depend only on the two points and on the routed polylines,
     // which a pass only appends to; so they are kept in `slot` (one per sight line and direction)
