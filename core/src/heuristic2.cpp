@@ -138,9 +138,12 @@ void Graph::Dijkstra2() {
         Route2(e);
         routing_ = nullptr;
         noteRouted(e);
-        RecordCrossings(e);
+        // No score reads a crossing record, so outside plain mode all of them are made once the
+        // routes are done.
+        if (plain) RecordCrossings(e);
         if (progress && !progress(++routed, sortedEdges.size())) break;
     }
+    if (!plain) recordRoutedCrossings();
     resetRouted();
     for (Edge* e : sortedEdges) UpdatePenality(e);
 }
