@@ -330,6 +330,8 @@ void Graph::recordRoutedCrossings() {
         for (size_t r = start; r < end; ++r)
             for (const Crossing& c : found[r - start])
                 addCrossingRecord(recordBlocks_, maxupid, routed_[r], c.F, c.X, c.angle);
+        // The routes are all done: the caller hears that again, and may still stop the pass.
+        if (progress && !progress(n, sortedEdges.size())) return;
     }
 }
 

@@ -1,6 +1,9 @@
 // Heuristic 1: routing around vertices and clusters, cluster exits, pass limit, simplification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "kelvara/generator.h"
 #include "kelvara/graph.h"
 #include "kelvara/report.h"
 #include "test_support.h"
@@ -143,6 +146,41 @@ TEST(Heuristic1, SimplifyDropsPointsAClearLineSkips) {
     EXPECT_FALSE(far->jeTamHrana(e));
     g.Simplify(e);
     EXPECT_EQ(e->points.size(), 2u);
+}
+
+// The crossing records are made once every route is done; a caller that stops the pass then still
+// stops it, and the records made so far are each listed by both their edges.
+TEST(Heuristic1, StoppingWhileCrossingsAreRecorded) {
+    GenOptions o;
+    o.family = Family::RandomFar;
+    o.vertices = 60;
+    o.seed = 3;
+    auto full = Generate(o), stopped = Generate(o);
+    full->Algorithm();
+    size_t calls = 0, atEnd = 0;
+    stopped->progress = [&](size_t routed, size_t total) {
+        ++calls;
+        if (routed == total) ++atEnd;
+        return routed < total;
+    };
+    stopped->Algorithm();
+    auto records = [](const Graph& g) {
+        size_t n = 0;
+        for (const auto& kv : g.edges) n += kv.second->ups.size();
+        return n / 2;  // each record is listed by both its edges
+    };
+    // Every route (the last one says "stop"), then the first block of records.
+    EXPECT_EQ(calls, stopped->edges.size() + 1);
+    EXPECT_EQ(atEnd, 2u);
+    EXPECT_GT(records(*stopped), 0u);
+    EXPECT_LT(records(*stopped), records(*full));
+    for (const auto& kv : stopped->edges)
+        for (const auto& up : kv.second->ups) {
+            const Edge* other = up->e1 == kv.second.get() ? up->e2 : up->e1;
+            ASSERT_NE(other, nullptr);
+            EXPECT_TRUE(std::any_of(other->ups.begin(), other->ups.end(),
+                                    [&](const auto& x) { return x->id == up->id; }));
+        }
 }
 
 TEST(Report, TextOfARun) {

@@ -222,7 +222,8 @@ public:
     const std::vector<Node*>& nodeList() const;
     // Plain tests without any pruning index or prefilter (for comparison tests); same results.
     bool plain = false;
-    // Called after each edge of a routing pass with the edges routed so far and their total;
+    // Called after each edge of a routing pass with the edges routed so far and their total (and
+    // again, with the same figures, while the routed edges' crossings are recorded);
     // returning false stops the pass there (the graph is then valid but half routed, so a caller
     // that may cancel runs on a copy).
     std::function<bool(size_t routed, size_t total)> progress;
