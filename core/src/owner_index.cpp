@@ -9,14 +9,6 @@
 
 namespace kelvara {
 
-namespace {
-// Slope or intercept in steps of 0.1. Ten times a float is exact in double, so two values less
-// than 0.1 apart fall in the same or neighbouring steps. Huge intercepts share the end steps.
-long long lineStep(float v) {
-    return static_cast<long long>(std::clamp(std::floor(10.0 * static_cast<double>(v)), -1e17, 1e17));
-}
-}  // namespace
-
 void OwnerIndex::attach(std::vector<Owner> owners, long long cell) {
     detach();
     owners_ = std::move(owners);
@@ -96,8 +88,8 @@ void OwnerIndex::file(Spoke& s) {
     const Line line = Graph::MakeLine(slot, centre);  // as the spoke test forms it
     s.hasLine = !line.vertical;
     if (s.hasLine) {
-        s.line = {lineStep(line.k), lineStep(line.q)};
-        lines_[s.line].push_back(s.owner);
+        s.line = LineBins::key(line);
+        lines_.add(s.line, static_cast<uint32_t>(s.owner));
     }
 }
 
@@ -109,13 +101,7 @@ void OwnerIndex::unfile(const Spoke& s) {
         v.pop_back();
     };
     for (uint32_t n : s.cells) drop(cells_[n]);
-    if (s.hasLine) {
-        auto it = lines_.find(s.line);
-        if (it != lines_.end()) {
-            drop(it->second);
-            if (it->second.empty()) lines_.erase(it);
-        }
-    }
+    if (s.hasLine) lines_.remove(s.line, static_cast<uint32_t>(s.owner));
 }
 
 void OwnerIndex::refileMoved() {
@@ -148,23 +134,20 @@ bool OwnerIndex::candidates(Point a, Point b, int lo, int hi, std::vector<int>& 
         std::fill(seen_.begin(), seen_.end(), 0);
         query_ = 1;
     }
-    auto take = [&](const std::vector<int>& slots) {
-        for (int s : slots) {
-            if (s < lo || s >= hi || seen_[s] == query_) continue;
-            seen_[s] = query_;
-            out.push_back(s);
-        }
+    auto take = [&](int s) {
+        if (s < lo || s >= hi || seen_[s] == query_) return;
+        seen_[s] = query_;
+        out.push_back(s);
     };
-    forCells(band, [&](uint32_t n) { take(cells_[n]); });
+    forCells(band, [&](uint32_t n) {
+        for (int s : cells_[n]) take(s);
+    });
     const Line line = Graph::MakeLine(a, b);
-    if (!line.vertical) {
-        const long long K = lineStep(line.k), Q = lineStep(line.q);
-        for (long long k = K - 1; k <= K + 1; ++k)
-            for (long long q = Q - 1; q <= Q + 1; ++q) {
-                auto it = lines_.find({k, q});
-                if (it != lines_.end()) take(it->second);
-            }
-    }
+    if (!line.vertical)
+        lines_.anyNear(line, [&](uint32_t slot) {
+            take(static_cast<int>(slot));
+            return false;
+        });
     std::sort(out.begin(), out.end());
     return true;
 }

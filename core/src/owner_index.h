@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelvara/graph.h"
+#include "line_bins.h"
 #include "routed_grid.h"
 
 namespace kelvara {
@@ -46,17 +47,12 @@ public:
     bool candidates(Point a, Point b, int lo, int hi, std::vector<int>& out);
 
 private:
-    struct LineKeyHash {
-        size_t operator()(const std::pair<long long, long long>& k) const {
-            return std::hash<long long>()(k.first * 1000003LL ^ k.second);
-        }
-    };
     struct Spoke {
         int owner = 0;
         const Nastenka* board = nullptr;
         std::vector<uint32_t> cells;  // cells it is filed in
         bool hasLine = false;         // filed by its line (not vertical)
-        std::pair<long long, long long> line;
+        LineBins::Key line;
     };
 
     void addSpoke(int owner, const Nastenka* board);
@@ -71,7 +67,7 @@ private:
     std::unordered_map<const Nastenka*, size_t> spokeOf_;
     std::vector<std::pair<int, const Nastenka*>> moved_;
     std::vector<std::vector<int>> cells_;  // owner slots, once per spoke filed there
-    std::unordered_map<std::pair<long long, long long>, std::vector<int>, LineKeyHash> lines_;
+    LineBins lines_;  // owner slots, once per non-vertical spoke
     long long cell_ = 512, cols_ = 1, rows_ = 1;
     double originX_ = 0, originY_ = 0;
     std::vector<uint32_t> seen_;

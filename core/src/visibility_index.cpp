@@ -6,18 +6,6 @@
 
 namespace kelvara {
 
-namespace {
-const double kBinLimit = 1e15;  // |slope| or |intercept| * 10 beyond this goes to the always-tested list
-
-bool lineKey(const Line& l, long long& kb, long long& qb) {
-    double k = static_cast<double>(l.k) * 10.0, q = static_cast<double>(l.q) * 10.0;
-    if (!(std::fabs(k) < kBinLimit && std::fabs(q) < kBinLimit)) return false;
-    kb = static_cast<long long>(std::floor(k));
-    qb = static_cast<long long>(std::floor(q));
-    return true;
-}
-}  // namespace
-
 VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles) : obs_(obstacles) {
     stamp_.assign(obs_.size(), 0);
     if (obs_.empty()) return;
@@ -54,9 +42,7 @@ VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& ob
         if (o.kind == Obstacle::Member) continue;
         Line l = Graph::MakeLine(o.p, o.q);
         if (l.vertical) continue;  // the nearly-same-line rule needs two non-vertical lines
-        long long kb, qb;
-        if (lineKey(l, kb, qb)) byLine_[{kb, qb}].push_back(static_cast<uint32_t>(i));
-        else anyLine_.push_back(static_cast<uint32_t>(i));
+        byLine_.add(LineBins::key(l), static_cast<uint32_t>(i));
     }
 }
 
@@ -148,24 +134,7 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
         }
     }
     Line l = Graph::MakeLine(b1, b2);
-    if (!l.vertical) {
-        for (uint32_t k : anyLine_)
-            if (test(g, probe, k, kind, z1, z2)) return true;
-        long long kb, qb;
-        if (lineKey(l, kb, qb)) {
-            for (long long dk = -1; dk <= 1; ++dk)
-                for (long long dq = -1; dq <= 1; ++dq) {
-                    auto it = byLine_.find({kb + dk, qb + dq});
-                    if (it == byLine_.end()) continue;
-                    for (uint32_t k : it->second)
-                        if (test(g, probe, k, kind, z1, z2)) return true;
-                }
-        } else {
-            for (const auto& kv : byLine_)
-                for (uint32_t k : kv.second)
-                    if (test(g, probe, k, kind, z1, z2)) return true;
-        }
-    }
+    if (!l.vertical && byLine_.anyNear(l, [&](uint32_t k) { return test(g, probe, k, kind, z1, z2); })) return true;
     return false;
 }
 

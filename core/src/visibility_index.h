@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "kelvara/graph.h"
+#include "line_bins.h"
 
 namespace kelvara {
 
@@ -26,13 +25,7 @@ private:
     long long minX_ = 0, minY_ = 0, cell_ = 64;
     long long nx_ = 0, ny_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
-    struct KeyHash {
-        size_t operator()(const std::pair<long long, long long>& k) const {
-            return std::hash<long long>()(k.first * 1000003LL ^ k.second);
-        }
-    };
-    std::unordered_map<std::pair<long long, long long>, std::vector<uint32_t>, KeyHash> byLine_;
-    std::vector<uint32_t> anyLine_;  // spokes whose slope or intercept is too large to bin
+    LineBins byLine_;  // spokes (not vertical) by their line
     mutable std::vector<uint32_t> stamp_;
     mutable std::vector<uint32_t> cellStamp_;  // cells already searched by the current query
     // Obstacles that blocked recent sight lines from the same start: tried first, since
