@@ -19,6 +19,17 @@ using test::checkInvariants;
 using test::polyline;
 
 namespace {
+// A generated graph (seed given), routed by Heuristic 3.
+std::unique_ptr<Graph> routed3(Family f, int vertices, uint32_t seed) {
+    GenOptions o;
+    o.family = f;
+    o.vertices = vertices;
+    o.seed = seed;
+    auto g = Generate(o);
+    g->Algorithm3();
+    return g;
+}
+
 
 // Does the segment p-q pass through the open rectangle of v? Clipping in double, written apart
 // from the router's integer test so that the two check each other.
@@ -192,12 +203,7 @@ TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
     for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
         for (uint32_t seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed));
-            GenOptions o;
-            o.family = f;
-            o.vertices = 14;
-            o.seed = seed;
-            auto g = Generate(o);
-            g->Algorithm3();
+            auto g = routed3(f, 14, seed);
             EXPECT_EQ(checkInvariants(*g), "");
             EXPECT_EQ(boardsAgree(*g), "");
             int unclean = 0;
@@ -211,8 +217,7 @@ TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
             }
             EXPECT_EQ(lines(g->settings.errout), unclean);
             // The same graph and settings give the same routes.
-            auto again = Generate(o);
-            again->Algorithm3();
+            auto again = routed3(f, 14, seed);
             for (const auto& kv : g->edges) EXPECT_EQ(polyline(kv.second.get()), polyline(again->edges.at(kv.first).get()));
         }
 }
@@ -276,12 +281,7 @@ std::string crossingsAgree(const Graph& g) {
 TEST(Heuristic3, RerouteAfterMoveKeepsTheInvariants) {
     for (Family f : {Family::Random, Family::RandomFar, Family::ClusteredFar}) {
         SCOPED_TRACE(FamilyName(f));
-        GenOptions o;
-        o.family = f;
-        o.vertices = 16;
-        o.seed = 7;
-        auto g = Generate(o);
-        g->Algorithm3();
+        auto g = routed3(f, 16, 7);
         EXPECT_EQ(crossingsAgree(*g), "");
         // Drag vertex 3 in steps across the drawing; model (x, y) is screen (x/10, y/10) at zoom 1.
         g->selectedV = g->nodes.at(3).get();
@@ -360,12 +360,7 @@ std::string routesAndRecords(const Graph& g) {
 TEST(Heuristic3, RerouteWhileMovingDefersOnlyTheRecords) {
     for (Family f : {Family::Random, Family::RandomFar, Family::ClusteredFar}) {
         SCOPED_TRACE(FamilyName(f));
-        GenOptions o;
-        o.family = f;
-        o.vertices = 16;
-        o.seed = 7;
-        auto g = Generate(o);
-        g->Algorithm3();
+        auto g = routed3(f, 16, 7);
         g->selectedV = g->nodes.at(3).get();
         const Point from = g->centre(g->selectedV);
         auto moveTo = [&](Graph& h, int step) {
