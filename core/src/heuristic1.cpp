@@ -209,8 +209,14 @@ bool Graph::SegmentClear(Point a, Point b, const Edge* e) const { return segment
 
 void Graph::BlockingSpokes::note(const Nastenka* board, Point centre, const Node* vertex) {
     if (size < kSize) ++size;
-    for (size_t i = size - 1; i > 0; --i) spokes[i] = spokes[i - 1];
-    spokes[0] = Spoke{board, centre, vertex};
+    spokes[size - 1] = Spoke{board, centre, vertex};  // the oldest goes when all are taken
+    toFront(size - 1);
+}
+
+void Graph::BlockingSpokes::toFront(size_t i) {
+    const Spoke s = spokes[i];
+    for (; i > 0; --i) spokes[i] = spokes[i - 1];
+    spokes[0] = s;
 }
 
 bool Graph::segmentClear(Point a, Point b, const Edge* e, BlockingSpokes* recent) const {
@@ -222,8 +228,7 @@ bool Graph::segmentClear(Point a, Point b, const Edge* e, BlockingSpokes* recent
             const BlockingSpokes::Spoke s = recent->spokes[i];
             if (s.vertex && passedOver(s.vertex, a, b, e)) continue;
             if (!cutsSpoke(probe, s.board->last, s.centre)) continue;
-            for (size_t j = i; j > 0; --j) recent->spokes[j] = recent->spokes[j - 1];
-            recent->spokes[0] = s;
+            recent->toFront(i);
             return false;
         }
     }

@@ -256,6 +256,7 @@ private:
         Spoke spokes[kSize];
         size_t size = 0;
         void note(const Nastenka* board, Point centre, const Node* vertex);
+        void toFront(size_t i);
     };
     // SegmentClear, trying the recent blocking spokes first and noting a new one.
     bool segmentClear(Point a, Point b, const Edge* e, BlockingSpokes* recent) const;
