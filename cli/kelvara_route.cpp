@@ -69,6 +69,7 @@ static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& se
         std::unique_ptr<Graph> g = LoadAnyGraph(input, &warnings);
         for (const std::string& w : warnings) std::cerr << "kelvara-route: warning: " << w << "\n";
         for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
+        if (!sets.empty()) g->RefitBoards();
         return g;
     } catch (const GraphFileError& e) {
         std::cerr << "kelvara-route: " << e.what() << "\n";

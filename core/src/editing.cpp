@@ -35,6 +35,11 @@ double toModel(int s, int offset, float zoom) {
 int sgnX(int i) { return (2 * i - 3) < 0 ? -1 : 1; }
 int sgnY(int i) { return 1 - 2 * (i % 2); }
 
+// Where board i of a vertex centred at c starts: that corner of its grown rectangle.
+Point boardAnchor(const Sett& s, Point c, int i) {
+    return Point(c.x + sgnX(i) * (s.width / 2 + s.okrajE), c.y + sgnY(i) * (s.height / 2 + s.okrajE));
+}
+
 }  // namespace
 
 Zhluk* Graph::zhlukById(int id) const {
@@ -78,7 +83,7 @@ Node* Graph::AddVAt(int x, int y) {
     Point c = centre(n.get());
     for (int i = 0; i < 4; ++i) {
         VPoint hp;
-        hp.point = Point(c.x + sgnX(i) * (s.width / 2 + s.okrajE), c.y + sgnY(i) * (s.height / 2 + s.okrajE));
+        hp.point = boardAnchor(s, c, i);
         hp.medzera = Point(sgnX(i) * s.margin, sgnY(i) * s.margin);
         Nastenka::create(n.get(), i, hp);
     }
@@ -169,10 +174,18 @@ void Graph::MoveV(Point p) {
     selectedV->x = px - s.width / 2;
     selectedV->y = py - s.height / 2;
     UpdateE(selectedV);
-    for (auto& kv : selectedV->nastenky) {
-        int i = kv.first;
-        Point anchor(px + sgnX(i) * (s.width / 2 + s.okrajE), py + sgnY(i) * (s.height / 2 + s.okrajE));
-        kv.second->updateNastenka(anchor, s);
+    for (auto& kv : selectedV->nastenky) kv.second->updateNastenka(boardAnchor(s, Point(px, py), kv.first), s);
+}
+
+void Graph::RefitBoards() {
+    const Sett& s = settings;
+    for (auto& nv : nodes) {
+        Node* n = nv.second.get();
+        for (auto& kv : n->nastenky) {
+            const int i = kv.first;
+            kv.second->medzera = Point(sgnX(i) * s.margin, sgnY(i) * s.margin);
+            kv.second->updateNastenka(boardAnchor(s, centre(n), i), s);
+        }
     }
 }
 

@@ -103,12 +103,13 @@ bool Graph::Intersect(Point a, Point b, Point aa, Point bb) const {
     return within(x, a.x, b.x) && within(y, a.y, b.y) && within(x, aa.x, bb.x) && within(y, aa.y, bb.y);
 }
 
-Point Graph::Intersectp(Point a, Point b, Point aa, Point bb) const {
+std::optional<Point> Graph::Intersectp(Point a, Point b, Point aa, Point bb) const {
     return IntersectpOnLine(MakeLine(a, b), a, b, aa, bb);
 }
 
-Point IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
-    const Point none(-1, 0);
+std::optional<Point> IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
+    // "No crossing" is its own value: crossings at negative coordinates are real crossings.
+    const std::optional<Point> none;
     Line l2 = Graph::MakeLine(aa, bb);
     if (l1.vertical && l2.vertical) return none;
     if (!l1.vertical && !l2.vertical && (l1.k == l2.k)) return none;  // parallel, both horizontal included

@@ -249,9 +249,9 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
     const Line uv = MakeLine(u, v);
     auto test = [&](Edge* f, Point s, Point t) {
         if (!plain && !boxesMeet(u, v, s, t)) return;
-        Point X = plain ? Intersectp(u, v, s, t) : IntersectpOnLine(uv, u, v, s, t);
-        if (X.x < 0) return;
-        found(f, X, crossingAngle(u, X, s, t));
+        std::optional<Point> X = plain ? Intersectp(u, v, s, t) : IntersectpOnLine(uv, u, v, s, t);
+        if (!X) return;
+        found(f, *X, crossingAngle(u, *X, s, t));
     };
     if (indexed) {
         const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];

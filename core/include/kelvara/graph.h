@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -123,6 +124,10 @@ public:
     bool DestroyV();
     void ChangeId(int id);
     void MoveV(Point p);
+    // Places every vertex's boards anew from the settings (width, height, okrajE, margin), as a
+    // vertex added now would get them: boards are made when a vertex is added, so a settings
+    // change reaches them only through this.
+    void RefitBoards();
 
     // Edges.
     void AddE(Point p);
@@ -143,7 +148,8 @@ public:
 
     // Intersection tests.
     bool Intersect(Point a, Point b, Point aa, Point bb) const;
-    Point Intersectp(Point a, Point b, Point aa, Point bb) const;
+    // The crossing point of two segments, or nothing when they do not cross.
+    std::optional<Point> Intersectp(Point a, Point b, Point aa, Point bb) const;
     bool Intersectn(Point a, Point b, Point aa, Point bb) const;
     bool Intersect(Point a, Point b, const Node* n) const;
     bool Intersectbez(Point a, Point b, const Node* n) const;
