@@ -136,6 +136,11 @@ void RecordingPainter::line(int x1, int y1, int x2, int y2) {
     s << "line " << x1 << " " << y1 << " " << x2 << " " << y2;
     calls.push_back(s.str());
 }
+void RecordingPainter::text(int x, int y, int w, int h, int size, const std::string& utf8) {
+    std::ostringstream s;
+    s << "text " << x << " " << y << " " << w << " " << h << " " << size << "|" << utf8;
+    calls.push_back(s.str());
+}
 int RecordingPainter::count(const std::string& prefix) const {
     int n = 0;
     for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;

@@ -36,6 +36,7 @@ public:
     void roundedRectangle(int x, int y, int w, int h, double radius) override;
     void circle(int x, int y, int radius) override;
     void line(int x1, int y1, int x2, int y2) override;
+    void text(int x, int y, int w, int h, int size, const std::string& utf8) override;  // "text x y w h size|utf8"
     int count(const std::string& prefix) const;
 };
 
