@@ -1,4 +1,5 @@
-// Saving over the user's files: links, modes, owners, hard links, FIFOs, long names and refusals.
+// Saving over the user's files: links, modes, owners, hard links, FIFOs, long names and refusals, for
+// every kind of file the program writes; full disks, kills, signals, attributes and syncing.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,16 +11,26 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <map>
+#include <sched.h>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 #include "atomic_file.h"
 #include "kelvara/graph.h"
 #include "kelvara/graph_file.h"
+#include "kelvara/graphml_file.h"
+#include "kelvara/picture.h"
+#include "kelvara/saving.h"
 #include "test_support.h"
 
 using namespace kelvara;
@@ -39,6 +50,65 @@ std::string Slurp(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A drawing for the exports: a grid of vertices joined to their neighbours, large enough that each
+// kind of file spans several pages of a file system.
+Graph& Drawing() {
+    static const test::Built b = [] {
+        constexpr int kSide = 8;
+        std::vector<Point> corners;
+        std::vector<std::pair<int, int>> edges;
+        for (int r = 0; r < kSide; ++r) {
+            for (int c = 0; c < kSide; ++c) {
+                corners.push_back({c * 900, r * 700});
+                if (c > 0) edges.push_back({r * kSide + c - 1, r * kSide + c});
+                if (r > 0) edges.push_back({(r - 1) * kSide + c, r * kSide + c});
+            }
+        }
+        return test::build(corners, edges);
+    }();
+    return *b.g;
+}
+
+// Each kind of file the program saves, through its own writer.
+struct Writer {
+    const char* name;
+    bool (*save)(const std::string& path, std::string* error);
+};
+
+const Writer kWriters[] = {
+    {"Text", SaveNew},
+    {"Svg", [](const std::string& p, std::string* e) { return Drawing().ExportGraph(p, e); }},
+    {"GraphFile", [](const std::string& p, std::string* e) { return SaveGraphFile(Drawing(), p, e); }},
+    {"GraphML", [](const std::string& p, std::string* e) { return SaveGraphMLFile(Drawing(), p, e); }},
+    {"Png", [](const std::string& p, std::string* e) { return ExportPng(Drawing(), p, 1.0, e); }},
+    {"Pdf", [](const std::string& p, std::string* e) { return ExportPdf(Drawing(), p, e); }},
+};
+
+// A file's bytes as they are compared: a PDF's creation date is blanked.
+std::string Comparable(std::string text) {
+    const std::string key = "/CreationDate (";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const size_t end = text.find(')', at);
+        if (end == std::string::npos) break;
+        text.replace(at, end - at, key);
+    }
+    return text;
+}
+
+// What `w` writes to a fresh file.
+const std::string& Expected(const Writer& w) {
+    static std::map<std::string, std::string> written;
+    auto it = written.find(w.name);
+    if (it != written.end()) return it->second;
+    char buf[] = "/tmp/kelvara-expected-XXXXXX";
+    const std::string dir = mkdtemp(buf);
+    std::string error;
+    if (!w.save(dir + "/file", &error)) ADD_FAILURE() << w.name << ": " << error;
+    std::string text = Comparable(Slurp(dir + "/file"));
+    std::system(("rm -rf '" + dir + "'").c_str());
+    return written[w.name] = std::move(text);
 }
 
 std::string LinkText(const std::string& path) {
@@ -82,9 +152,9 @@ struct Scene {
     int reader = -1;        // read end of the case's FIFO
     std::string unusable;   // why the saver cannot be given the folder ("" when it can)
 
-    Scene(uid_t u, gid_t g) : uid(u), gid(g) {
-        char buf[] = "/tmp/kelvara-save-XXXXXX";
-        dir = mkdtemp(buf);
+    Scene(uid_t u, gid_t g, const std::string& base = "/tmp") : uid(u), gid(g) {
+        std::string name = base + "/kelvara-save-XXXXXX";
+        dir = mkdtemp(&name[0]) ? name : base + "/(none)";
         if (lchown(dir.c_str(), uid, gid) != 0) unusable = std::strerror(errno);
     }
     ~Scene() {
@@ -112,7 +182,18 @@ struct Scene {
     void Fifo(const std::string& name, bool withReader) {
         mkfifo(At(name).c_str(), 0600);
         Own(At(name));
-        if (withReader) reader = open(At(name).c_str(), O_RDONLY | O_NONBLOCK);
+        if (withReader) {
+            reader = open(At(name).c_str(), O_RDONLY | O_NONBLOCK);
+            fcntl(reader, F_SETPIPE_SZ, 1 << 20);  // room for a whole picture
+        }
+    }
+    // Everything the FIFO's reader has received.
+    std::string Received() const {
+        std::string got;
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(reader, buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+        return got;
     }
 };
 
@@ -220,7 +301,41 @@ const Case kCases[] = {
      nullptr, "", S_IFREG | 0640, Inode::kReplaced, "", ""},
 };
 
-class SaveTarget : public ::testing::TestWithParam<Case> {
+// The user who saves in a case; false when the case needs root to be built and the test is not root.
+bool SaverOf(Saver saver, test::User& user) {
+    const bool root = geteuid() == 0;
+    user = {geteuid(), getegid()};
+    if ((saver == Saver::kOtherOwner || saver == Saver::kRoot) && !root) return false;
+    if (saver == Saver::kUnprivileged || saver == Saver::kOtherOwner) user = test::unprivilegedUser();
+    if (saver == Saver::kRoot) user = {0, 0};
+    return true;
+}
+
+const Case& CaseNamed(const std::string& name) {
+    for (const Case& c : kCases)
+        if (name == c.name) return c;
+    throw std::logic_error("no case " + name);
+}
+
+// Saves with `w` as `user`, in a child process unless that is the test's own user. Returns "" or
+// why the child could not become that user.
+std::string SaveAs(test::User user, const Writer& w, const std::string& path, bool& ok, std::string& error) {
+    if (user.uid == geteuid()) {
+        ok = w.save(path, &error);
+        return "";
+    }
+    std::string out;
+    if (!test::runAs(user, [&] {
+            std::string err;
+            return w.save(path, &err) ? std::string("1") : "0" + err;
+        }, out))
+        return out;
+    ok = out[0] == '1';
+    error = out.substr(1);
+    return "";
+}
+
+class SaveTarget : public ::testing::TestWithParam<std::tuple<Case, Writer>> {
 protected:
     void SetUp() override { oldMask_ = umask(022); }
     void TearDown() override { umask(oldMask_); }
@@ -229,48 +344,14 @@ private:
     mode_t oldMask_ = 0;
 };
 
-// Saves as `uid`/`gid` in a child process. Returns "" or why the child could not become that user.
-std::string SaveAs(uid_t uid, gid_t gid, const std::string& path, bool& ok, std::string& error) {
-    int fds[2];
-    if (pipe(fds) != 0) return std::string("pipe: ") + std::strerror(errno);
-    pid_t pid = fork();
-    if (pid < 0) return std::string("fork: ") + std::strerror(errno);
-    if (pid == 0) {
-        close(fds[0]);
-        std::string out;
-        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
-            out = std::string("S") + std::strerror(errno);
-        } else {
-            std::string err;
-            out = SaveNew(path, &err) ? "1" : "0" + err;
-        }
-        ssize_t n = write(fds[1], out.data(), out.size());
-        _exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string got;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got.empty()) return "the child reported nothing";
-    if (got[0] == 'S') return "cannot become uid " + std::to_string(uid) + ": " + got.substr(1);
-    ok = got[0] == '1';
-    error = got.substr(1);
-    return "";
-}
-
 TEST_P(SaveTarget, KeepsWhatTheUserHad) {
-    const Case& c = GetParam();
-    const bool root = geteuid() == 0;
-    uid_t uid = geteuid();
-    gid_t gid = getegid();
-    if ((c.saver == Saver::kOtherOwner || c.saver == Saver::kRoot) && !root)
-        GTEST_SKIP() << "needs root to give a file to another owner";
-    if (root && (c.saver == Saver::kUnprivileged || c.saver == Saver::kOtherOwner)) uid = gid = kNobody;
-    if (c.saver == Saver::kRoot) uid = gid = 0;
+    const Case& c = std::get<0>(GetParam());
+    const Writer& w = std::get<1>(GetParam());
+    test::User user;
+    if (!SaverOf(c.saver, user)) GTEST_SKIP() << "needs root to give a file to another owner";
+    const uid_t uid = user.uid;
+    const gid_t gid = user.gid;
+    const std::string& expected = Expected(w);
 
     Scene s(uid, gid);
     if (!s.unusable.empty()) GTEST_SKIP() << "cannot give files to uid " << uid << ": " << s.unusable;
@@ -282,12 +363,8 @@ TEST_P(SaveTarget, KeepsWhatTheUserHad) {
 
     bool ok = false;
     std::string error;
-    if (uid == geteuid()) {
-        ok = SaveNew(s.At(name), &error);
-    } else {
-        std::string why = SaveAs(uid, gid, s.At(name), ok, error);
-        if (!why.empty()) GTEST_SKIP() << "needs a user without root's rights: " << why;
-    }
+    std::string why = SaveAs(user, w, s.At(name), ok, error);
+    if (!why.empty()) GTEST_SKIP() << "needs a user without root's rights: " << why;
 
     if (c.reason) {
         EXPECT_FALSE(ok);
@@ -301,13 +378,11 @@ TEST_P(SaveTarget, KeepsWhatTheUserHad) {
     if (exists) {
         EXPECT_EQ(after.st_mode, c.mode) << std::oct << after.st_mode;
         if (S_ISFIFO(after.st_mode)) {
-            if (s.reader >= 0) {  // what the reader received
-                char buf[64] = {};
-                ssize_t n = read(s.reader, buf, sizeof buf - 1);
-                EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), kNew);
+            if (s.reader >= 0) {
+                EXPECT_EQ(Comparable(s.Received()), expected);
             }
         } else {
-            EXPECT_EQ(Slurp(file), ok ? kNew : kOld);
+            EXPECT_EQ(Comparable(Slurp(file)), ok ? expected : kOld);
         }
         EXPECT_EQ(after.st_uid, existed ? before.st_uid : uid);
         EXPECT_EQ(after.st_gid, existed ? before.st_gid : gid);
@@ -324,13 +399,17 @@ TEST_P(SaveTarget, KeepsWhatTheUserHad) {
         struct stat twin;
         ASSERT_EQ(stat(s.At(c.twin).c_str(), &twin), 0);
         EXPECT_EQ(twin.st_ino, after.st_ino);
-        EXPECT_EQ(Slurp(s.At(c.twin)), kNew);
+        EXPECT_EQ(Comparable(Slurp(s.At(c.twin))), expected);
     }
     EXPECT_EQ(Temporaries(s.dir), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SaveTarget, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveTarget, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kWriters)),
+                         [](const ::testing::TestParamInfo<std::tuple<Case, Writer>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 struct TempFolder {
     std::string path;
