@@ -56,7 +56,7 @@ std::string Slurp(const std::string& path) {
 // kind of file spans several pages of a file system.
 Graph& Drawing() {
     static const test::Built b = [] {
-        constexpr int kSide = 8;
+        constexpr int kSide = 16;
         std::vector<Point> corners;
         std::vector<std::pair<int, int>> edges;
         for (int r = 0; r < kSide; ++r) {
@@ -490,6 +490,350 @@ TEST(SaveWriters, ExportAndGraphFileFollowLinksAndKeepTheMode) {
         ASSERT_EQ(stat(real.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode, static_cast<mode_t>(S_IFREG | 0600));
         EXPECT_NE(Slurp(real).find(std::string(ext) == "svg" ? "<svg" : "\"vertices\""), std::string::npos);
+    }
+}
+
+// Where a save runs out of room: a size limit on the files the saving process writes, or a small
+// file system of its own that the test fills up.
+enum class Room { kFileSizeLimit, kFullFileSystem };
+
+// A small file system (tmpfs) mounted for one case, in a mount namespace of the test's own so that
+// nothing shows outside it. Mounting needs root; `unusable` says why it could not be made.
+struct SmallFileSystem {
+    std::string path;
+    std::string unusable;
+    bool mounted = false;
+
+    SmallFileSystem() {
+        static const std::string privateMounts = [] {
+            if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return std::string("mount: ") + std::strerror(errno);
+            return std::string();
+        }();
+        char buf[] = "/tmp/kelvara-small-XXXXXX";
+        path = mkdtemp(buf);
+        unusable = privateMounts;
+        if (unusable.empty() && mount("kelvara", path.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+            unusable = std::string("mount: ") + std::strerror(errno);
+        mounted = unusable.empty();
+    }
+    ~SmallFileSystem() {
+        if (mounted) umount2(path.c_str(), MNT_DETACH);
+        rmdir(path.c_str());
+    }
+    std::string Filler() const { return path + "/filler"; }
+    // Takes up every page left.
+    void Fill() const {
+        int fd = open(Filler().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::vector<char> page(4096, 'f');
+        while (fd >= 0 && write(fd, page.data(), page.size()) > 0) {
+        }
+        if (fd >= 0) close(fd);
+    }
+};
+
+const char* const kOverwrittenTargets[] = {"PlainFile", "HardLink", "WritableFileInLockedFolder"};
+
+class SaveOutOfRoom : public ::testing::TestWithParam<std::tuple<const char*, Writer, Room>> {};
+
+// Whatever the kind of file, a save that runs out of room leaves the old content whole, under
+// every name it has; with room again the next save puts the new content whole.
+TEST_P(SaveOutOfRoom, LeavesTheOldContentWhole) {
+    const Case& c = CaseNamed(std::get<0>(GetParam()));
+    const Writer& w = std::get<1>(GetParam());
+    const Room room = std::get<2>(GetParam());
+    const std::string& expected = Expected(w);
+    ASSERT_GT(expected.size(), 8192u) << "the content spans several pages, so a full disk stops it midway";
+
+    std::unique_ptr<SmallFileSystem> fs;
+    if (room == Room::kFullFileSystem) {
+        fs = std::make_unique<SmallFileSystem>();
+        if (!fs->unusable.empty()) GTEST_SKIP() << "a small file system needs root: " << fs->unusable;
+    }
+    test::User user;
+    ASSERT_TRUE(SaverOf(c.saver, user));
+    Scene s(user.uid, user.gid, fs ? fs->path : "/tmp");
+    ASSERT_EQ(s.unusable, "");
+    const std::string name = c.build(s);
+    if (fs) fs->Fill();
+
+    auto save = [&](bool limited) {
+        std::string out;
+        const bool ran = test::runAs(user, [&] {
+            if (limited && room == Room::kFileSizeLimit) {
+                signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+                const rlimit limit{expected.size() / 2, expected.size() / 2};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            std::string error;
+            return w.save(s.At(name), &error) ? std::string("saved") : error;
+        }, out);
+        EXPECT_TRUE(ran) << out;
+        return out;
+    };
+    EXPECT_EQ(save(true), room == Room::kFileSizeLimit ? "File too large" : "No space left on device");
+    EXPECT_EQ(Slurp(s.At(name)), kOld);
+    if (!c.twin.empty()) {
+        EXPECT_EQ(Slurp(s.At(c.twin)), kOld);
+    }
+    EXPECT_EQ(Temporaries(s.dir), 0);
+
+    if (fs) unlink(fs->Filler().c_str());
+    EXPECT_EQ(save(false), "saved");
+    EXPECT_EQ(Comparable(Slurp(s.At(name))), expected);
+    if (!c.twin.empty()) {
+        EXPECT_EQ(Comparable(Slurp(s.At(c.twin))), expected);
+    }
+    EXPECT_EQ(Temporaries(s.dir), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveOutOfRoom,
+                         ::testing::Combine(::testing::ValuesIn(kOverwrittenTargets),
+                                            ::testing::ValuesIn(kWriters + 1, std::end(kWriters)),  // the exports
+                                            ::testing::Values(Room::kFileSizeLimit, Room::kFullFileSystem)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, Writer, Room>>& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name +
+                                    (std::get<2>(info.param) == Room::kFileSizeLimit ? "_SizeLimit" : "_FullDisk");
+                         });
+
+// A child that saves `path` as `user` and stops where `stop` is called, after telling the parent so.
+// The parent then signals it: what is on disk is what a save interrupted there leaves.
+class StoppedSave {
+public:
+    StoppedSave(test::User user, const std::function<void()>& setUp, const std::function<void()>& save) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            tellParent_ = fds[1];
+            std::string why;
+            if (!test::becomeUser(user, why)) _exit(2);
+            setUp();
+            save();
+            _exit(0);
+        }
+        close(fds[1]);
+        char c = 0;
+        stopped_ = pid_ > 0 && read(fds[0], &c, 1) == 1;
+        close(fds[0]);
+    }
+    // Called in the child where the save is to stop.
+    static void Stop() {
+        if (write(tellParent_, "s", 1) != 1) _exit(3);
+        for (;;) pause();
+    }
+    bool Stopped() const { return stopped_; }
+    // Sends `sig` and returns the child's status once it has ended.
+    int End(int sig) {
+        int status = 0;
+        if (pid_ > 0) {
+            kill(pid_, sig);
+            waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        return status;
+    }
+    ~StoppedSave() { End(SIGKILL); }
+    StoppedSave(const StoppedSave&) = delete;
+    StoppedSave& operator=(const StoppedSave&) = delete;
+
+private:
+    pid_t pid_ = -1;
+    bool stopped_ = false;
+    static int tellParent_;
+};
+int StoppedSave::tellParent_ = -1;
+
+class SaveKilled : public ::testing::TestWithParam<const char*> {};
+
+// Killed while the content is made (a picture being drawn, say): the old content stays whole under
+// every name, and no temporary file is left.
+TEST_P(SaveKilled, WhileTheContentIsMadeLeavesTheOldFile) {
+    const Case& c = CaseNamed(GetParam());
+    test::User user;
+    ASSERT_TRUE(SaverOf(c.saver, user));
+    Scene s(user.uid, user.gid);
+    ASSERT_EQ(s.unusable, "");
+    const std::string name = c.build(s);
+    StoppedSave child(user, [] {}, [&] {
+        WriteFileAtomically(s.At(name), [](FILE* f) {
+            const std::string half(256 * 1024, 'n');
+            std::fwrite(half.data(), 1, half.size(), f);
+            std::fflush(f);
+            StoppedSave::Stop();
+            return true;
+        }, nullptr);
+    });
+    ASSERT_TRUE(child.Stopped());
+    const int status = child.End(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(Slurp(s.At(name)), kOld);
+    if (!c.twin.empty()) {
+        EXPECT_EQ(Slurp(s.At(c.twin)), kOld);
+    }
+    EXPECT_EQ(Temporaries(s.dir), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveKilled, ::testing::ValuesIn(kOverwrittenTargets));
+
+int SyncAndStop(int) {
+    StoppedSave::Stop();
+    return 0;
+}
+
+// A program that removes temporary files on signals: interrupted while the temporary file is
+// synced (complete, not yet renamed), it ends by the signal as before, and leaves no temporary.
+TEST(SaveInterrupted, BySignalLeavesNoTemporaryFile) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const char* target : {"PlainFile", "NewFile"}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", " + target);
+            const Case& c = CaseNamed(target);
+            Scene s(geteuid(), getegid());
+            const std::string name = c.build(s);
+            StoppedSave child({geteuid(), getegid()},
+                              [] {
+                                  for (int each : {SIGINT, SIGTERM, SIGHUP}) signal(each, SIG_DFL);  // as a program starts
+                                  RemoveTemporaryFilesOnSignals();
+                                  syncForSaving = SyncAndStop;
+                              },
+                              [&] { SaveNew(s.At(name), nullptr); });
+            ASSERT_TRUE(child.Stopped());
+            EXPECT_EQ(Temporaries(s.dir), 1) << "stopped while the temporary file is there";
+            const int status = child.End(sig);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            EXPECT_EQ(Temporaries(s.dir), 0);
+            struct stat st;
+            if (c.inode == Inode::kCreated) {
+                EXPECT_NE(lstat(s.At(name).c_str(), &st), 0);
+            } else {
+                EXPECT_EQ(Slurp(s.At(name)), kOld);
+            }
+        }
+    }
+}
+
+// A writer that throws (memory running out while a picture is drawn, say) passes the exception on
+// and leaves the old file whole under every name, and no temporary file.
+TEST(SaveFailure, AWriterThatThrowsLeavesTheOldFileAndNoTemporary) {
+    for (const char* target : {"PlainFile", "HardLink", "NewFile"}) {
+        SCOPED_TRACE(target);
+        const Case& c = CaseNamed(target);
+        Scene s(geteuid(), getegid());
+        const std::string name = c.build(s);
+        EXPECT_THROW(WriteFileAtomically(s.At(name), [](FILE* f) -> bool {
+            std::fputs("half", f);
+            std::fflush(f);
+            throw std::runtime_error("out of memory while drawing");
+        }, nullptr), std::runtime_error);
+        struct stat st;
+        if (c.inode == Inode::kCreated) {
+            EXPECT_NE(lstat(s.At(name).c_str(), &st), 0);
+        } else {
+            EXPECT_EQ(Slurp(s.At(name)), kOld);
+        }
+        if (!c.twin.empty()) {
+            EXPECT_EQ(Slurp(s.At(c.twin)), kOld);
+        }
+        EXPECT_EQ(Temporaries(s.dir), 0);
+    }
+}
+
+// An access ACL as the kernel stores it: user::rw- user:nobody:r-- group::r-- mask::r-- other::---.
+std::string AclGivingNobodyRead() {
+    struct Entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    const uint32_t version = 2, none = 0xFFFFFFFFu;
+    const Entry entries[] = {{0x01, 6, none}, {0x02, 4, kNobody}, {0x04, 4, none}, {0x10, 4, none}, {0x20, 0, none}};
+    std::string acl(reinterpret_cast<const char*>(&version), sizeof version);
+    for (const Entry& e : entries) {
+        acl.append(reinterpret_cast<const char*>(&e.tag), 2);
+        acl.append(reinterpret_cast<const char*>(&e.perm), 2);
+        acl.append(reinterpret_cast<const char*>(&e.id), 4);
+    }
+    return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+    char buf[1024];
+    ssize_t n = getxattr(path.c_str(), name, buf, sizeof buf);
+    return n < 0 ? std::string("(none: ") + std::strerror(errno) + ")" : std::string(buf, static_cast<size_t>(n));
+}
+
+// The file renamed into place carries the old one's extended attributes: a user's own, and the ACL.
+TEST(SaveAttributes, TheRenamedFileKeepsExtendedAttributesAndTheAcl) {
+    Scene s(geteuid(), getegid());
+    s.File("marked.svg", 0640);
+    const std::string f = s.At("marked.svg");
+    const std::string acl = AclGivingNobodyRead();
+    if (setxattr(f.c_str(), "user.kelvara.note", "kept", 4, 0) != 0 ||
+        setxattr(f.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "the test folder's file system holds no attributes: " << std::strerror(errno);
+    struct stat before, after;
+    ASSERT_EQ(stat(f.c_str(), &before), 0);
+    std::string error;
+    ASSERT_TRUE(SaveNew(f, &error)) << error;
+    ASSERT_EQ(stat(f.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "renamed into place";
+    EXPECT_EQ(Slurp(f), kNew);
+    EXPECT_EQ(Attribute(f, "user.kelvara.note"), "kept");
+    EXPECT_EQ(Attribute(f, "system.posix_acl_access"), acl);
+    EXPECT_EQ(after.st_mode, static_cast<mode_t>(S_IFREG | 0640));
+}
+
+// What was synced, and what the saved name showed at that moment.
+struct Synced {
+    ino_t ino;
+    bool folder;
+    ino_t nameIno;         // the inode the saved name stood for then (0: none)
+    std::string nameText;  // and what it held
+};
+std::vector<Synced> gSynced;
+std::string gSyncedName;
+
+int RecordSync(int fd) {
+    struct stat st {}, name {};
+    fstat(fd, &st);
+    stat(gSyncedName.c_str(), &name);
+    gSynced.push_back({st.st_ino, S_ISDIR(st.st_mode), name.st_ino, Slurp(gSyncedName)});
+    return fsync(fd);
+}
+
+// A save lasts on disk: a renamed file is synced before the rename and its folder after it; a file
+// written in place is synced once its new content is complete.
+TEST(SaveSync, TheFileAndTheFolderAreSynced) {
+    for (const char* target : {"PlainFile", "NewFile", "HardLink"}) {
+        SCOPED_TRACE(target);
+        const Case& c = CaseNamed(target);
+        Scene s(geteuid(), getegid());
+        gSyncedName = s.At(c.build(s));
+        gSynced.clear();
+        syncForSaving = RecordSync;
+        std::string error;
+        const bool ok = SaveNew(gSyncedName, &error);
+        syncForSaving = fsync;
+        ASSERT_TRUE(ok) << error;
+        struct stat file, folder;
+        ASSERT_EQ(stat(gSyncedName.c_str(), &file), 0);
+        ASSERT_EQ(stat(s.dir.c_str(), &folder), 0);
+        auto synced = [&](ino_t ino, bool isFolder) -> const Synced* {
+            for (const Synced& r : gSynced)
+                if (r.ino == ino && r.folder == isFolder) return &r;
+            return nullptr;
+        };
+        const Synced* f = synced(file.st_ino, false);
+        ASSERT_NE(f, nullptr) << "the file was not synced";
+        if (c.inode == Inode::kSame) {
+            EXPECT_EQ(f->nameText, kNew) << "synced once the content is complete";
+        } else {
+            EXPECT_NE(f->nameIno, file.st_ino) << "synced before the rename";
+            const Synced* d = synced(folder.st_ino, true);
+            ASSERT_NE(d, nullptr) << "the folder was not synced";
+            EXPECT_EQ(d->nameIno, file.st_ino) << "the folder synced after the rename";
+        }
     }
 }
 
