@@ -146,7 +146,7 @@ private:
 };
 
 // Removes the pending temporary file, then lets the signal end the program as it would have.
-extern "C" void RemovePendingTemporary(int sig) {
+void RemovePendingTemporary(int sig) {
     if (gPendingState.load() == 2) unlink(gPendingPath);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
