@@ -16,6 +16,7 @@
 #include "kelvara/metrics.h"
 #include "kelvara/picture.h"
 #include "kelvara/report.h"
+#include "kelvara/saving.h"
 
 using namespace kelvara;
 
@@ -100,6 +101,7 @@ static int route(int argc, char** argv);
 
 // Anything the run did not expect (e.g. memory running out) is one message and exit status 1.
 int main(int argc, char** argv) {
+    kelvara::RemoveTemporaryFilesOnSignals();  // Ctrl-C during a save leaves no temporary file
     try {
         return route(argc, argv);
     } catch (const std::exception& e) {

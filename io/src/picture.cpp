@@ -174,6 +174,7 @@ bool ExportPdf(Graph& g, const std::string& path, std::string* error) {
     // A graph larger than a PDF page may be is shrunk to fit one.
     const double scale = std::min(1.0, kMaxPdfSide / std::max(f.width, f.height));
     std::string drawError;
+    // The writer's stream is memory: the page is drawn whole before the file is touched.
     bool ok = WriteFileAtomically(
         path,
         [&](FILE* file) {
