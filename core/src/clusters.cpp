@@ -69,7 +69,7 @@ void Graph::FindZ() {
     // Rows and queue scans walk each vertex's close vertices in ascending id order, as a walk over a
     // full table of pairs would.
     const CloseIndex index(*this, byId);
-    std::vector<char> processed(n, 0);
+    std::vector<char> processed(n, 0), queued(n, 0);
     std::vector<int> row, scan;
     for (int i = 0; i < n; ++i) {
         if (processed[i]) continue;  // scanned by an earlier group's queue
@@ -79,6 +79,7 @@ void Graph::FindZ() {
             Zhluk* z = AddToZ(byId[i], byId[j]);
             std::list<Indexs> open;
             open.emplace_back(j, z);
+            queued[j] = 1;
             while (!open.empty()) {
                 Indexs cur = open.front();
                 open.pop_front();
@@ -87,6 +88,10 @@ void Graph::FindZ() {
                 index.closeTo(v, scan);
                 for (int k : scan) {
                     AddToZ(byId[k], cur.itzz);
+                    // A processed or already queued vertex would only be dropped when its entry
+                    // comes up: the scans keep their order, and the queue stays within n entries.
+                    if (processed[k] || queued[k]) continue;
+                    queued[k] = 1;
                     open.emplace_back(k, cur.itzz);
                 }
                 processed[v] = 1;
