@@ -57,15 +57,35 @@ void Graph::PrintOkraje(Painter* dc) const {
 
 void Graph::PrintEdges(Painter* dc) const {
     Screen sc{settings};
-    for (const auto& kv : edges) {
-        const Edge* e = kv.second.get();
+    auto draw = [&](const Edge* e) {
         dc->setPen(e == selectedE ? kRed : kBlack, 2);
-        if (e->points.empty()) continue;
+        if (e->points.empty()) return;
         auto prev = e->points.begin();
         for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev)
             dc->line(sc.x(prev->point.x), sc.y(prev->point.y), sc.x(it->point.x), sc.y(it->point.y));
-    }
+        Point tip, from, left, right;
+        if (e->directed && ArrowTip(e, tip, from)) {
+            ArrowSides(tip, from, kArrowLength, left, right);
+            dc->line(sc.x(tip.x), sc.y(tip.y), sc.x(left.x), sc.y(left.y));
+            dc->line(sc.x(tip.x), sc.y(tip.y), sc.x(right.x), sc.y(right.y));
+        }
+    };
+    for (const auto& kv : edges) draw(kv.second.get());
+    for (const auto& kv : loops) draw(kv.second.get());
     dc->setPen(kBlack, 1);
+}
+
+void Graph::PrintEdgeLabels(Painter* dc) const {
+    Screen sc{settings};
+    auto draw = [&](const Edge* e) {
+        if (e->label.empty() || e->points.empty()) return;
+        dc->setPen(kBlack, 1);
+        const int w = EstimatedLabelWidth(e->label), h = kLabelSize + 40;
+        const Point c = EdgeLabelAt(e, w, h);
+        dc->text(sc.x(c.x - w / 2), sc.y(c.y - h / 2), sc.len(w), sc.len(h), sc.len(kLabelSize), e->label);
+    };
+    for (const auto& kv : edges) draw(kv.second.get());
+    for (const auto& kv : loops) draw(kv.second.get());
 }
 
 void Graph::PrintNodes(Painter* dc) const {
@@ -149,6 +169,7 @@ void Graph::PrintGraph(Painter* dc) const {
     if (settings.okraje) PrintOkraje(dc);
     PrintEdges(dc);
     PrintNodes(dc);
+    PrintEdgeLabels(dc);  // above the vertices, which they keep clear of where there is room
     if (settings.zhluky) PrintZhluks(dc);
 }
 

@@ -143,6 +143,10 @@ bool Graph::DestroyV() {
         ++it;  // advance before the edge goes
         if (e->a == v || e->b == v) DestroyE(e);
     }
+    for (auto it = loops.begin(); it != loops.end();) {
+        if (selectedE == it->second.get()) selectedE = nullptr;
+        it = it->second->a == v ? loops.erase(it) : std::next(it);
+    }
     std::vector<const Nastenka*> boards;
     for (auto& kv : v->nastenky) boards.push_back(kv.second.get());
     forgetBoards(boards);
@@ -266,6 +270,28 @@ Edge* Graph::AddEdge(Node* a, Node* b) {
     return raw;
 }
 
+Edge* Graph::AddFileEdge(Node* a, Node* b) {
+    if (a != b) {
+        Edge* e = AddEdge(a, b);
+        if (e) return e;
+    }
+    auto e = std::make_unique<Edge>();
+    e->id = maxeid++;
+    e->a = a;
+    e->b = b;
+    e->points.push_back(endPoint(a, false));
+    e->points.push_back(endPoint(b, false));
+    Edge* raw = e.get();
+    if (a == b) {
+        loops[raw->id] = std::move(e);
+        placeLoop(raw);
+    } else {
+        UpdatePenality(raw);
+        edges[raw->id] = std::move(e);
+    }
+    return raw;
+}
+
 void Graph::UpdateE(Node* select) {
     for (auto& kv : edges) {
         Edge* e = kv.second.get();
@@ -280,6 +306,8 @@ void Graph::UpdateE(Node* select) {
             UpdatePenality(e);
         }
     }
+    for (auto& kv : loops)
+        if (kv.second->a == select) placeLoop(kv.second.get());
 }
 
 bool Graph::existE(const Node* a, const Node* b) const { return FindE(a, b) != nullptr; }
@@ -321,6 +349,7 @@ void Graph::DestroyE(Edge* e) {
         if (up->e2 == e) up->e2 = nullptr;
     }
     sortedEdges.remove(e);
+    lowerParallels_.clear();  // made anew by each pass
     if (selectedE == e) selectedE = nullptr;
     int id = e->id;
     edges.erase(id);

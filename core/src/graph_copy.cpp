@@ -87,14 +87,15 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
         g->zhluks.emplace(kv.first, std::move(c));
     }
 
-    for (const auto& kv : edges) {
-        const Edge* e = kv.second.get();
+    auto copyEdge = [&](const Edge* e) {
         auto c = std::make_unique<Edge>();
         c->id = e->id;
         c->a = remap(nodeMap, e->a);
         c->b = remap(nodeMap, e->b);
         c->penality = e->penality;
         c->rr = e->rr;
+        c->directed = e->directed;
+        c->label = e->label;
         for (const VPoint& p : e->points) {
             VPoint q = p;
             q.a = remap(nodeMap, p.a);
@@ -103,8 +104,10 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
             c->points.push_back(q);
         }
         edgeMap[e] = c.get();
-        g->edges.emplace(kv.first, std::move(c));
-    }
+        return c;
+    };
+    for (const auto& kv : edges) g->edges.emplace(kv.first, copyEdge(kv.second.get()));
+    for (const auto& kv : loops) g->loops.emplace(kv.first, copyEdge(kv.second.get()));
     // A crossing record sits in the lists of two edges: copy it once and share the copy.
     std::unordered_map<const UpPoint*, UpRef> upMap;
     for (const auto& kv : edges) {

@@ -107,8 +107,10 @@ void Graph::Dijkstra() {
     resetRouted();
     OwnerPass owners(*this);
     size_t routed = 0;
+    noteParallelPairs();
     for (Edge* e : sortedEdges) {
         Route(e);
+        spreadParallel(e);
         noteRouted(e);
         // A route depends on no crossing record (the edge's own are made after it), so outside
         // plain mode all of them are made once the routes are done.
@@ -118,6 +120,7 @@ void Graph::Dijkstra() {
     if (!plain) recordRoutedCrossings();
     resetRouted();
     for (Edge* e : sortedEdges) UpdatePenality(e);
+    PlaceLoops();
 }
 
 void Graph::attachOwners() {

@@ -131,12 +131,14 @@ void Graph::Dijkstra2() {
     for (Edge* e : sortedEdges) SeedEdge(e);
     MakeVisibility();
     resetRouted();
+    noteParallelPairs();
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
         routing_ = e;
         trimSegmentTerms();
         Route2(e);
         routing_ = nullptr;
+        spreadParallel(e);
         noteRouted(e);
         // No score reads a crossing record, so outside plain mode all of them are made once the
         // routes are done.
@@ -146,6 +148,7 @@ void Graph::Dijkstra2() {
     if (!plain) recordRoutedCrossings();
     resetRouted();
     for (Edge* e : sortedEdges) UpdatePenality(e);
+    PlaceLoops();
 }
 
 void Graph::Route2(Edge* e) {

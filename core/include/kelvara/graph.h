@@ -46,6 +46,13 @@ bool same_node(const Node* a, const Node* b);
 constexpr int kLabelSize = 120;
 constexpr int kGroupPadding = 150;
 constexpr int kGroupTitle = 200;
+constexpr int kArrowLength = 140;  // an arrowhead's sides, model units
+
+// About how wide a label is drawn (model units): a character of the sans font is taken as 0.6 of
+// the text's height, with a little room on both sides.
+int EstimatedLabelWidth(const std::string& utf8);
+// The two back corners of an arrowhead whose tip is at `tip`, pointing away from `from`.
+void ArrowSides(Point tip, Point from, double length, Point& left, Point& right);
 
 // An obstacle of the sight-line tests: a spoke p->q (cluster or vertex) or a member vertex.
 struct Obstacle {
@@ -103,6 +110,9 @@ public:
     int maxzid = 0;
     std::map<int, std::unique_ptr<Node>> nodes;
     std::map<int, std::unique_ptr<Edge>> edges;
+    // Edges from a vertex to itself (from files only): drawn as a small loop outside a corner,
+    // never routed, with penalty 0 and no crossing records. Their ids share the edges' numbering.
+    std::map<int, std::unique_ptr<Edge>> loops;
     std::list<Edge*> sortedEdges;
     std::map<int, std::unique_ptr<Zhluk>> zhluks;
     std::vector<Group> groups;  // parents before their children
@@ -143,6 +153,16 @@ public:
     // Edges.
     void AddE(Point p);
     Edge* AddEdge(Node* a, Node* b);  // an edge a-b as AddE makes it; null for a loop or a joined pair
+    // An edge as a file gives it: beside an edge of the same pair too, and a loop when a == b.
+    Edge* AddFileEdge(Node* a, Node* b);
+    // Places every loop outside a corner of its vertex, clear of other vertices where one is.
+    void PlaceLoops();
+    // A directed edge's arrowhead: its tip where the route enters b's box, and the point it
+    // comes from (on the route, model units); false when the route never leaves b's box.
+    bool ArrowTip(const Edge* e, Point& tip, Point& from) const;
+    // Where an edge's label is centred: beside the middle of its route, on the side (or further
+    // along) where a box of the given size meets no vertex, if there is one.
+    Point EdgeLabelAt(const Edge* e, int width, int height) const;
     void UpdateE(Node* select);
     bool existE(const Node* a, const Node* b) const;
     Edge* FindE(const Node* n, const Node* nn) const;
@@ -219,7 +239,8 @@ public:
     void PrintEdges(Painter* dc) const;
     void PrintNodes(Painter* dc) const;
     void PrintZhluks(Painter* dc) const;
-    void PrintGroups(Painter* dc) const;  // frames with their titles, outermost first
+    void PrintGroups(Painter* dc) const;
+    void PrintEdgeLabels(Painter* dc) const;  // frames with their titles, outermost first
     // The frame of group i: its members' boxes and its subgroups' frames with room around them
     // and a title band on top; empty without members.
     Box groupFrame(size_t i) const;
@@ -351,6 +372,14 @@ private:
     ChainSegment& keptSegment(VPoint* x, const Edge* e);
     std::deque<ChainSegment> chainStore_;
     std::vector<const ChainSegment*> chainScratch_;
+
+    // Edges of one pair lie on top of each other where their routes share a segment (straight
+    // edges, say): then every edge of the pair after the lowest id is moved aside by a multiple
+    // of `margin`, keeping its ends at the centres. Nothing moves for a graph without such pairs.
+    void spreadParallel(Edge* e);
+    void noteParallelPairs();  // at the start of a pass: which edges have a lower one of their pair
+    std::unordered_map<int, std::vector<const Edge*>> lowerParallels_;
+    void placeLoop(Edge* e);
 
     // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
     // routes noted in `crossings`, if given), put it on the boards it passes.

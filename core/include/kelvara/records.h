@@ -74,6 +74,8 @@ struct Edge {
     float penality = 0.0f;
     std::vector<UpRef> ups;
     int rr = 0;
+    bool directed = false;  // drawn with an arrowhead at b
+    std::string label;
 };
 
 struct Zhluk {

@@ -48,6 +48,7 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings) {
     }
     e->rr = found.hard > 0 ? 1 : 0;
     if (found.hard > 0) settings.errout += noCleanRoute(*this, e);
+    spreadParallel(e);
 }
 
 void Graph::Algorithm3() {
@@ -76,6 +77,7 @@ void Graph::Algorithm3() {
     }
     h3::Router router(*this);
     h3::CrossingIndex crossings(router.index().frame());
+    noteParallelPairs();
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
         route3(e, router, &crossings);
@@ -84,6 +86,7 @@ void Graph::Algorithm3() {
         if (progress && !progress(++routed, sortedEdges.size())) break;
     }
     for (Edge* e : sortedEdges) UpdatePenality(e);
+    PlaceLoops();
 }
 
 void Graph::RerouteAfterMove(int vertexId) {
@@ -135,6 +138,7 @@ std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
             if (p.NastenkaId != -1)
                 if (Nastenka* B = boardOf(p)) B->vymazHranu(e, settings);
     // Routing ignores crossings here, so the records can be redone after all routes.
+    noteParallelPairs();
     for (Edge* e : moved) route3(e, router, nullptr);
     return moved;
 }

@@ -1,0 +1,119 @@
+// Edges of one pair moved apart (spreadParallel) and loops placed outside a corner (PlaceLoops).
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+namespace {
+bool sameSegment(Point a, Point b, Point c, Point d) { return (a == c && b == d) || (a == d && b == c); }
+
+bool sharesSegment(const Edge* e, const Edge* f) {
+    for (auto u = e->points.begin(), v = std::next(u); v != e->points.end(); ++u, ++v)
+        for (auto s = f->points.begin(), t = std::next(s); t != f->points.end(); ++s, ++t)
+            if (sameSegment(u->point, v->point, s->point, t->point)) return true;
+    return false;
+}
+
+uint64_t pairKey(const Edge* e) {
+    const auto lo = static_cast<uint32_t>(std::min(e->a->id, e->b->id));
+    const auto hi = static_cast<uint32_t>(std::max(e->a->id, e->b->id));
+    return (static_cast<uint64_t>(lo) << 32) | hi;
+}
+}  // namespace
+
+void Graph::noteParallelPairs() {
+    lowerParallels_.clear();
+    std::unordered_map<uint64_t, std::vector<const Edge*>> byPair;
+    for (const auto& kv : edges) {
+        std::vector<const Edge*>& seen = byPair[pairKey(kv.second.get())];
+        if (!seen.empty()) lowerParallels_[kv.first] = seen;
+        seen.push_back(kv.second.get());
+    }
+}
+
+void Graph::spreadParallel(Edge* e) {
+    if (lowerParallels_.empty() || e->points.size() < 2) return;
+    auto it = lowerParallels_.find(e->id);
+    if (it == lowerParallels_.end()) return;
+    const std::vector<const Edge*>& lower = it->second;
+    if (std::none_of(lower.begin(), lower.end(), [&](const Edge* f) { return sharesSegment(e, f); })) return;
+    // Sides alternate: the second edge of the pair one margin to the left of the line from the
+    // lower-id end to the other, the third one to the right, the fourth two margins left, ...
+    const long long k = static_cast<long long>(lower.size());
+    const double d = static_cast<double>(settings.margin) * static_cast<double>((k + 1) / 2) * (k % 2 ? 1.0 : -1.0);
+    const Node* from = e->a->id < e->b->id ? e->a : e->b;
+    const Node* to = from == e->a ? e->b : e->a;
+    const Point p = centre(from), q = centre(to);
+    const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, len = std::hypot(dx, dy);
+    const double nx = len > 0 ? -dy / len : 0.0, ny = len > 0 ? dx / len : 1.0;
+    auto shifted = [&](Point x) {
+        return Point(static_cast<int>(x.x + nx * d), static_cast<int>(x.y + ny * d));
+    };
+    for (auto v = std::next(e->points.begin()); v != std::prev(e->points.end()); ++v) v->point = shifted(v->point);
+    VPoint first, last;
+    first.point = shifted(e->points.front().point);
+    first.NastenkaId = -1;
+    last.point = shifted(e->points.back().point);
+    last.NastenkaId = -1;
+    e->points.insert(std::next(e->points.begin()), first);
+    e->points.insert(std::prev(e->points.end()), last);
+}
+
+void Graph::placeLoop(Edge* e) {
+    const Node* v = e->a;
+    const Point c = centre(v);
+    const int w = widthOf(v), h = heightOf(v);
+    const int s = std::max(150, std::min(std::abs(w), std::abs(h)) / 2);  // the loop's reach
+    // Corners: upper right, lower right, lower left, upper left; sx, sy point outwards.
+    const int sxs[4] = {1, 1, -1, -1}, sys[4] = {-1, 1, 1, -1};
+    auto loopAt = [&](int i) {
+        const int sx = sxs[i], sy = sys[i];
+        const Point K(sx > 0 ? v->x + w : v->x, sy > 0 ? v->y + h : v->y);
+        return std::vector<Point>{c,
+                                  Point(K.x - sx * s / 2, K.y),
+                                  Point(K.x - sx * s / 2, K.y + sy * s),
+                                  Point(K.x + sx * s, K.y + sy * s),
+                                  Point(K.x + sx * s, K.y - sy * s / 2),
+                                  Point(K.x, K.y - sy * s / 2),
+                                  c};
+    };
+    auto clear = [&](const std::vector<Point>& pts) {
+        long long x0 = pts[1].x, x1 = x0, y0 = pts[1].y, y1 = y0;
+        for (size_t k = 1; k + 1 < pts.size(); ++k) {
+            x0 = std::min<long long>(x0, pts[k].x), x1 = std::max<long long>(x1, pts[k].x);
+            y0 = std::min<long long>(y0, pts[k].y), y1 = std::max<long long>(y1, pts[k].y);
+        }
+        for (const Node* m : nodeList()) {
+            if (m == v) continue;
+            if (x0 < 0LL + m->x + widthOf(m) && m->x < x1 && y0 < 0LL + m->y + heightOf(m) && m->y < y1) return false;
+        }
+        return true;
+    };
+    std::vector<Point> pts = loopAt(0);
+    for (int i = 0; i < 4; ++i) {
+        std::vector<Point> tried = loopAt(i);
+        if (clear(tried)) {
+            pts = std::move(tried);
+            break;
+        }
+    }
+    e->points.clear();
+    for (const Point& p : pts) {
+        VPoint q;
+        q.point = p;
+        q.NastenkaId = -1;
+        e->points.push_back(q);
+    }
+    e->penality = 0.0f;
+    e->rr = 0;
+    e->ups.clear();
+}
+
+void Graph::PlaceLoops() {
+    for (auto& kv : loops) placeLoop(kv.second.get());
+}
+
+}  // namespace kelvara
