@@ -1,4 +1,4 @@
-// Editing: AddV, FindV, Select, DestroyV, ChangeId, MoveV, AddE, UpdateE, existE, FindE, DestroyE.
+// Editing: AddV, FindV, Select, DestroyV, ChangeId, MoveV, AddE, AppendEdge, UpdateE, existE, FindE, DestroyE.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -200,6 +200,10 @@ void Graph::AddE(Point p) {
 
 Edge* Graph::AddEdge(Node* a, Node* b) {
     if (a == b || existE(a, b)) return nullptr;
+    return AppendEdge(a, b);
+}
+
+Edge* Graph::AppendEdge(Node* a, Node* b) {
     auto e = std::make_unique<Edge>();
     e->id = maxeid++;
     e->a = a;

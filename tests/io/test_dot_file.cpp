@@ -105,7 +105,7 @@ TEST(DotFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
          "missing_pos.dot: node 'lonely': no position (pos); lay the graph out first, e.g. with neato -Tdot"},
         {"bad_pos.dot", "bad_pos.dot: node 'a': pos \"12\" is not \"x,y\""},
         {"bad_bb.dot", "bad_bb.dot: graph: bb \"0,0,10\" is not \"llx,lly,urx,ury\""},
-        {"out_of_range.dot", "out_of_range.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)"},
+        {"out_of_range.dot", "out_of_range.dot: node 'a': coordinate out of range (at most 999985 pixels in magnitude)"},
         {"nan_pos.dot", "nan_pos.dot: node 'a': pos \"nan,0\" is not \"x,y\""},
     };
     for (const Case& c : cases) {

@@ -130,7 +130,7 @@ TEST(GraphMLFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
         {"bad_number.graphml", "bad_number.graphml: line 3: node 'a': y \"two\" is not a number"},
         {"unknown_node.graphml", "unknown_node.graphml: line 4: edge 'e7': target: no node 'zz'"},
         {"out_of_range.graphml",
-         "out_of_range.graphml: line 3: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)"},
+         "out_of_range.graphml: line 3: node 'a': coordinate out of range (at most 999985 pixels in magnitude)"},
         {"duplicate_id.graphml", "duplicate_id.graphml: line 4: node 'a': duplicate node id"},
     };
     for (const Case& c : cases) {

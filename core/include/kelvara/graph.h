@@ -127,6 +127,9 @@ public:
     // Edges.
     void AddE(Point p);
     Edge* AddEdge(Node* a, Node* b);  // an edge a-b as AddE makes it; null for a loop or a joined pair
+    // The same edge without the checks, for callers that keep their own index of joined pairs
+    // (existE walks every edge, which makes reading a large file quadratic).
+    Edge* AppendEdge(Node* a, Node* b);
     void UpdateE(Node* select);
     bool existE(const Node* a, const Node* b) const;
     Edge* FindE(const Node* n, const Node* nn) const;
