@@ -12,7 +12,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <utility>
 
 namespace kelvara {
@@ -252,10 +251,18 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
 std::string ReadTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(path, std::string("cannot open: ") + std::strerror(errno));
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    // One buffer of the file's size where it is known (not for a pipe): a large file is held once.
+    std::string text;
+    if (in.seekg(0, std::ios::end)) {
+        const std::streamoff size = in.tellg();
+        if (size > 0) text.reserve(static_cast<size_t>(size));
+        in.seekg(0);
+    }
+    in.clear();
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<size_t>(in.gcount()));
     if (in.bad()) fail(path, "cannot read the file");
-    return ss.str();
+    return text;
 }
 
 std::unique_ptr<Graph> LoadGraphFile(const std::string& path) { return ReadGraph(ReadTextFile(path), path); }

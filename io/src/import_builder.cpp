@@ -98,29 +98,51 @@ int ImportBuilder::coordinate(double v, double limit, const std::string& place) 
     return static_cast<int>(std::lround(v));
 }
 
-Node* ImportBuilder::addVertexCentredAt(double cx, double cy, const std::string& place) {
+int ImportBuilder::addVertexCentredAt(double cx, double cy, const std::string& place) {
     const Sett& s = graph_->settings;
     // The graph file holds the corner and, as the ends of every route, the centre: both stay in range.
     int x = coordinate(cx, kCoordLimit - s.width / 2, place) - s.width / 2;
     int y = coordinate(cy, kCoordLimit - s.height / 2, place) - s.height / 2;
-    return graph_->AddVAt(x, y);
+    corners_.emplace_back(x, y);
+    return static_cast<int>(corners_.size()) - 1;
 }
 
-Edge* ImportBuilder::addEdge(Node* a, Node* b, const std::string& place) {
-    const auto lo = static_cast<std::uint32_t>(std::min(a->id, b->id));
-    const auto hi = static_cast<std::uint32_t>(std::max(a->id, b->id));
+int ImportBuilder::addEdge(int a, int b, const std::function<std::string()>& place) {
+    const auto lo = static_cast<std::uint32_t>(std::min(a, b));
+    const auto hi = static_cast<std::uint32_t>(std::max(a, b));
     if (a == b || !joined_.insert(static_cast<std::uint64_t>(lo) << 32 | hi).second) {
-        warn(place, a == b ? "a loop, skipped" : "joins vertices already joined, skipped");
-        return nullptr;
+        warn(place(), a == b ? "a loop, skipped" : "joins vertices already joined, skipped");
+        return -1;
     }
-    return graph_->AppendEdge(a, b);
+    edges_.push_back({a, b, false});
+    return static_cast<int>(edges_.size()) - 1;
 }
 
-void ImportBuilder::addBend(Edge* e, double x, double y, const std::string& place) {
-    VPoint w;
-    w.point = Point(coordinate(x, kCoordLimit, place), coordinate(y, kCoordLimit, place));
-    w.NastenkaId = -1;
-    e->points.insert(std::prev(e->points.end()), w);
+void ImportBuilder::addBend(int edge, double x, double y, const std::string& place) {
+    bends_.emplace_back(edge, Point(coordinate(x, kCoordLimit, place), coordinate(y, kCoordLimit, place)));
+}
+
+std::unique_ptr<Graph> ImportBuilder::finish() {
+    joined_ = {};
+    Graph& g = *graph_;
+    std::vector<Node*> nodes;
+    nodes.reserve(corners_.size());
+    for (const Point& c : corners_) nodes.push_back(g.AddVAt(c.x, c.y));
+    corners_ = {};
+    auto bend = bends_.begin();
+    for (size_t k = 0; k < edges_.size(); ++k) {
+        Edge* e = g.AppendEdge(nodes[edges_[k].a], nodes[edges_[k].b]);
+        for (; bend != bends_.end() && bend->first == static_cast<int>(k); ++bend) {
+            VPoint w;
+            w.point = bend->second;
+            w.NastenkaId = -1;
+            e->points.insert(std::prev(e->points.end()), w);
+        }
+        if (edges_[k].routed) g.UpdatePenality(e);
+    }
+    edges_ = {};
+    bends_ = {};
+    return std::move(graph_);
 }
 
 bool ParseNumber(const std::string& text, double* out) {
