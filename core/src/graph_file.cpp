@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -103,10 +104,11 @@ void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, 
     ClampSettings(s);
 }
 
-int coordinate(const json& v, const std::string& name, const std::string& path) {
+int coordinate(const json& v, const std::string& name, const std::string& path, long long limit = kCoordLimit) {
     if (!v.is_number_integer()) fail(name, path + ": expected an integer coordinate");
     long long x = integerOf(v);
-    if (x < -kCoordLimit || x > kCoordLimit) fail(name, path + ": coordinate out of range (at most 10000000 in magnitude)");
+    if (x < -limit || x > limit)
+        fail(name, path + ": coordinate out of range (at most " + std::to_string(limit) + " in magnitude)");
     return static_cast<int>(x);
 }
 
@@ -230,12 +232,15 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
                     w.NastenkaId = -1;
                     edge->points.push_back(w);
                 }
+                // The ends are the vertex centres (and are taken from the vertices): a vertex at the
+                // limit has its centre half its size beyond it, which the file must still read.
+                const Sett& s = g->settings;
                 for (size_t k : {static_cast<size_t>(0), pit->size() - 1}) {
                     const json& p = (*pit)[k];
                     std::string pp = path + ".points[" + std::to_string(k) + "]";
                     if (!p.is_array() || p.size() != 2) fail(name, pp + ": expected [x, y]");
-                    coordinate(p[0], name, pp + "[0]");
-                    coordinate(p[1], name, pp + "[1]");
+                    coordinate(p[0], name, pp + "[0]", kCoordLimit + std::abs(s.width / 2));
+                    coordinate(p[1], name, pp + "[1]", kCoordLimit + std::abs(s.height / 2));
                 }
             }
             edge->points.push_back(end);

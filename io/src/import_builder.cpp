@@ -72,7 +72,7 @@ std::string PrintableLine(const std::string& text, size_t maxChars) {
         for (const std::string& ch : chars) out += ch;
         return out;
     }
-    const size_t tail = (maxChars - 1) / 3, head = maxChars - 1 - tail;
+    const size_t tail = (maxChars - 1) / 2, head = maxChars - 1 - tail;
     for (size_t k = 0; k < head; ++k) out += chars[k];
     out += "\u2026";
     for (size_t k = total - tail; k < total; ++k) out += chars[k];
