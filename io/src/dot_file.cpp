@@ -128,10 +128,6 @@ bool parseBoxTop(const std::string& text, double* top) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Reads the first graph of the text into `build`; a further graph is parsed (a syntax error in it
 // fails) and then dropped with a warning. The parser's graph is gone when this returns.
 void collectDot(const std::string& text, ImportBuilder& build) {
@@ -141,13 +137,14 @@ void collectDot(const std::string& text, ImportBuilder& build) {
     if (needed > available)
         build.fail("", "too big to read with the memory available (about " + std::to_string(needed >> 20) +
                            " MB needed, " + std::to_string(available >> 20) + " MB free)");
+    // The graph keeps pointers to the disciplines: they outlive it.
+    TextChannel channel{text, 0};
+    Agiodisc_t io = AgIoDisc;
+    io.afread = readLine;
+    Agdisc_t disc{&AgMemDisc, &AgIdDisc, &io};
     std::unique_ptr<Agraph_t, GraphCloser> dot;
     {
         ParserMessages messages;
-        TextChannel channel{text, 0};
-        Agiodisc_t io = AgIoDisc;
-        io.afread = readLine;
-        Agdisc_t disc{&AgMemDisc, &AgIdDisc, &io};
         aglexbad();
         agsetfile(nullptr);  // line numbers count from 1 again, and messages carry no file name of their own
         dot.reset(agread(&channel, &disc));
