@@ -14,6 +14,7 @@ public:
     void roundedRectangle(int, int, int, int, double) override { ++calls; }
     void circle(int, int, int) override { ++calls; }
     void line(int, int, int, int) override { ++calls; }
+    void text(int, int, int, int, int, const std::string&) override { ++calls; }
 };
 
 }  // namespace kelvara::bench

@@ -16,6 +16,7 @@
 #include "kelvara/metrics.h"
 #include "kelvara/picture.h"
 #include "kelvara/report.h"
+#include "kelvara/saving.h"
 
 using namespace kelvara;
 
@@ -69,6 +70,7 @@ static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& se
         std::unique_ptr<Graph> g = LoadAnyGraph(input, &warnings);
         for (const std::string& w : warnings) std::cerr << "kelvara-route: warning: " << w << "\n";
         for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
+        if (!sets.empty()) g->RefitBoards();
         return g;
     } catch (const GraphFileError& e) {
         std::cerr << "kelvara-route: " << e.what() << "\n";
@@ -99,6 +101,7 @@ static int route(int argc, char** argv);
 
 // Anything the run did not expect (e.g. memory running out) is one message and exit status 1.
 int main(int argc, char** argv) {
+    kelvara::RemoveTemporaryFilesOnSignals();  // Ctrl-C during a save leaves no temporary file
     try {
         return route(argc, argv);
     } catch (const std::exception& e) {

@@ -131,6 +131,7 @@ void GUIFrame::OnSettings(wxCommandEvent&) {
     panel->Change("Settings", [&] {
         panel->graf->settings = dlg->settings;
         kelvara::ClampSettings(panel->graf->settings);
+        panel->graf->RefitBoards();  // a new margin, clearance or size reaches the vertex boards
         return dlg->result == wxID_OK;
     });
     panel->SyncCheckBoxes();

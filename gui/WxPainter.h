@@ -29,6 +29,18 @@ public:
         if (seen(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) dc_.DrawLine(x1, y1, x2, y2);
     }
 
+    void text(int x, int y, int w, int h, int size, const std::string& utf8) override {
+        if (size < 4 || h < size / 2 || w < size || !seenBox(x, y, w, h)) return;  // too small to read
+        wxFont font(wxFontInfo(wxSize(0, size)).Family(wxFONTFAMILY_SWISS));
+        dc_.SetFont(font);
+        dc_.SetTextForeground(dc_.GetPen().GetColour());
+        auto width = [&](const std::string& t) { return double(dc_.GetTextExtent(wxString::FromUTF8(t)).x); };
+        const wxString shown = wxString::FromUTF8(kelvara::FitText(utf8, w - size / 2.0, width));
+        const wxSize ext = dc_.GetTextExtent(shown);
+        wxDCClipper clip(dc_, x, y, w, h);
+        dc_.DrawText(shown, x + (w - ext.x) / 2, y + (h - ext.y) / 2);
+    }
+
 private:
     // Whether the box (widened by the pen) meets the device's area. Boxes in 64 bits: shapes of
     // far-off vertices may lie near the int limits.

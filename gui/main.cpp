@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <wx/app.h>
 
+#include "kelvara/saving.h"
 #include "vornApp.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     }
     // The application object is made here: its module lives in a library, where nothing else
     // would pull in the toolkit's start-up registration.
+    kelvara::RemoveTemporaryFilesOnSignals();  // closing the terminal during a save leaves no temporary file
     wxApp::SetInstance(new vornApp());
     return wxEntry(argc, argv);
 }

@@ -107,10 +107,10 @@ void Graph::FindZ() {
 }
 
 std::list<Point> Graph::MakeKonvex(const Zhluk* z) const {
-    const int w = settings.width, h = settings.height;
     std::vector<Point> cand;
     const Node* start = nullptr;
     for (const Node* n : z->NDnodes) {
+        const int w = widthOf(n), h = heightOf(n);
         cand.emplace_back(n->x, n->y);
         cand.emplace_back(n->x + w, n->y);
         cand.emplace_back(n->x + w, n->y + h);

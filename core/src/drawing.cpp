@@ -1,6 +1,7 @@
 // Drawing through a painter: PrintOkraje, PrintEdges, PrintNodes, PrintZhluks, PrintGraph.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "kelvara/graph.h"
 
@@ -9,6 +10,7 @@ namespace kelvara {
 namespace {
 const Colour kBlack{0, 0, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0};
 const Colour kYellow{255, 255, 0}, kGrey{183, 183, 183};
+const Colour kGroupFill{236, 240, 248}, kGroupLine{110, 120, 150};
 
 int truncScreen(double v) {
     if (std::isnan(v)) return 0;
@@ -25,13 +27,31 @@ struct Screen {
 };
 }  // namespace
 
+std::string FitText(const std::string& utf8, double maxWidth, const std::function<double(const std::string&)>& measure) {
+    if (measure(utf8) <= maxWidth) return utf8;
+    const std::string ellipsis = "\xE2\x80\xA6";
+    // Character starts: bytes that are not UTF-8 continuation bytes.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < utf8.size(); ++i)
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) starts.push_back(i);
+    auto prefix = [&](size_t k) { return utf8.substr(0, k < starts.size() ? starts[k] : utf8.size()); };
+    auto fits = [&](size_t k) { return measure(prefix(k) + ellipsis) <= maxWidth; };
+    size_t lo = 0, hi = starts.empty() ? 0 : starts.size() - 1;  // the whole text does not fit
+    while (lo < hi) {  // the most characters that fit with the ellipsis (widths grow with them)
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fits(mid)) lo = mid;
+        else hi = mid - 1;
+    }
+    return lo == 0 && !fits(0) ? std::string() : prefix(lo) + ellipsis;
+}
+
 void Graph::PrintOkraje(Painter* dc) const {
     Screen sc{settings};
     const int o = settings.okrajE;
     dc->setBrush(kGrey);
     for (const auto& kv : nodes) {
         const Node* n = kv.second.get();
-        dc->rectangle(sc.x(n->x - o), sc.y(n->y - o), sc.len(settings.width + 2 * o), sc.len(settings.height + 2 * o));
+        dc->rectangle(sc.x(n->x - o), sc.y(n->y - o), sc.len(widthOf(n) + 2 * o), sc.len(heightOf(n) + 2 * o));
     }
 }
 
@@ -55,8 +75,9 @@ void Graph::PrintNodes(Painter* dc) const {
         const Node* n = kv.second.get();
         const bool selected = n == selectedV;
         if (selected) dc->setPen(kRed, 1);
-        dc->roundedRectangle(sc.x(n->x), sc.y(n->y), sc.len(settings.width), sc.len(settings.height),
-                             sc.len(settings.rx));
+        dc->roundedRectangle(sc.x(n->x), sc.y(n->y), sc.len(widthOf(n)), sc.len(heightOf(n)), sc.len(settings.rx));
+        if (!n->label.empty())
+            dc->text(sc.x(n->x), sc.y(n->y), sc.len(widthOf(n)), sc.len(heightOf(n)), sc.len(kLabelSize), n->label);
         if (settings.visi) {
             for (const auto& bk : n->nastenky) {
                 const Nastenka* b = bk.second.get();
@@ -106,7 +127,23 @@ void Graph::PrintZhluks(Painter* dc) const {
     }
 }
 
+void Graph::PrintGroups(Painter* dc) const {
+    Screen sc{settings};
+    for (size_t i = 0; i < groups.size(); ++i) {
+        Box f = groupFrame(i);
+        if (f.x1 < f.x0) continue;  // no members
+        dc->setBrush(kGroupFill);
+        dc->setPen(kGroupLine, 1);
+        dc->rectangle(sc.x(f.x0), sc.y(f.y0), sc.len(f.x1 - f.x0), sc.len(f.y1 - f.y0));
+        const std::string& title = groups[i].label.empty() ? groups[i].name : groups[i].label;
+        dc->setPen(kBlack, 1);
+        dc->text(sc.x(f.x0), sc.y(f.y0), sc.len(f.x1 - f.x0), sc.len(kGroupTitle), sc.len(kLabelSize), title);
+    }
+    dc->setPen(kBlack, 1);
+}
+
 void Graph::PrintGraph(Painter* dc) const {
+    if (!groups.empty()) PrintGroups(dc);
     dc->setBrush(kYellow);
     dc->setPen(kBlack, 1);
     if (settings.okraje) PrintOkraje(dc);

@@ -35,6 +35,12 @@ double toModel(int s, int offset, float zoom) {
 int sgnX(int i) { return (2 * i - 3) < 0 ? -1 : 1; }
 int sgnY(int i) { return 1 - 2 * (i % 2); }
 
+// Where board i of vertex n, centred at c, starts: that corner of its grown rectangle.
+Point boardAnchor(const Graph& g, const Node* n, Point c, int i) {
+    const int o = g.settings.okrajE;
+    return Point(c.x + sgnX(i) * (g.widthOf(n) / 2 + o), c.y + sgnY(i) * (g.heightOf(n) / 2 + o));
+}
+
 }  // namespace
 
 Zhluk* Graph::zhlukById(int id) const {
@@ -68,17 +74,24 @@ void Graph::AddV(Point p) {
     AddVAt(truncSafe(toModel(p.x, s.posunx, s.zoom) - s.width / 2), truncSafe(toModel(p.y, s.posuny, s.zoom) - s.height / 2));
 }
 
-Node* Graph::AddVAt(int x, int y) {
+Node* Graph::AddVAt(int x, int y) { return addVertex(x, y, false, 0, 0); }
+
+Node* Graph::AddVAt(int x, int y, int width, int height) { return addVertex(x, y, true, width, height); }
+
+Node* Graph::addVertex(int x, int y, bool ownSize, int width, int height) {
     const Sett& s = settings;
     auto n = std::make_unique<Node>();
     n->id = maxid++;
     n->inZhluk = -1;
     n->x = x;
     n->y = y;
+    n->ownSize = ownSize;
+    n->width = width;
+    n->height = height;
     Point c = centre(n.get());
     for (int i = 0; i < 4; ++i) {
         VPoint hp;
-        hp.point = Point(c.x + sgnX(i) * (s.width / 2 + s.okrajE), c.y + sgnY(i) * (s.height / 2 + s.okrajE));
+        hp.point = boardAnchor(*this, n.get(), c, i);
         hp.medzera = Point(sgnX(i) * s.margin, sgnY(i) * s.margin);
         Nastenka::create(n.get(), i, hp);
     }
@@ -94,7 +107,7 @@ Node* Graph::FindV(Point p) const {
     Node* hit = nullptr;
     for (const auto& kv : nodes) {
         const Node* n = kv.second.get();
-        if (n->x < px && px < n->x + settings.width && n->y < py && py < n->y + settings.height) hit = kv.second.get();
+        if (n->x < px && px < n->x + widthOf(n) && n->y < py && py < n->y + heightOf(n)) hit = kv.second.get();
     }
     return hit;
 }
@@ -166,15 +179,53 @@ void Graph::MoveV(Point p) {
     const Sett& s = settings;
     int px = truncSafe(toModel(p.x, s.posunx, s.zoom));
     int py = truncSafe(toModel(p.y, s.posuny, s.zoom));
-    selectedV->x = px - s.width / 2;
-    selectedV->y = py - s.height / 2;
+    selectedV->x = px - widthOf(selectedV) / 2;
+    selectedV->y = py - heightOf(selectedV) / 2;
     UpdateE(selectedV);
-    for (auto& kv : selectedV->nastenky) {
-        int i = kv.first;
-        Point anchor(px + sgnX(i) * (s.width / 2 + s.okrajE), py + sgnY(i) * (s.height / 2 + s.okrajE));
-        kv.second->updateNastenka(anchor, s);
+    for (auto& kv : selectedV->nastenky)
+        kv.second->updateNastenka(boardAnchor(*this, selectedV, Point(px, py), kv.first), s);
+}
+
+void Graph::refitBoards(Node* n) {
+    const Sett& s = settings;
+    for (auto& kv : n->nastenky) {
+        const int i = kv.first;
+        kv.second->medzera = Point(sgnX(i) * s.margin, sgnY(i) * s.margin);
+        kv.second->updateNastenka(boardAnchor(*this, n, centre(n), i), s);
     }
 }
+
+void Graph::RefitBoards() {
+    for (auto& nv : nodes) refitBoards(nv.second.get());
+}
+
+void Graph::ResizeV(Node* n, int width, int height) {
+    const Point c = centre(n);
+    n->ownSize = true;
+    n->width = width;
+    n->height = height;
+    n->x = c.x - width / 2;
+    n->y = c.y - height / 2;
+    refitBoards(n);
+    UpdateE(n);
+    ++nodesVersion_;
+}
+
+long long Graph::widestVertex() const {
+    long long w = std::llabs(settings.width);
+    for (const auto& kv : nodes)
+        if (kv.second->ownSize) w = std::max(w, std::llabs(kv.second->width));
+    return w;
+}
+
+long long Graph::tallestVertex() const {
+    long long h = std::llabs(settings.height);
+    for (const auto& kv : nodes)
+        if (kv.second->ownSize) h = std::max(h, std::llabs(kv.second->height));
+    return h;
+}
+
+std::string Graph::vertexName(const Node* n) const { return n->name.empty() ? std::to_string(n->id) : n->name; }
 
 VPoint Graph::endPoint(Node* v, bool keepVertex) const {
     VPoint p;

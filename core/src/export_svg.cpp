@@ -11,11 +11,30 @@ namespace {
 const char* const kVertexColour = "fill:#ffff00;stroke:#000000;stroke-width:1";
 const char* const kVertexGrey = "fill:#a0a0a0;stroke:#000000;stroke-width:1";
 const char* const kArea = "fill:#e2e2e2;stroke:#000000;stroke-width:1";
+const char* const kGroup = "fill:#ecf0f8;stroke:#6e7896;stroke-width:1";
+const char* const kLabel = "font-family:sans-serif;font-size:12px;text-anchor:middle;dominant-baseline:central";
 const char* const kEdge =
     "fill:none;stroke:#000000;stroke-width:2;stroke-linecap:butt;stroke-linejoin:miter;stroke-miterlimit:4;"
     "stroke-opacity:1;stroke-dasharray:none";
 
 std::string num(int v) { return std::to_string(v / 10); }  // integer division truncates toward zero
+
+// A label centred at (cx, cy), model units, shortened to about `width`: a character of the sans
+// font is taken as 0.6 of the text's height wide.
+TiXmlElement* textAt(int cx, int cy, int width, const std::string& utf8) {
+    const double size = kLabelSize / 10.0;
+    auto estimate = [size](const std::string& t) {
+        double chars = 0;
+        for (unsigned char c : t) chars += (c & 0xC0) != 0x80;
+        return chars * 0.6 * size;
+    };
+    auto* t = new TiXmlElement("text");
+    t->SetAttribute("x", num(cx).c_str());
+    t->SetAttribute("y", num(cy).c_str());
+    t->SetAttribute("style", kLabel);
+    t->LinkEndChild(new TiXmlText(FitText(utf8, width / 10.0 - size / 2, estimate).c_str()));
+    return t;
+}
 
 TiXmlElement* layer(const char* id, const char* style) {
     auto* g = new TiXmlElement("g");
@@ -24,6 +43,8 @@ TiXmlElement* layer(const char* id, const char* style) {
     return g;
 }
 }  // namespace
+
+static void buildGroups(const Graph& g, TiXmlElement* root);
 
 static void buildSvg(const Graph& g, TiXmlDocument& doc) {
     const Sett& s = g.settings;
@@ -35,6 +56,7 @@ static void buildSvg(const Graph& g, TiXmlDocument& doc) {
     root->SetAttribute("version", "1.1");
     root->SetAttribute("xmlns", "http://www.w3.org/2000/svg");
     doc.LinkEndChild(root);
+    if (!g.groups.empty()) buildGroups(g, root);
     if (s.zhluky) {
         TiXmlElement* l = layer("Zhluky", "display:inline");
         for (const auto& kv : g.zhluks) {
@@ -54,8 +76,8 @@ static void buildSvg(const Graph& g, TiXmlDocument& doc) {
             if (n->inZhluk != -1) continue;
             auto* r = new TiXmlElement("rect");
             r->SetAttribute("style", kArea);
-            r->SetAttribute("width", num(s.width + 2 * s.okrajE).c_str());
-            r->SetAttribute("height", num(s.height + 2 * s.okrajE).c_str());
+            r->SetAttribute("width", num(g.widthOf(n) + 2 * s.okrajE).c_str());
+            r->SetAttribute("height", num(g.heightOf(n) + 2 * s.okrajE).c_str());
             r->SetAttribute("x", num(n->x - s.okrajE).c_str());
             r->SetAttribute("y", num(n->y - s.okrajE).c_str());
             l->LinkEndChild(r);
@@ -78,8 +100,8 @@ static void buildSvg(const Graph& g, TiXmlDocument& doc) {
         const Node* n = kv.second.get();
         auto* r = new TiXmlElement("rect");
         r->SetAttribute("style", vertexStyle);
-        r->SetAttribute("width", num(s.width).c_str());
-        r->SetAttribute("height", num(s.height).c_str());
+        r->SetAttribute("width", num(g.widthOf(n)).c_str());
+        r->SetAttribute("height", num(g.heightOf(n)).c_str());
         r->SetAttribute("x", num(n->x).c_str());
         r->SetAttribute("y", num(n->y).c_str());
         r->SetAttribute("rx", num(s.rx).c_str());
@@ -88,6 +110,36 @@ static void buildSvg(const Graph& g, TiXmlDocument& doc) {
         vrcholy->LinkEndChild(r);
     }
     root->LinkEndChild(vrcholy);
+    TiXmlElement* labels = nullptr;
+    for (const auto& kv : g.nodes) {
+        const Node* n = kv.second.get();
+        if (n->label.empty()) continue;
+        if (!labels) labels = layer("Popisy", "display:inline");
+        labels->LinkEndChild(
+            textAt(n->x + g.widthOf(n) / 2, n->y + g.heightOf(n) / 2, g.widthOf(n), n->label));
+    }
+    if (labels) root->LinkEndChild(labels);
+}
+
+// Groups go first, behind everything else: a frame with its title in the band on top.
+static void buildGroups(const Graph& g, TiXmlElement* root) {
+    TiXmlElement* l = layer("Skupiny", "display:inline");
+    for (size_t i = 0; i < g.groups.size(); ++i) {
+        const Box f = g.groupFrame(i);
+        if (f.x1 < f.x0) continue;
+        auto* r = new TiXmlElement("rect");
+        r->SetAttribute("style", kGroup);
+        r->SetAttribute("width", num(static_cast<int>(f.x1 - f.x0)).c_str());
+        r->SetAttribute("height", num(static_cast<int>(f.y1 - f.y0)).c_str());
+        r->SetAttribute("x", num(static_cast<int>(f.x0)).c_str());
+        r->SetAttribute("y", num(static_cast<int>(f.y0)).c_str());
+        r->SetAttribute("id", g.groups[i].name.c_str());
+        l->LinkEndChild(r);
+        const std::string& title = g.groups[i].label.empty() ? g.groups[i].name : g.groups[i].label;
+        l->LinkEndChild(textAt(static_cast<int>((f.x0 + f.x1) / 2), static_cast<int>(f.y0 + kGroupTitle / 2),
+                               static_cast<int>(f.x1 - f.x0), title));
+    }
+    root->LinkEndChild(l);
 }
 
 bool Graph::ExportGraph(TiXmlDocument doc) const {

@@ -103,12 +103,13 @@ bool Graph::Intersect(Point a, Point b, Point aa, Point bb) const {
     return within(x, a.x, b.x) && within(y, a.y, b.y) && within(x, aa.x, bb.x) && within(y, aa.y, bb.y);
 }
 
-Point Graph::Intersectp(Point a, Point b, Point aa, Point bb) const {
+std::optional<Point> Graph::Intersectp(Point a, Point b, Point aa, Point bb) const {
     return IntersectpOnLine(MakeLine(a, b), a, b, aa, bb);
 }
 
-Point IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
-    const Point none(-1, 0);
+std::optional<Point> IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
+    // "No crossing" is its own value: crossings at negative coordinates are real crossings.
+    const std::optional<Point> none;
     Line l2 = Graph::MakeLine(aa, bb);
     if (l1.vertical && l2.vertical) return none;
     if (!l1.vertical && !l2.vertical && (l1.k == l2.k)) return none;  // parallel, both horizontal included
@@ -230,19 +231,19 @@ static bool segmentMeetsRect(const Graph& g, Point a, Point b, const Rect& R, bo
 }
 
 bool Graph::Intersect(Point a, Point b, const Node* n) const {
-    const Sett& s = settings;
-    Rect R{n->x - s.okrajE, n->y - s.okrajE, n->x + s.width + s.okrajE, n->y + s.height + s.okrajE};
+    const int o = settings.okrajE;
+    Rect R{n->x - o, n->y - o, n->x + widthOf(n) + o, n->y + heightOf(n) + o};
     return segmentMeetsRect(*this, a, b, R, false);
 }
 
 bool Graph::Intersectbez(Point a, Point b, const Node* n) const {
-    Rect R{n->x, n->y, n->x + settings.width, n->y + settings.height};
+    Rect R{n->x, n->y, n->x + widthOf(n), n->y + heightOf(n)};
     return segmentMeetsRect(*this, a, b, R, true);
 }
 
 bool Graph::Intersect(const Node* n, const Node* nn) const {
-    const Sett& s = settings;
-    Point p(n->x - s.okrajE, n->y - s.okrajE), pp(n->x + s.width + s.okrajE, n->y + s.height + s.okrajE);
+    const int o = settings.okrajE;
+    Point p(n->x - o, n->y - o), pp(n->x + widthOf(n) + o, n->y + heightOf(n) + o);
     Point ppx(pp.x, p.y), ppy(p.x, pp.y);
     return Intersect(p, ppx, nn) || Intersect(ppx, pp, nn) || Intersect(pp, ppy, nn) || Intersect(ppy, p, nn);
 }

@@ -48,7 +48,6 @@ bool properCross(const Seg& p, const Seg& q) {
 Metrics ComputeMetrics(const Graph& g) {
     Metrics m;
     std::vector<Seg> segs;
-    const Sett& s = g.settings;
     int counted = 0;
     for (const auto& kv : g.edges) {
         const Edge* e = kv.second.get();
@@ -66,7 +65,7 @@ Metrics ComputeMetrics(const Graph& g) {
                 for (const auto& nk : g.nodes) {
                     const Node* n = nk.second.get();
                     if (n == e->a || n == e->b) continue;
-                    if (throughInterior(sg, n->x, n->y, double(n->x) + s.width, double(n->y) + s.height)) {
+                    if (throughInterior(sg, n->x, n->y, double(n->x) + g.widthOf(n), double(n->y) + g.heightOf(n))) {
                         violates = true;
                         break;
                     }

@@ -186,7 +186,7 @@ void Graph::resetRouted() {
     segmentTerms_.clear();
     segmentTermsBytes_ = 0;
     // Cells one vertex clearance wide: long segments are filed along their line, not by box.
-    routedCell_ = std::max<long long>(256, std::abs(settings.width) + 2LL * std::abs(settings.okrajE));
+    routedCell_ = std::max<long long>(256, widestVertex() + 2LL * std::abs(settings.okrajE));
     // The grid spans the vertices' box and a few cells around it (boards and cluster exits lie
     // near their vertices); at most 1024 cells a side, larger cells beyond that.
     long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -197,7 +197,7 @@ void Graph::resetRouted() {
         x1 = any ? std::max(x1, x) : x, y1 = any ? std::max(y1, y) : y;
         any = true;
     }
-    const long long margin = 4 * routedCell_ + std::abs(settings.width) + std::abs(settings.height);
+    const long long margin = 4 * routedCell_ + widestVertex() + tallestVertex();
     x0 -= margin, y0 -= margin, x1 += margin, y1 += margin;
     routedCell_ = std::max(routedCell_, std::max(x1 - x0, y1 - y0) / 1024 + 1);
     routedX0_ = x0 / routedCell_ - 1, routedY0_ = y0 / routedCell_ - 1;
@@ -249,9 +249,9 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
     const Line uv = MakeLine(u, v);
     auto test = [&](Edge* f, Point s, Point t) {
         if (!plain && !boxesMeet(u, v, s, t)) return;
-        Point X = plain ? Intersectp(u, v, s, t) : IntersectpOnLine(uv, u, v, s, t);
-        if (X.x < 0) return;
-        found(f, X, crossingAngle(u, X, s, t));
+        std::optional<Point> X = plain ? Intersectp(u, v, s, t) : IntersectpOnLine(uv, u, v, s, t);
+        if (!X) return;
+        found(f, *X, crossingAngle(u, *X, s, t));
     };
     if (indexed) {
         const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];

@@ -7,6 +7,6 @@
 namespace kelvara {
 
 // Graph::Intersectp(a, b, aa, bb) with l1 = Graph::MakeLine(a, b).
-Point IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb);
+std::optional<Point> IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb);
 
 }  // namespace kelvara

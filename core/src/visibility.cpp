@@ -11,8 +11,8 @@ namespace {
 
 // Corners of a vertex's grown rectangle: upper left, upper right, lower right, lower left.
 void grownCorners(const Graph& g, const Node* v, Point out[4]) {
-    const Sett& s = g.settings;
-    int l = v->x - s.okrajE, t = v->y - s.okrajE, r = v->x + s.width + s.okrajE, b = v->y + s.height + s.okrajE;
+    const int o = g.settings.okrajE;
+    int l = v->x - o, t = v->y - o, r = v->x + g.widthOf(v) + o, b = v->y + g.heightOf(v) + o;
     out[0] = Point(l, t);
     out[1] = Point(r, t);
     out[2] = Point(r, b);
@@ -38,7 +38,7 @@ std::vector<Obstacle> Graph::visibilityObstacles() const {
     for (const auto& kv : zhluks)
         for (const Node* m : kv.second->NDnodes)
             obs.push_back(Obstacle{Obstacle::Member, Point(m->x, m->y),
-                                   Point(m->x + settings.width, m->y + settings.height), m, kv.second->id});
+                                   Point(m->x + widthOf(m), m->y + heightOf(m)), m, kv.second->id});
     return obs;
 }
 

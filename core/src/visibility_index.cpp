@@ -17,7 +17,7 @@ VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& ob
         y1 = std::max<long long>({y1, o.p.y, o.q.y});
     }
     const Sett& s = g.settings;
-    cell_ = std::max<long long>(64, (std::llabs(s.width) + std::llabs(s.height)) / 2 + 2 * std::llabs(s.okrajE));
+    cell_ = std::max<long long>(64, (g.widestVertex() + g.tallestVertex()) / 2 + 2 * std::llabs(s.okrajE));
     const long long slack = 16;  // the computed crossing stays within a few units of the line
     minX_ = x0 - slack;
     minY_ = y0 - slack;

@@ -68,4 +68,25 @@ void CairoPainter::line(int x1, int y1, int x2, int y2) {
     cairo_stroke(cr_);
 }
 
+void CairoPainter::text(int x, int y, int w, int h, int size, const std::string& utf8) {
+    if (size < 4 || h < size / 2 || w < size) return;  // too small to read
+    cairo_save(cr_);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+    cairo_select_font_face(cr_, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, size);
+    auto width = [&](const std::string& t) {
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr_, t.c_str(), &ext);
+        return ext.x_advance;
+    };
+    const std::string shown = FitText(utf8, w - size / 2.0, width);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr_, &fe);
+    source(cr_, pen_colour_);
+    cairo_move_to(cr_, x + (w - width(shown)) / 2, y + (h + fe.ascent - fe.descent) / 2);
+    cairo_show_text(cr_, shown.c_str());
+    cairo_restore(cr_);
+}
+
 }  // namespace kelvara

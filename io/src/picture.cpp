@@ -36,6 +36,7 @@ public:
     void line(int x1, int y1, int x2, int y2) override {
         box(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), pen_ / 2 + 1);
     }
+    void text(int x, int y, int w, int h, int, const std::string&) override { box(x, y, x + w, y + h, 0); }
     bool empty() const { return x0 > x1; }
     long long x0 = LLONG_MAX, y0 = LLONG_MAX, x1 = LLONG_MIN, y1 = LLONG_MIN;
 
@@ -173,6 +174,7 @@ bool ExportPdf(Graph& g, const std::string& path, std::string* error) {
     // A graph larger than a PDF page may be is shrunk to fit one.
     const double scale = std::min(1.0, kMaxPdfSide / std::max(f.width, f.height));
     std::string drawError;
+    // The writer's stream is memory: the page is drawn whole before the file is touched.
     bool ok = WriteFileAtomically(
         path,
         [&](FILE* file) {

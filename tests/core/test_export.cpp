@@ -86,25 +86,31 @@ TEST(Export, EdgesClustersNegativeCoordinatesAndViewIndependence) {
     EXPECT_EQ(exportText(g), text);
 }
 
-// A folder that refuses new files no longer stops the save: the file is written in place.
+// A folder that refuses new files no longer stops the save: the file is written in place. Saved by
+// a user without root's rights (root would be let in to make a temporary file).
 // (A failed write that keeps the old file is tested on the writer itself, in test_atomic_file.)
 TEST(Export, FileInALockedFolderIsSavedInPlace) {
     TempDir d;
     auto b = test::build({{350, 250}});
+    const test::User user = test::unprivilegedUser();
     std::string f = d.path + "/keep.svg";
     { std::ofstream(f) << "old contents"; }
+    ASSERT_EQ(chown(d.path.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(chown(f.c_str(), user.uid, user.gid), 0);
     struct stat before, after;
     ASSERT_EQ(stat(f.c_str(), &before), 0);
-    chmod(d.path.c_str(), 0500);  // the folder refuses a temporary file (except to root)
-    std::string err;
-    bool ok = b.g->ExportGraph(f, &err);
+    chmod(d.path.c_str(), 0500);  // the folder refuses a temporary file
+    std::string out;
+    const bool ran = test::runAs(user, [&] {
+        std::string err;
+        return b.g->ExportGraph(f, &err) ? std::string("saved") : err;
+    }, out);
     chmod(d.path.c_str(), 0700);
-    EXPECT_TRUE(ok) << err;
+    ASSERT_TRUE(ran) << out;
+    EXPECT_EQ(out, "saved");
     EXPECT_NE(slurp(f).find("<svg"), std::string::npos);
     ASSERT_EQ(stat(f.c_str(), &after), 0);
-    if (geteuid() != 0) {
-        EXPECT_EQ(after.st_ino, before.st_ino);  // root may rename instead
-    }
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST(Export, MissingFolderFailsWithAReason) {

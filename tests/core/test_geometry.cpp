@@ -73,13 +73,17 @@ TEST(Intersect, FourPointTable) {
 
 TEST(Intersect, IntersectpTable) {
     Graph g;
+    const std::optional<Point> none;
     EXPECT_EQ(g.Intersectp({0, 0}, {10, 10}, {0, 10}, {10, 0}), Point(5, 5));
     // Lines crossing just past the end of a segment still count, 15 units of tolerance.
     EXPECT_EQ(g.Intersectp({0, 0}, {100, 100}, {115, 0}, {115, 400}), Point(115, 115));
-    EXPECT_EQ(g.Intersectp({0, 0}, {100, 100}, {116, 0}, {116, 400}).x, -1);
-    EXPECT_EQ(g.Intersectp({3, 0}, {3, 10}, {3, 5}, {3, 20}).x, -1);   // both vertical
-    EXPECT_EQ(g.Intersectp({0, 2}, {10, 2}, {5, 2}, {20, 2}).x, -1);   // both horizontal
-    EXPECT_EQ(g.Intersectp({0, 0}, {10, 10}, {0, 1}, {10, 11}).x, -1); // parallel oblique
+    EXPECT_EQ(g.Intersectp({0, 0}, {100, 100}, {116, 0}, {116, 400}), none);
+    EXPECT_EQ(g.Intersectp({3, 0}, {3, 10}, {3, 5}, {3, 20}), none);   // both vertical
+    EXPECT_EQ(g.Intersectp({0, 2}, {10, 2}, {5, 2}, {20, 2}), none);   // both horizontal
+    EXPECT_EQ(g.Intersectp({0, 0}, {10, 10}, {0, 1}, {10, 11}), none); // parallel oblique
+    // Crossings left of or above the origin are crossings like any other.
+    EXPECT_EQ(g.Intersectp({-2010, -10}, {-1990, 10}, {-2010, 10}, {-1990, -10}), Point(-2000, 0));
+    EXPECT_EQ(g.Intersectp({-1, -50}, {-1, 50}, {-60, 0}, {40, 0}), Point(-1, 0));
 }
 
 TEST(Intersect, IntersectnTable) {

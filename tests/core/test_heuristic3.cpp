@@ -257,7 +257,7 @@ std::string crossingsAgree(const Graph& g) {
         int n = 0;
         std::vector<Point> pe = polyline(e), pf = polyline(f);
         for (size_t i = 0; i + 1 < pe.size(); ++i)
-            for (size_t j = 0; j + 1 < pf.size(); ++j) n += g.Intersectp(pe[i], pe[i + 1], pf[j], pf[j + 1]).x >= 0;
+            for (size_t j = 0; j + 1 < pf.size(); ++j) n += g.Intersectp(pe[i], pe[i + 1], pf[j], pf[j + 1]).has_value();
         return n;
     };
     for (const auto& x : g.edges)

@@ -115,6 +115,31 @@ TEST(Penalty, CrossingRecordsAreSharedAndQualityIsTheMean) {
     EXPECT_EQ(empty.Quality(), 0.0f);
 }
 
+// The same crossing drawing left of and above the origin: every heuristic records the crossing there
+// too, and the quality does not depend on where the drawing stands.
+TEST(Penalty, CrossingsAtNegativeCoordinatesAreRecorded) {
+    const std::vector<Point> corners = {{0, 0}, {2000, 2000}, {0, 2000}, {2000, 0}};
+    for (int h = 1; h <= 3; ++h) {
+        auto run = [&](int dx, int dy) {
+            std::vector<Point> shifted;
+            for (Point p : corners) shifted.emplace_back(p.x + dx, p.y + dy);
+            auto b = test::build(shifted, {{0, 1}, {2, 3}});
+            if (h == 1) b.g->Algorithm();
+            if (h == 2) b.g->Algorithm2();
+            if (h == 3) b.g->Algorithm3();
+            size_t records = 0;
+            for (const auto& kv : b.g->edges) records += kv.second->ups.size();
+            return std::make_pair(records, b.g->Quality());
+        };
+        auto here = run(0, 0), left = run(-21000, 0), above = run(0, -21000), both = run(-21000, -21000);
+        EXPECT_EQ(here.first, 2u) << "heuristic " << h;  // one record, listed by both edges
+        for (const auto& shifted : {left, above, both}) {
+            EXPECT_EQ(shifted.first, here.first) << "heuristic " << h;
+            EXPECT_NEAR(shifted.second, here.second, 1e-4) << "heuristic " << h;
+        }
+    }
+}
+
 TEST(Penalty, StableOrderOfEqualPenalties) {
     Edge a, b, c;
     a.id = 0, a.penality = 3;

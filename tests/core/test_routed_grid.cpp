@@ -53,8 +53,7 @@ TEST(RoutedGrid, ReportedCrossingsOfSteepSegmentsAreSeen) {
         {{13147, 22504}, {13146, 10186}, {13139, 23840}, {9964, 86}},
     };
     for (const Case& c : cases) {
-        Point X = g.Intersectp(c.u, c.v, c.s, c.t);
-        ASSERT_GE(X.x, 0) << "the case must report a crossing";
+        ASSERT_TRUE(g.Intersectp(c.u, c.v, c.s, c.t)) << "the case must report a crossing";
         EXPECT_TRUE(seen(c.u, c.v, c.s, c.t)) << c.u.x << "," << c.u.y;
     }
 }
@@ -82,7 +81,7 @@ TEST(RoutedGrid, EveryReportedCrossingIsSeen) {
         segment(u, v, scale);
         segment(s, t, scale);
         if (i % 2) s = Point(u.x + pick(-100, 100), u.y + pick(-3000, 3000));  // start near the query
-        if (g.Intersectp(u, v, s, t).x < 0) continue;
+        if (!g.Intersectp(u, v, s, t)) continue;
         ++reported;
         ASSERT_TRUE(seen(u, v, s, t)) << "u " << u.x << "," << u.y << " v " << v.x << "," << v.y << " s " << s.x
                                       << "," << s.y << " t " << t.x << "," << t.y;

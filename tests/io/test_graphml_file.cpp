@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kelvara/graph_file.h"
 #include "kelvara/graphml_file.h"
@@ -143,23 +144,31 @@ TEST(GraphMLFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
     }
 }
 
+// A save the user may not make (a read-only file in a locked folder) fails and leaves the old file.
+// Saved by a user without root's rights, who would otherwise be let in.
 TEST(GraphMLFile, AFailedSaveLeavesTheOldFile) {
     auto g = test::build({{0, 0}, {1000, 0}}, {{0, 1}});
+    const test::User user = test::unprivilegedUser();
     char dir[] = "/tmp/kelvara-graphml-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/g.graphml";
     std::string error;
     ASSERT_TRUE(SaveGraphMLFile(*g.g, path, &error)) << error;
     EXPECT_EQ(LoadGraphMLFile(path)->edges.size(), 1u);
-    ASSERT_EQ(chmod(dir, 0500), 0);  // no new files in the folder
+    ASSERT_EQ(chown(dir, user.uid, user.gid), 0);
+    ASSERT_EQ(chown(path.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir, 0500), 0);  // no new files in the folder either
     g.g->AddVAt(5000, 5000);
-    const bool saved = SaveGraphMLFile(*g.g, path, &error);
+    std::string out;
+    const bool ran = test::runAs(user, [&] {
+        std::string err;
+        return SaveGraphMLFile(*g.g, path, &err) ? std::string("saved") : err;
+    }, out);
     chmod(dir, 0700);
-    if (geteuid() != 0) {  // root writes anyway
-        EXPECT_FALSE(saved);
-        EXPECT_FALSE(error.empty());
-        EXPECT_EQ(LoadGraphMLFile(path)->nodes.size(), 2u);
-    }
+    ASSERT_TRUE(ran) << out;
+    EXPECT_EQ(out, "Permission denied");
+    EXPECT_EQ(LoadGraphMLFile(path)->nodes.size(), 2u);
     EXPECT_FALSE(SaveGraphMLFile(*g.g, std::string(dir) + "/missing/g.graphml", &error));
     EXPECT_EQ(error, "No such file or directory");
     std::system((std::string("rm -rf ") + dir).c_str());

@@ -2,9 +2,14 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <grp.h>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kelvara::test {
 
@@ -136,10 +141,61 @@ void RecordingPainter::line(int x1, int y1, int x2, int y2) {
     s << "line " << x1 << " " << y1 << " " << x2 << " " << y2;
     calls.push_back(s.str());
 }
+void RecordingPainter::text(int x, int y, int w, int h, int size, const std::string& utf8) {
+    std::ostringstream s;
+    s << "text " << x << " " << y << " " << w << " " << h << " " << size << "|" << utf8;
+    calls.push_back(s.str());
+}
 int RecordingPainter::count(const std::string& prefix) const {
     int n = 0;
     for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;
     return n;
+}
+
+User unprivilegedUser() {
+    if (geteuid() == 0) return {65534, 65534};
+    return {geteuid(), getegid()};
+}
+
+bool becomeUser(User user, std::string& why) {
+    if (user.uid == geteuid()) return true;
+    if (setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0) return true;
+    why = "cannot become uid " + std::to_string(user.uid) + ": " + std::strerror(errno);
+    return false;
+}
+
+bool runAs(User user, const std::function<std::string()>& body, std::string& out) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        out = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        out = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        std::string why;
+        const std::string report = becomeUser(user, why) ? "=" + body() : "!" + why;
+        ssize_t n = write(fds[1], report.data(), report.size());
+        _exit(n == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string got;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got.empty()) {
+        out = "the child reported nothing (status " + std::to_string(status) + ")";
+        return false;
+    }
+    out = got.substr(1);
+    return got[0] == '=';
 }
 
 }  // namespace kelvara::test

@@ -1,7 +1,9 @@
 // Small fixtures shared by the core tests: graphs built in model units and invariant checks.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "kelvara/graph.h"
@@ -36,7 +38,23 @@ public:
     void roundedRectangle(int x, int y, int w, int h, double radius) override;
     void circle(int x, int y, int radius) override;
     void line(int x1, int y1, int x2, int y2) override;
+    void text(int x, int y, int w, int h, int size, const std::string& utf8) override;  // "text x y w h size|utf8"
     int count(const std::string& prefix) const;
 };
+
+// The user a test step runs as when it needs one without root's rights: the test's own user, or
+// nobody (65534) when the test runs as root, as CI does.
+struct User {
+    uid_t uid;
+    gid_t gid;
+};
+User unprivilegedUser();
+
+// Makes this process `user` (nothing to do when it already is). False, with `why` set, when it cannot.
+bool becomeUser(User user, std::string& why);
+
+// Runs `body` as `user` in a child process and sets `out` to what it returned. False, with `out`
+// saying why, when the child could not become the user or ended before it reported.
+bool runAs(User user, const std::function<std::string()>& body, std::string& out);
 
 }  // namespace kelvara::test

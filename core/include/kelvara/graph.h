@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,12 @@ struct Indexs {
 };
 
 bool same_node(const Node* a, const Node* b);
+
+// Labels and group frames, in model units: the label text's height, the room a group frame
+// leaves around its members and the band on top that holds its title.
+constexpr int kLabelSize = 120;
+constexpr int kGroupPadding = 150;
+constexpr int kGroupTitle = 200;
 
 // An obstacle of the sight-line tests: a spoke p->q (cluster or vertex) or a member vertex.
 struct Obstacle {
@@ -98,6 +105,8 @@ public:
     std::map<int, std::unique_ptr<Edge>> edges;
     std::list<Edge*> sortedEdges;
     std::map<int, std::unique_ptr<Zhluk>> zhluks;
+    std::vector<Group> groups;  // parents before their children
+    std::vector<GroupEdge> groupEdges;
     std::string pomocnyvypis;
     // The heuristic whose pass routed the edges last (0: none yet). Re-routing after a move keeps
     // Heuristic 3's board bookkeeping, so a caller checks for 3 before relying on it.
@@ -117,12 +126,19 @@ public:
     // Vertices (canvas positions in screen pixels).
     void AddV(Point p);
     Node* AddVAt(int x, int y);  // a vertex with its top-left corner at (x, y), model units
+    Node* AddVAt(int x, int y, int width, int height);  // ... with a size of its own
+    // Gives the vertex a size of its own, keeping its centre; its boards and edge ends follow.
+    void ResizeV(Node* n, int width, int height);
     Node* FindV(Point p) const;
     void Select(Point p);
     bool isSelectedV() const { return selectedV != nullptr; }
     bool DestroyV();
     void ChangeId(int id);
     void MoveV(Point p);
+    // Places every vertex's boards anew from the settings (width, height, okrajE, margin), as a
+    // vertex added now would get them: boards are made when a vertex is added, so a settings
+    // change reaches them only through this.
+    void RefitBoards();
 
     // Edges.
     void AddE(Point p);
@@ -146,7 +162,8 @@ public:
 
     // Intersection tests.
     bool Intersect(Point a, Point b, Point aa, Point bb) const;
-    Point Intersectp(Point a, Point b, Point aa, Point bb) const;
+    // The crossing point of two segments, or nothing when they do not cross.
+    std::optional<Point> Intersectp(Point a, Point b, Point aa, Point bb) const;
     bool Intersectn(Point a, Point b, Point aa, Point bb) const;
     bool Intersect(Point a, Point b, const Node* n) const;
     bool Intersectbez(Point a, Point b, const Node* n) const;
@@ -205,15 +222,26 @@ public:
     void PrintEdges(Painter* dc) const;
     void PrintNodes(Painter* dc) const;
     void PrintZhluks(Painter* dc) const;
-    // The whole drawing in the canvas's order: clearances when shown, edges, vertices, clusters
-    // when shown, starting from a yellow brush and a thin black pen.
+    void PrintGroups(Painter* dc) const;  // frames with their titles, outermost first
+    // The frame of group i: its members' boxes and its subgroups' frames with room around them
+    // and a title band on top; empty without members.
+    Box groupFrame(size_t i) const;
+    // The whole drawing in the canvas's order: groups, clearances when shown, edges, vertices,
+    // clusters when shown, starting from a yellow brush and a thin black pen.
     void PrintGraph(Painter* dc) const;
     bool ExportGraph(TiXmlDocument doc) const;
     // Writes to a temporary file beside `path` and renames it over `path` only when complete.
     bool ExportGraph(const std::string& path, std::string* error = nullptr) const;
 
     // Helpers shared by the subsystems.
-    Point centre(const Node* n) const { return Point(n->x + settings.width / 2, n->y + settings.height / 2); }
+    int widthOf(const Node* n) const { return n->ownSize ? n->width : settings.width; }
+    int heightOf(const Node* n) const { return n->ownSize ? n->height : settings.height; }
+    Point centre(const Node* n) const { return Point(n->x + widthOf(n) / 2, n->y + heightOf(n) / 2); }
+    // The largest |width| and |height| of any vertex, the settings' size included (index cell sizes).
+    long long widestVertex() const;
+    long long tallestVertex() const;
+    // How a warning or report names a vertex: its name where it has one, else its id.
+    std::string vertexName(const Node* n) const;
     Zhluk* zhlukById(int id) const;
     Node* nodeById(int id) const;
     Nastenka* boardOf(const VPoint& p) const;  // vertex board if `a` is set, else cluster board
@@ -235,6 +263,8 @@ private:
     friend class VisibilityIndex;
 
     // Editing.
+    Node* addVertex(int x, int y, bool ownSize, int width, int height);
+    void refitBoards(Node* n);
     VPoint endPoint(Node* v, bool keepVertex) const;
     void forgetBoards(const std::vector<const Nastenka*>& boards);
     void detachFromBoards(Edge* e);

@@ -1,6 +1,9 @@
 // The small drawing surface the graph paints on: a window, a test recorder or a bitmap.
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace kelvara {
 
 struct Colour {
@@ -17,6 +20,13 @@ public:
     virtual void roundedRectangle(int x, int y, int w, int h, double radius) = 0;
     virtual void circle(int x, int y, int radius) = 0;
     virtual void line(int x1, int y1, int x2, int y2) = 0;
+    // UTF-8 text in the pen's colour, `size` pixels high, centred in the box (x, y, w, h) and
+    // shortened with an ellipsis where it is wider than the box.
+    virtual void text(int x, int y, int w, int h, int size, const std::string& utf8) = 0;
 };
+
+// The longest start of `utf8` (whole characters) that, with "…" added where it is cut, `measure`
+// finds no wider than maxWidth; empty when not even "…" fits.
+std::string FitText(const std::string& utf8, double maxWidth, const std::function<double(const std::string&)>& measure);
 
 }  // namespace kelvara

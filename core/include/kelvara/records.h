@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,13 @@ struct Node {
     int x = 0;
     int y = 0;
     int inZhluk = -1;
+    // A vertex drawn in the program has the settings' width and height and follows them; an
+    // imported box keeps its own size (model units).
+    bool ownSize = false;
+    int width = 0;
+    int height = 0;
+    std::string name;   // the node id in the file it came from (empty for a vertex drawn here)
+    std::string label;  // the text shown in its box
     BoardMap nastenky;
     mutable SpokeBox spokes;
     Node();
@@ -78,6 +86,26 @@ struct Zhluk {
     mutable SpokeBox spokes;
     Zhluk();
     ~Zhluk();
+};
+
+// A named frame around vertices (a yEd group node, a Graphviz cluster), drawn behind the graph and
+// kept in files; never an obstacle for routing. Its frame follows its members.
+struct Group {
+    std::string name;          // the id in the file it came from
+    std::string label;
+    int parent = -1;           // the enclosing group's index in Graph::groups, or -1
+    std::vector<int> members;  // ids of the vertices directly inside
+};
+
+// An edge of a file that ends at a group rather than at a vertex: kept and written back, not routed.
+struct GroupEdge {
+    std::string source, target;  // names of vertices or groups
+    std::string label;
+};
+
+// A box in model units; empty when x1 < x0.
+struct Box {
+    long long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };
 
 // Penalty order: highest first; used with stable sorts only.

@@ -74,9 +74,9 @@ void CrossingIndex::record(Graph& g, Edge* E) {
             std::sort(found_.begin(), found_.end());  // ids grow with rank and polyline order
             for (uint32_t id : found_) {
                 const Seg& s = segs_[id];
-                Point X = g.Intersectp(u->point, v->point, s.p, s.q);
-                if (X.x < 0) continue;
-                addCrossingRecord(g.maxupid, E, s.e, X, crossingAngle(u->point, X, s.p, s.q));
+                std::optional<Point> X = g.Intersectp(u->point, v->point, s.p, s.q);
+                if (!X) continue;
+                addCrossingRecord(g.maxupid, E, s.e, *X, crossingAngle(u->point, *X, s.p, s.q));
             }
         });
     }

@@ -55,7 +55,7 @@ void ObstacleIndex::build(const Graph& g) {
     long long X0 = 0, Y0 = 0, X1 = 1, Y1 = 1;
     for (size_t i = 0; i < n; ++i) {
         const Node* v = nodes[i];
-        Box p{v->x, v->y, static_cast<long long>(v->x) + s.width, static_cast<long long>(v->y) + s.height};
+        Box p{v->x, v->y, static_cast<long long>(v->x) + g.widthOf(v), static_cast<long long>(v->y) + g.heightOf(v)};
         if (p.r < p.l) std::swap(p.l, p.r);
         if (p.b < p.t) std::swap(p.t, p.b);
         plain_[i] = p;

@@ -47,7 +47,7 @@ Router::Router(const Graph& g) : g_(g) {
     keys_ = goalKey_ + 1;
     const Sett& s = g.settings;
     Kd_ = std::max(0.0, double(s.Kd));
-    const double wide = std::abs(double(s.width)) + std::abs(double(s.height));
+    const double wide = std::abs(double(s.width)) + std::abs(double(s.height));  // the routes' length unit
     wide_ = static_cast<long long>(wide);
     bendScale_ = std::max(0.0, double(s.Kz)) * wide;
     soft_ = Kd_ * 4.0 * std::max(1, s.okrajE);  // a narrow gap costs as much as a detour of 4 clearances

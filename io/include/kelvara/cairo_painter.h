@@ -18,6 +18,7 @@ public:
     void roundedRectangle(int x, int y, int w, int h, double radius) override;
     void circle(int x, int y, int radius) override;
     void line(int x1, int y1, int x2, int y2) override;
+    void text(int x, int y, int w, int h, int size, const std::string& utf8) override;
 
 private:
     void fillAndStroke();
