@@ -2,6 +2,7 @@
 #include "kelvara/graph_file.h"
 
 #include "atomic_file.h"
+#include "printable_line.h"
 
 #include <cerrno>
 #include <cmath>
@@ -76,7 +77,10 @@ long long integerOf(const json& v) {
     return v.get<long long>();
 }
 
-[[noreturn]] void fail(const std::string& name, const std::string& what) { throw GraphFileError(name + ": " + what); }
+// The file's own text (keys, nlohmann's last token read) may be long or hold control characters.
+[[noreturn]] void fail(const std::string& name, const std::string& what) {
+    throw GraphFileError(PrintableLine(name, 4096) + ": " + PrintableLine(what));
+}
 
 void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, const std::string& path) {
     switch (f.kind) {

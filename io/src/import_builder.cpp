@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "kelvara/graph_file.h"
+#include "printable_line.h"
 
 namespace kelvara {
 
@@ -16,26 +17,6 @@ namespace {
 
 // The graph file's coordinate limit, so an imported graph saves and loads again.
 const double kCoordLimit = 10000000.0;
-
-// Length of the UTF-8 sequence starting at s[i] when it is well formed and no C1 control, else 0.
-size_t printableUtf8(const std::string& s, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n;
-    unsigned long cp;
-    if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1Fu;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0Fu;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07u;
-    else return 0;
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        const unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0u) != 0x80u) return 0;
-        cp = (cp << 6) | (d & 0x3Fu);
-    }
-    const unsigned long shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < shortest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp <= 0x9F) return 0;
-    return n;
-}
 
 // A limit in pixels as a message shows it: 999985, or 999984.5 for an odd vertex size.
 std::string pixelsText(double modelLimit) {
@@ -45,39 +26,6 @@ std::string pixelsText(double modelLimit) {
 }
 
 }  // namespace
-
-std::string PrintableLine(const std::string& text, size_t maxChars) {
-    std::vector<std::string> chars;  // one shown character (or escape) each, so a cut splits none
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n' || c == '\r' || c == '\t') {
-            chars.emplace_back(" ");
-            ++i;
-        } else if (c >= 0x20 && c < 0x7F) {
-            chars.emplace_back(1, static_cast<char>(c));
-            ++i;
-        } else if (size_t n = c >= 0x80 ? printableUtf8(text, i) : 0) {
-            chars.push_back(text.substr(i, n));
-            i += n;
-        } else {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02x", c);
-            chars.emplace_back(esc);
-            ++i;
-        }
-    }
-    const size_t total = chars.size();
-    std::string out;
-    if (total <= maxChars || maxChars < 2) {
-        for (const std::string& ch : chars) out += ch;
-        return out;
-    }
-    const size_t tail = (maxChars - 1) / 2, head = maxChars - 1 - tail;
-    for (size_t k = 0; k < head; ++k) out += chars[k];
-    out += "\u2026";
-    for (size_t k = total - tail; k < total; ++k) out += chars[k];
-    return out;
-}
 
 ImportBuilder::ImportBuilder(std::string name, std::vector<std::string>* warnings)
     : graph_(std::make_unique<Graph>()), name_(std::move(name)), warnings_(warnings) {}

@@ -56,10 +56,4 @@ private:
 // A finite decimal number filling the whole text (surrounding blanks allowed), or false.
 bool ParseNumber(const std::string& text, double* out);
 
-// Text from a file made fit for one message line: line breaks and tabs become blanks, other control
-// characters, bytes that are not UTF-8 and C1 controls become \xNN, and beyond `maxChars`
-// characters the middle gives way to an ellipsis, so the start (the place) and the end (the reason)
-// both stay.
-std::string PrintableLine(const std::string& text, size_t maxChars = 200);
-
 }  // namespace kelvara

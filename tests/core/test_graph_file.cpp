@@ -112,6 +112,25 @@ TEST(GraphFile, VerticesAtTheCoordinateLimitReadBack) {
                  GraphFileError);
 }
 
+// Text quoted from the file reaches the message escaped and cut to one line.
+TEST(GraphFile, MessagesQuoteTheFileAsOnePrintableLine) {
+    try {
+        ReadGraph(R"({"vertices": [], "settings": {"\u001b[31m": 1}})", "f.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const GraphFileError& e) {
+        EXPECT_STREQ(e.what(), "f.json: settings.\\x1b[31m: unknown setting");
+    }
+    try {  // the parser quotes the whole string token it was reading
+        ReadGraph("{\"vertices\": [], \"x\": \"" + std::string(100000, 'a') + "\x01\"}", "f.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const GraphFileError& e) {
+        const std::string what = e.what();
+        EXPECT_LE(what.size(), std::string("f.json: ").size() + 202) << what;
+        EXPECT_EQ(what.rfind("f.json: parse error at line 1", 0), 0u) << what;
+        EXPECT_EQ(what.find('\n'), std::string::npos);
+    }
+}
+
 TEST(GraphFile, SettingsByName) {
     Sett s;
     SetSetting(s, "maxkol", "10");
