@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -17,13 +18,6 @@ namespace {
 
 // The graph file's coordinate limit, so an imported graph saves and loads again.
 const double kCoordLimit = 10000000.0;
-
-// A limit in pixels as a message shows it: 999985, or 999984.5 for an odd vertex size.
-std::string pixelsText(double modelLimit) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", modelLimit / 10.0);
-    return buf;
-}
 
 }  // namespace
 
@@ -40,18 +34,19 @@ void ImportBuilder::warn(const std::string& place, const std::string& what) cons
                              PrintableLine(place.empty() ? what : place + ": " + what));
 }
 
-int ImportBuilder::coordinate(double v, double limit, const std::string& place) const {
-    if (!std::isfinite(v) || std::fabs(v) > limit)
-        fail(place, "coordinate out of range (at most " + pixelsText(limit) + " pixels in magnitude)");
-    return static_cast<int>(std::lround(v));
+int ImportBuilder::coordinate(double v, int shift, const std::string& place) const {
+    // What the graph file holds must be in its range: a bend, or a vertex's corner (the centre
+    // less half the size; the file takes the centre, where the routes end, that far beyond).
+    const std::string outOfRange = "coordinate out of range (at most 1000000 pixels in magnitude)";
+    if (!std::isfinite(v) || std::fabs(v) > 2 * kCoordLimit) fail(place, outOfRange);
+    const long value = std::lround(v) - shift;
+    if (std::labs(value) > kCoordLimit) fail(place, outOfRange);
+    return static_cast<int>(value);
 }
 
 int ImportBuilder::addVertexCentredAt(double cx, double cy, const std::string& place) {
     const Sett& s = graph_->settings;
-    // The graph file holds the corner and, as the ends of every route, the centre: both stay in range.
-    int x = coordinate(cx, kCoordLimit - s.width / 2, place) - s.width / 2;
-    int y = coordinate(cy, kCoordLimit - s.height / 2, place) - s.height / 2;
-    corners_.emplace_back(x, y);
+    corners_.emplace_back(coordinate(cx, s.width / 2, place), coordinate(cy, s.height / 2, place));
     return static_cast<int>(corners_.size()) - 1;
 }
 
@@ -67,7 +62,7 @@ int ImportBuilder::addEdge(int a, int b, const std::function<std::string()>& pla
 }
 
 void ImportBuilder::addBend(int edge, double x, double y, const std::string& place) {
-    bends_.emplace_back(edge, Point(coordinate(x, kCoordLimit, place), coordinate(y, kCoordLimit, place)));
+    bends_.emplace_back(edge, Point(coordinate(x, 0, place), coordinate(y, 0, place)));
 }
 
 std::unique_ptr<Graph> ImportBuilder::finish() {

@@ -24,8 +24,8 @@ public:
     [[noreturn]] void fail(const std::string& place, const std::string& what) const;
     void warn(const std::string& place, const std::string& what) const;
     // A vertex whose centre is at (cx, cy) model units, rounded to the nearest unit; the size comes
-    // from the settings. Fails (naming `place`) when the centre or the corner would leave the graph
-    // file's coordinate range, so that what is imported saves and reads back. Returns the vertex's
+    // from the settings. Fails (naming `place`) when the corner would leave the graph file's
+    // coordinate range, so that what is imported saves and reads back. Returns the vertex's
     // index (its id in the graph): vertices are numbered in the order they are added.
     int addVertexCentredAt(double cx, double cy, const std::string& place);
     // An edge between the vertices of indices a and b as the editor makes it, or -1 when it is a
@@ -43,7 +43,8 @@ private:
         int a, b;
         bool routed;
     };
-    int coordinate(double v, double limit, const std::string& place) const;
+    // v rounded, less `shift`, when that is in the graph file's range; fails naming `place` else.
+    int coordinate(double v, int shift, const std::string& place) const;
     std::unique_ptr<Graph> graph_;  // holds the settings until finish() fills it
     std::string name_;
     std::vector<std::string>* warnings_;

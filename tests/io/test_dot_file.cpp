@@ -105,7 +105,7 @@ TEST(DotFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
          "missing_pos.dot: node 'lonely': no position (pos); lay the graph out first, e.g. with neato -Tdot"},
         {"bad_pos.dot", "bad_pos.dot: node 'a': pos \"12\" is not \"x,y\""},
         {"bad_bb.dot", "bad_bb.dot: graph: bb \"0,0,10\" is not \"llx,lly,urx,ury\""},
-        {"out_of_range.dot", "out_of_range.dot: node 'a': coordinate out of range (at most 999985 pixels in magnitude)"},
+        {"out_of_range.dot", "out_of_range.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)"},
         {"nan_pos.dot", "nan_pos.dot: node 'a': pos \"nan,0\" is not \"x,y\""},
     };
     for (const Case& c : cases) {
@@ -201,17 +201,18 @@ TEST(DotFile, MessagesQuoteTheFileAsOnePrintableLine) {
 }
 
 // Every position the import takes saves into a graph file that reads back: the vertex's corner
-// and its centre (where its routes end) both stay in the file's coordinate range.
+// stays in the file's coordinate range (its centre, where its routes end, may lie half the vertex
+// size beyond).
 TEST(DotFile, PositionsAtTheLimitSaveAndReadBack) {
     struct Case {
         const char* pos;
         bool taken;
     };
-    // bb's top at 0: the centre is (10 x, -10 y).
+    // bb's top at 0: the centre is (10 x, -10 y), the corner 150 up-left of it.
     const Case cases[] = {
-        {"999985,999985", true},     {"-999985,-999985", true}, {"999985,-999985", true},
-        {"-999985,999985", true},    {"-1000000,0", false},     {"0,1000000", false},
-        {"1000000,0", false},        {"999985.1,0", false},
+        {"1000015,-1000015", true}, {"-999985,999985", true}, {"1000015,999985", true},
+        {"-1000000,0", false},      {"0,-1000016", false},    {"1000015.1,0", false},
+        {"0,999986", false},        {"2e300,0", false},
     };
     for (const Case& c : cases) {
         const std::string text =
@@ -222,7 +223,7 @@ TEST(DotFile, PositionsAtTheLimitSaveAndReadBack) {
         } catch (const GraphFileError& e) {
             EXPECT_FALSE(c.taken) << c.pos << ": " << e.what();
             EXPECT_EQ(std::string(e.what()),
-                      "limit.dot: node 'a': coordinate out of range (at most 999985 pixels in magnitude)");
+                      "limit.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)");
             continue;
         }
         EXPECT_TRUE(c.taken) << c.pos;

@@ -131,7 +131,7 @@ TEST(GraphMLFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
         {"bad_number.graphml", "bad_number.graphml: line 3: node 'a': y \"two\" is not a number"},
         {"unknown_node.graphml", "unknown_node.graphml: line 4: edge 'e7': target: no node 'zz'"},
         {"out_of_range.graphml",
-         "out_of_range.graphml: line 3: node 'a': coordinate out of range (at most 999985 pixels in magnitude)"},
+         "out_of_range.graphml: line 3: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)"},
         {"duplicate_id.graphml", "duplicate_id.graphml: line 4: node 'a': duplicate node id"},
     };
     for (const Case& c : cases) {
@@ -187,7 +187,8 @@ TEST(GraphMLFile, OnlyTheFirstGraphIsReadWithAWarning) {
 }
 
 // Every position the import takes saves into a graph file that reads back; beyond, the import
-// refuses. Centres (10 x, 10 y) from plain data, and a yEd geometry whose centre is the same.
+// refuses. Centres (10 x, 10 y) from plain data, and a yEd geometry whose centre is the same; the
+// vertex's corner, 150 up-left of its centre, is what the file's range bounds.
 TEST(GraphMLFile, PositionsAtTheLimitSaveAndReadBack) {
     struct Case {
         const char* x;
@@ -195,7 +196,7 @@ TEST(GraphMLFile, PositionsAtTheLimitSaveAndReadBack) {
         bool taken;
     };
     const Case cases[] = {
-        {"999985", "999985", true}, {"-999985", "-999985", true}, {"-1000000", "0", false}, {"0", "1000000", false},
+        {"1000015", "1000015", true}, {"-999985", "-999985", true}, {"-1000000", "0", false}, {"0", "1000016", false},
     };
     for (const Case& c : cases) {
         const std::string plain = std::string(R"(<graphml><key id="x" for="node" attr.name="x"/>)") +
@@ -215,7 +216,7 @@ TEST(GraphMLFile, PositionsAtTheLimitSaveAndReadBack) {
                 g = ReadGraphML(text, "limit.graphml");
             } catch (const GraphFileError& e) {
                 EXPECT_FALSE(c.taken) << c.x << "," << c.y << ": " << e.what();
-                EXPECT_NE(std::string(e.what()).find("coordinate out of range (at most 999985 pixels in magnitude)"),
+                EXPECT_NE(std::string(e.what()).find("coordinate out of range (at most 1000000 pixels in magnitude)"),
                           std::string::npos)
                     << e.what();
                 continue;
@@ -231,6 +232,14 @@ TEST(GraphMLFile, PositionsAtTheLimitSaveAndReadBack) {
             }
         }
     }
+}
+
+// Whatever the graph file holds, its GraphML reads back: corners at both ends of the range.
+TEST(GraphMLFile, GraphsAtTheLimitExportAndReadBack) {
+    auto g = ReadGraph(R"({"vertices": [{"x": 10000000, "y": -10000000}, {"x": -10000000, "y": 10000000}],
+                           "edges": [{"a": 0, "b": 1}]})",
+                       "limit.json");
+    expectRoundTrip(*g);
 }
 
 // Ids from the file reach a message escaped and, when long, cut in the middle to one line.
