@@ -9,13 +9,27 @@
 using namespace kelvara;
 
 int main(int argc, char** argv) {
+    GenOptions o;
+    if (argc == 7 && std::string(argv[5]) == "--sizes") {
+        char* end = nullptr;
+        const long lo = std::strtol(argv[6], &end, 10);
+        const long hi = *end == '-' ? std::strtol(end + 1, &end, 10) : -1;
+        if (*end || lo < 1 || hi < lo || hi > 100000) {
+            std::cerr << "kelvara-gen: --sizes takes MIN-MAX, e.g. 100-3000\n";
+            return 2;
+        }
+        o.minSize = static_cast<int>(lo);
+        o.maxSize = static_cast<int>(hi);
+        argc = 5;
+    }
     if (argc != 5 || std::string(argv[1]) == "--help") {
-        std::cerr << "Usage: kelvara-gen random|grid|clustered|random-far|clustered-far VERTICES SEED OUT.json\n"
+        std::cerr << "Usage: kelvara-gen random|grid|clustered|random-far|clustered-far VERTICES SEED OUT.json "
+                     "[--sizes MIN-MAX]\n"
                      "Writes a generated graph (about two edges per vertex) as a graph file.\n"
-                     "The -far families join vertices anywhere in the drawing, the others near neighbours.\n";
+                     "The -far families join vertices anywhere in the drawing, the others near neighbours.\n"
+                     "--sizes gives every vertex its own width and height between MIN and MAX model units.\n";
         return argc == 2 ? 0 : 2;
     }
-    GenOptions o;
     if (!ParseFamily(argv[1], o.family)) {
         std::cerr << "kelvara-gen: unknown family '" << argv[1] << "'\n";
         return 2;

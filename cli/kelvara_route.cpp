@@ -39,7 +39,8 @@ static const char* const kUsage =
     "  --out FILE           write the routed graph file (\"-\" = stdout)\n"
     "  --graphml FILE       write the routed graph as GraphML (yEd geometry and bends)\n"
     "  --png FILE           write a PNG picture of the whole graph, as the canvas draws it\n"
-    "  --scale S            pixels of the PNG per canvas pixel at zoom 1 (default 1)\n"
+    "  --scale S            pixels of the PNG per canvas pixel at zoom 1 (default: 1, or the\n"
+    "                       largest scale below 1 whose picture can be made)\n"
     "  --pdf FILE           write a PDF picture of the whole graph\n"
     "  --metrics            after each run, print one JSON line of quality figures\n"
     "  --help               show this text\n"
@@ -99,6 +100,33 @@ static int compareHeuristics(const std::string& input, const Sets& sets) {
 
 static int route(int argc, char** argv);
 
+// The picture's size is known before the routing run: a PNG that cannot be made fails now, not
+// after the run; without --scale the largest scale up to 1 that fits is taken, with room for
+// routes that reach beyond the drawing as it is now.
+static bool choosePngScale(Graph& g, bool scaleGiven, double& scale) {
+    const double slack = 0.05;
+    if (scaleGiven) {
+        const PictureSize size = MeasurePicture(g, scale);
+        if (PngSizeFits(size)) return true;
+        std::cerr << "kelvara-route: --png: the picture would be " << size.width << " x " << size.height
+                  << " pixels at scale " << scale << ", more than 32767 a side or 64 million in all";
+        const double fits = LargestPngScale(g, scale, slack);
+        if (fits > 0) std::cerr << "; scale " << fits << " fits";
+        std::cerr << "\n";
+        return false;
+    }
+    const double fits = LargestPngScale(g, 1.0, slack);
+    if (fits <= 0) {
+        std::cerr << "kelvara-route: --png: the drawing is too large for a PNG at any scale\n";
+        return false;
+    }
+    if (fits < 1.0)
+        std::cerr << "kelvara-route: the PNG is drawn at scale " << fits
+                  << " so that it fits (at most 32767 pixels a side and 64 million in all)\n";
+    scale = fits;
+    return true;
+}
+
 // Anything the run did not expect (e.g. memory running out) is one message and exit status 1.
 int main(int argc, char** argv) {
     kelvara::RemoveTemporaryFilesOnSignals();  // Ctrl-C during a save leaves no temporary file
@@ -118,6 +146,7 @@ static int route(int argc, char** argv) {
     std::string svg, out, input;
     std::string graphml, png, pdf;
     double scale = 1.0;
+    bool scaleGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& dst) {
@@ -155,6 +184,7 @@ static int route(int argc, char** argv) {
             char* end = nullptr;
             if (!value(v)) return usageError("--scale takes a number");
             scale = std::strtod(v.c_str(), &end);
+            scaleGiven = true;
             if (v.empty() || *end || !(scale > 0.0) || scale > 100.0)
                 return usageError("--scale takes a number above 0 and at most 100");
         } else if (arg == "--metrics") {
@@ -172,6 +202,7 @@ static int route(int argc, char** argv) {
     if (compare) return compareHeuristics(input, sets);
     std::unique_ptr<Graph> g = loadGraph(input, sets);
     if (!g) return 2;
+    if (!png.empty() && !choosePngScale(*g, scaleGiven, scale)) return 2;
     std::ostream& report = out == "-" ? std::cerr : std::cout;
     for (long r = 0; r < runs; ++r) {
         if (g->settings.maz) g->pomocnyvypis.clear();

@@ -89,6 +89,7 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
     Bind(wxEVT_PAINT, &NewPanel::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &NewPanel::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &NewPanel::OnLeftUp, this);
+    Bind(wxEVT_LEFT_DCLICK, &NewPanel::OnLeftDClick, this);
     Bind(wxEVT_RIGHT_DOWN, &NewPanel::OnRightDown, this);
     Bind(wxEVT_RIGHT_UP, &NewPanel::OnRightUp, this);
     Bind(wxEVT_MOTION, &NewPanel::OnMouseMove, this);
@@ -217,6 +218,26 @@ void NewPanel::OnLeftUp(wxMouseEvent& e) {
         if (graf->isSelectedV() && n) graf->selectedE = graf->FindE(graf->selectedV, n);
     }
     holding = false;
+    repaint();
+}
+
+// A double click on a vertex in Edit mode edits its label and size, as one step of the history.
+void NewPanel::OnLeftDClick(wxMouseEvent& e) {
+    if (graf->stav != Graph::edit) return;
+    kelvara::Node* n = graf->FindV(at(e));
+    if (!n) return;
+    ui::VertexFields f{wxString::FromUTF8(n->label), graf->widthOf(n), graf->heightOf(n)};
+    if (!ui::EditVertex(this, f)) return;
+    const int id = n->id;
+    Change("Edit Vertex", [&] {
+        kelvara::Node* v = graf->nodeById(id);
+        const std::string label = f.label.utf8_string();
+        const bool resized = f.width != graf->widthOf(v) || f.height != graf->heightOf(v);
+        if (label == v->label && !resized) return false;
+        v->label = label;
+        if (resized) graf->ResizeV(v, f.width, f.height);
+        return true;
+    });
     repaint();
 }
 

@@ -58,6 +58,7 @@ public:
     void OnCheckBox3Click(wxCommandEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void OnLeftDClick(wxMouseEvent& e);
     void OnRightDown(wxMouseEvent& event);
     void OnRightUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);

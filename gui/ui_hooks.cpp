@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace ui {
@@ -53,6 +54,37 @@ MessageFn& textHook() {
     };
     return fn;
 }
+
+EditVertexFn& editVertexHook() {
+    static EditVertexFn fn = [](wxWindow* parent, VertexFields& f) {
+        wxDialog dlg(parent, wxID_ANY, U("Vrchol"));
+        auto* grid = new wxFlexGridSizer(2, wxSize(8, 6));
+        auto field = [&](const char* label, const wxString& value) {
+            grid->Add(new wxStaticText(&dlg, wxID_ANY, U(label)), 0, wxALIGN_CENTER_VERTICAL);
+            auto* box = new wxTextCtrl(&dlg, wxID_ANY, value, wxDefaultPosition, wxSize(220, -1));
+            grid->Add(box, 1, wxEXPAND);
+            return box;
+        };
+        wxTextCtrl* label = field("Popis", f.label);
+        wxTextCtrl* width = field("\xC5\xA0\xC3\xADrka", wxString::Format("%i", f.width));
+        wxTextCtrl* height = field("V\xC3\xBD\xC5\xA1ka", wxString::Format("%i", f.height));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(grid, 1, wxEXPAND | wxALL, 10);
+        sizer->Add(dlg.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+        dlg.SetSizerAndFit(sizer);
+        label->SetFocus();
+        if (dlg.ShowModal() != wxID_OK) return false;
+        long w = 0, h = 0;
+        f.label = label->GetValue();
+        // A size that is not a whole number from 1 to the coordinate range keeps the old one.
+        if (width->GetValue().ToLong(&w) && w >= 1 && w <= 10000000) f.width = static_cast<int>(w);
+        if (height->GetValue().ToLong(&h) && h >= 1 && h <= 10000000) f.height = static_cast<int>(h);
+        return true;
+    };
+    return fn;
+}
+
+bool EditVertex(wxWindow* parent, VertexFields& fields) { return editVertexHook()(parent, fields); }
 
 void ShowMessage(const wxString& text, const wxString& caption, wxWindow* parent) { messageHook()(text, caption, parent); }
 void ShowText(const wxString& text, const wxString& caption, wxWindow* parent) { textHook()(text, caption, parent); }

@@ -19,7 +19,15 @@ using ChooseFileFn = std::function<wxString(wxWindow* parent, const wxString& me
 // Asks whether to save the changed graph: wxYES (save), wxNO (discard) or wxCANCEL.
 using AskSaveFn = std::function<int(wxWindow* parent)>;
 
+// A vertex's label and size (model units) as the vertex dialog edits them; false when cancelled.
+struct VertexFields {
+    wxString label;
+    int width = 0, height = 0;
+};
+using EditVertexFn = std::function<bool(wxWindow* parent, VertexFields& fields)>;
+
 MessageFn& messageHook();
+EditVertexFn& editVertexHook();
 ChooseFileFn& chooseFileHook();
 AskSaveFn& askSaveHook();
 // A long text with its own line breaks, shown in a scrollable read-only box.
@@ -28,6 +36,7 @@ MessageFn& textHook();
 void ShowMessage(const wxString& text, const wxString& caption, wxWindow* parent);
 void ShowText(const wxString& text, const wxString& caption, wxWindow* parent);
 int AskSave(wxWindow* parent);
+bool EditVertex(wxWindow* parent, VertexFields& fields);
 wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultFile, const wxString& wildcard,
                     bool save, wxFileDialog* dialog = nullptr);
 

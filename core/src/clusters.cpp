@@ -68,13 +68,15 @@ void Graph::FindZ() {
     // Closeness table, upper triangle. Vertices whose grown rectangles are too far apart in x
     // cannot touch, so those pairs skip the rectangle test (the test itself decides the rest).
     std::vector<std::vector<char>> incident(n, std::vector<char>(n, 0));
-    const long long reachX = static_cast<long long>(std::abs(settings.width)) + 2LL * std::abs(settings.okrajE) + 2;
-    const long long reachY = static_cast<long long>(std::abs(settings.height)) + 2LL * std::abs(settings.okrajE) + 2;
+    const long long reachX = widestVertex() + 2LL * std::abs(settings.okrajE) + 2;
+    const long long reachY = tallestVertex() + 2LL * std::abs(settings.okrajE) + 2;
+    bool sizesPositive = settings.width >= 0 && settings.height >= 0;
+    for (const Node* v : byId) sizesPositive = sizesPositive && widthOf(v) >= 0 && heightOf(v) >= 0;
     for (int a = 0; a < n; ++a)
         for (int b = a + 1; b < n; ++b) {
             long long dx = static_cast<long long>(byId[a]->x) - byId[b]->x;
             long long dy = static_cast<long long>(byId[a]->y) - byId[b]->y;
-            if (settings.width >= 0 && settings.height >= 0 && settings.okrajE >= 0 &&
+            if (sizesPositive && settings.okrajE >= 0 &&
                 (std::llabs(dx) > reachX || std::llabs(dy) > reachY))
                 continue;
             incident[a][b] = Intersect(byId[a], byId[b]) ? 1 : 0;

@@ -152,6 +152,7 @@ bool Graph::DestroyV() {
             if (p.a == v) p.a = nullptr;
     for (auto& kv : zhluks) kv.second->NDnodes.remove(v);
     int id = v->id;
+    for (Group& gr : groups) gr.members.erase(std::remove(gr.members.begin(), gr.members.end(), id), gr.members.end());
     selectedV = nullptr;
     nodes.erase(id);
     ++nodesVersion_;
@@ -167,6 +168,7 @@ void Graph::ChangeId(int id) {
     auto last = std::prev(nodes.end());
     std::unique_ptr<Node> n = std::move(last->second);
     nodes.erase(last);
+    for (Group& gr : groups) std::replace(gr.members.begin(), gr.members.end(), n->id, id);
     n->id = id;
     for (auto& kv : n->nastenky) kv.second->nid = id;
     nodes[id] = std::move(n);

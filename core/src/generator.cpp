@@ -72,6 +72,21 @@ bool ParseFamily(const std::string& name, Family& out) {
     return false;
 }
 
+// Mixed sizes come last, so the layout and the edges are those of the uniform family.
+static void giveSizes(Graph& g, Rng& rng, int lo, int hi) {
+    lo = std::max(1, std::min(lo, hi));
+    const double spread = (lo + hi) / 2.0 / std::max(1, g.settings.width);
+    for (auto& kv : g.nodes) {
+        Node* n = kv.second.get();
+        const int w = lo + rng.below(hi - lo + 1), h = lo + rng.below(hi - lo + 1);
+        const Point c = g.centre(n);
+        const int cx = static_cast<int>(c.x * spread), cy = static_cast<int>(c.y * spread);
+        n->x += cx - c.x;
+        n->y += cy - c.y;
+        g.ResizeV(n, w, h);  // keeps the spread centre
+    }
+}
+
 std::unique_ptr<Graph> Generate(const GenOptions& o) {
     auto g = std::make_unique<Graph>();
     Rng rng(o.seed);
@@ -124,6 +139,7 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
         addFarEdges(*g, rng, o.edgesPerVertex);
     else
         addNeighbourEdges(*g, rng, o.edgesPerVertex);
+    if (o.maxSize > 0) giveSizes(*g, rng, o.minSize, o.maxSize);
     return g;
 }
 

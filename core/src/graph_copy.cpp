@@ -27,6 +27,8 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     g->maxeid = maxeid;
     g->maxzid = maxzid;
     g->pomocnyvypis = pomocnyvypis;
+    g->groups = groups;
+    g->groupEdges = groupEdges;
     g->plain = plain;
     g->routedBy = routedBy;
     g->pendingCrossings_ = pendingCrossings_;
@@ -63,6 +65,11 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
         c->x = n->x;
         c->y = n->y;
         c->inZhluk = n->inZhluk;
+        c->ownSize = n->ownSize;
+        c->width = n->width;
+        c->height = n->height;
+        c->name = n->name;
+        c->label = n->label;
         nodeMap[n] = c.get();
         copyBoards(n->nastenky, c.get());
         g->nodes.emplace(kv.first, std::move(c));

@@ -122,6 +122,61 @@ const json& member(const json& obj, const char* key, const std::string& name, co
     return *it;
 }
 
+int size(const json& v, const std::string& name, const std::string& path) {
+    if (!v.is_number_integer()) fail(name, path + ": expected an integer size");
+    long long x = integerOf(v);
+    if (x < 1 || x > kCoordLimit) fail(name, path + ": size out of range (1 to 10000000)");
+    return static_cast<int>(x);
+}
+
+// An optional text member; empty when absent.
+std::string optionalText(const json& obj, const char* key, const std::string& name, const std::string& path) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return std::string();
+    if (!it->is_string()) fail(name, path + "." + key + ": expected a string");
+    return it->get<std::string>();
+}
+
+// Groups: frames around vertices given by index, a parent given by the index of an earlier group;
+// and the edges that end at a group, kept by the names of their ends.
+void readGroups(const json& doc, Graph& g, const std::string& name) {
+    if (auto it = doc.find("groups"); it != doc.end()) {
+        if (!it->is_array()) fail(name, "groups: expected an array");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& j = (*it)[i];
+            const std::string path = "groups[" + std::to_string(i) + "]";
+            if (!j.is_object()) fail(name, path + ": expected an object");
+            Group gr;
+            gr.name = optionalText(j, "name", name, path);
+            gr.label = optionalText(j, "label", name, path);
+            if (auto p = j.find("parent"); p != j.end()) {
+                if (!p->is_number_integer() || integerOf(*p) < -1 || integerOf(*p) >= static_cast<long long>(i))
+                    fail(name, path + ".parent: expected the index of an earlier group, or -1");
+                gr.parent = static_cast<int>(integerOf(*p));
+            }
+            if (auto m = j.find("members"); m != j.end()) {
+                if (!m->is_array()) fail(name, path + ".members: expected an array of vertex indices");
+                for (const json& k : *m) {
+                    if (!k.is_number_integer() || integerOf(k) < 0 || integerOf(k) >= static_cast<long long>(g.nodes.size()))
+                        fail(name, path + ".members: no such vertex");
+                    gr.members.push_back(static_cast<int>(integerOf(k)));
+                }
+            }
+            g.groups.push_back(std::move(gr));
+        }
+    }
+    if (auto it = doc.find("groupEdges"); it != doc.end()) {
+        if (!it->is_array()) fail(name, "groupEdges: expected an array");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& j = (*it)[i];
+            const std::string path = "groupEdges[" + std::to_string(i) + "]";
+            if (!j.is_object()) fail(name, path + ": expected an object");
+            g.groupEdges.push_back(GroupEdge{optionalText(j, "source", name, path), optionalText(j, "target", name, path),
+                                             optionalText(j, "label", name, path)});
+        }
+    }
+}
+
 std::string stripPrefix(const std::string& what) {
     auto pos = what.find("] ");
     return pos == std::string::npos ? what : what.substr(pos + 2);
@@ -173,8 +228,15 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
         if (!v.is_object()) fail(name, path + ": expected an object");
         int x = coordinate(member(v, "x", name, path), name, path + ".x");
         int y = coordinate(member(v, "y", name, path), name, path + ".y");
-        g->AddVAt(x, y);
+        const bool sized = v.contains("width") || v.contains("height");
+        if (sized && !(v.contains("width") && v.contains("height")))
+            fail(name, path + ": width and height go together");
+        Node* n = sized ? g->AddVAt(x, y, size(v["width"], name, path + ".width"), size(v["height"], name, path + ".height"))
+                        : g->AddVAt(x, y);
+        n->name = optionalText(v, "name", name, path);
+        n->label = optionalText(v, "label", name, path);
     }
+    readGroups(doc, *g, name);
 
     auto eit = doc.find("edges");
     if (eit != doc.end()) {
@@ -291,9 +353,31 @@ std::string WriteGraph(const Graph& g) {
     json vertices = json::array();
     for (const auto& kv : g.nodes) {
         const Node* n = kv.second.get();
-        vertices.push_back({{"id", n->id}, {"x", n->x}, {"y", n->y}, {"inZhluk", n->inZhluk}});
+        json v = {{"id", n->id}, {"x", n->x}, {"y", n->y}, {"inZhluk", n->inZhluk}};
+        if (n->ownSize) v["width"] = n->width, v["height"] = n->height;
+        if (!n->name.empty()) v["name"] = n->name;
+        if (!n->label.empty()) v["label"] = n->label;
+        vertices.push_back(std::move(v));
     }
     doc["vertices"] = std::move(vertices);
+    if (!g.groups.empty()) {
+        json groups = json::array();
+        for (const Group& gr : g.groups) {
+            json j = {{"name", gr.name}, {"parent", gr.parent}, {"members", gr.members}};
+            if (!gr.label.empty()) j["label"] = gr.label;
+            groups.push_back(std::move(j));
+        }
+        doc["groups"] = std::move(groups);
+    }
+    if (!g.groupEdges.empty()) {
+        json ge = json::array();
+        for (const GroupEdge& e : g.groupEdges) {
+            json j = {{"source", e.source}, {"target", e.target}};
+            if (!e.label.empty()) j["label"] = e.label;
+            ge.push_back(std::move(j));
+        }
+        doc["groupEdges"] = std::move(ge);
+    }
     json edges = json::array();
     for (const auto& kv : g.edges) {
         const Edge* e = kv.second.get();

@@ -147,13 +147,31 @@ PictureSize MeasurePicture(Graph& g, double scale) {
     return sizeAt(frameOf(g), scale);
 }
 
+bool PngSizeFits(const PictureSize& size) {
+    return size.width <= kMaxSide && size.height <= kMaxSide && static_cast<long long>(size.width) * size.height <= kMaxPixels;
+}
+
+double LargestPngScale(Graph& g, double at_most, double slack) {
+    PictureView view(g);
+    const Frame f = frameOf(g);
+    const double w = f.width * (1 + slack), h = f.height * (1 + slack);
+    double scale = std::min({at_most, kMaxSide / w, kMaxSide / h, std::sqrt(static_cast<double>(kMaxPixels) / (w * h))});
+    // Rounding up to whole pixels may still overshoot by one: step down until it fits.
+    for (int i = 0; i < 64 && scale > 0; ++i) {
+        Frame grown = f;
+        grown.width = w, grown.height = h;
+        if (PngSizeFits(sizeAt(grown, scale))) return scale;
+        scale *= 0.999;
+    }
+    return 0.0;
+}
+
 bool ExportPng(Graph& g, const std::string& path, double scale, std::string* error) {
     if (!(scale > 0) || !std::isfinite(scale)) return failed(error, "the scale must be a positive number");
     PictureView view(g);
     const Frame f = frameOf(g);
     const PictureSize size = sizeAt(f, scale);
-    if (size.width > kMaxSide || size.height > kMaxSide ||
-        static_cast<long long>(size.width) * size.height > kMaxPixels)
+    if (!PngSizeFits(size))
         return failed(error, "the picture would be " + std::to_string(size.width) + " x " +
                                  std::to_string(size.height) +
                                  " pixels, more than 32767 a side or 64 million in all; use a smaller scale");

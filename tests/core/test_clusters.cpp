@@ -120,3 +120,19 @@ TEST(Outline, LargeCoordinatesDoNotOverflowTheHull) {
     EXPECT_NEAR(z->centroid.x, 3000350, 1000);
     EXPECT_NEAR(z->centroid.y, 3000150, 1000);
 }
+
+// Vertices with sizes of their own: a wide box reaches a small vertex whose corner lies far from
+// its own, and the hull takes each member's own corners.
+TEST(FindZ, OwnSizesDecideClosenessAndHull) {
+    auto b = test::build({{0, 0}, {5000, 0}, {9000, 0}});
+    Graph& g = *b.g;
+    g.ResizeV(b.node(0), 4400, 300);  // keeps its centre (150, 150): now from -2050 to 2350
+    g.ResizeV(b.node(1), 300, 2000);  // centre (5150, 150): from -850 to 1150 in y
+    g.nodes.at(1)->x = 2400;          // grown rectangles (clearance 100 each) now overlap
+    g.FindZ();
+    ASSERT_EQ(g.zhluks.size(), 1u);
+    EXPECT_EQ(members(g.zhluks.begin()->second.get()), (std::vector<int>{0, 1}));
+    const std::vector<Point> hull = pts(g.MakeKonvex(g.zhluks.begin()->second.get()));
+    for (Point corner : {Point(-2050, 0), Point(-2050, 300), Point(2700, -850), Point(2700, 1150)})
+        EXPECT_NE(std::find(hull.begin(), hull.end(), corner), hull.end()) << corner.x << "," << corner.y;
+}

@@ -99,3 +99,42 @@ TEST(Drawing, WholeGraphInLayerOrder) {
             EXPECT_EQ(whole.calls, parts.calls) << okraje << zhluky;
         }
 }
+
+// A vertex with its own size is drawn at that size, its label centred in its box; a group's frame
+// comes first, behind the graph, with its title in the band on top.
+TEST(Drawing, OwnSizeLabelAndGroupFrame) {
+    auto b = test::build({{0, 0}, {3000, 0}});
+    Graph& g = *b.g;
+    g.ResizeV(b.node(0), 1000, 400);  // centre (150, 150) kept: box from -350, -50
+    b.node(0)->label = "Hello";
+    g.settings.okraje = true;
+    g.groups.push_back(Group{"g0", "", -1, {0}});
+    RecordingPainter p;
+    g.PrintGraph(&p);
+    EXPECT_TRUE(has(p, "rrect -35 -5 100 40 4"));
+    EXPECT_TRUE(has(p, "rect -45 -15 120 60"));  // its clearance
+    EXPECT_TRUE(has(p, "rrect 300 0 30 30 4"));  // the other keeps the settings' size
+    EXPECT_TRUE(has(p, "text -35 -5 100 40 12|Hello"));
+    const int frame = static_cast<int>(std::find(p.calls.begin(), p.calls.end(), "rect -50 -40 130 90") - p.calls.begin());
+    const int vertex = static_cast<int>(std::find(p.calls.begin(), p.calls.end(), "rrect -35 -5 100 40 4") - p.calls.begin());
+    EXPECT_LT(frame, vertex);
+    EXPECT_TRUE(has(p, "text -50 -40 130 20 12|g0"));
+}
+
+TEST(Drawing, FitTextShortensByWholeCharacters) {
+    auto width = [](const std::string& t) {  // one unit per character
+        double n = 0;
+        for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    struct Case { const char* text; double room; const char* want; };
+    const Case cases[] = {
+        {"abc", 3, "abc"},
+        {"abcdef", 4, "abc\xE2\x80\xA6"},
+        {"\xC5\xA0\xC5\xA0\xC5\xA0\xC5\xA0", 3, "\xC5\xA0\xC5\xA0\xE2\x80\xA6"},  // never a split character
+        {"abcdef", 1, "\xE2\x80\xA6"},
+        {"abcdef", 0.5, ""},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitText(c.text, c.room, width), c.want) << c.text << " in " << c.room;
+}

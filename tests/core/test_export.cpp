@@ -138,3 +138,20 @@ TEST(Export, TargetThatIsAFolderStaysIntact) {
     pclose(p);
     EXPECT_EQ(leftovers, 1);  // no temporary file left behind
 }
+
+// Own sizes, labels (escaped, shortened to the box) and group frames behind everything else.
+TEST(Export, OwnSizesLabelsAndGroups) {
+    auto b = test::build({{0, 0}, {3000, 0}});
+    Graph& g = *b.g;
+    g.ResizeV(b.node(0), 1000, 400);
+    b.node(0)->label = "a<b";
+    b.node(1)->label = "a label far too long for a box of thirty pixels";
+    g.groups.push_back(Group{"g0", "Team", -1, {0, 1}});
+    const std::string svg = exportText(g);
+    EXPECT_NE(svg.find("width=\"100\" height=\"40\" x=\"-35\" y=\"-5\""), std::string::npos);
+    EXPECT_NE(svg.find(">a&lt;b</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("far too long"), std::string::npos);
+    EXPECT_NE(svg.find("\xE2\x80\xA6</text>"), std::string::npos);
+    EXPECT_LT(svg.find("<g id=\"Skupiny\""), svg.find("<g id=\"Hrany\""));
+    EXPECT_NE(svg.find(">Team</text>"), std::string::npos);
+}

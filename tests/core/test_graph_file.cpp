@@ -40,6 +40,45 @@ TEST(GraphFile, RoundTripKeepsEverythingThatIsRead) {
     EXPECT_EQ(test::checkInvariants(*back), "");
 }
 
+// Vertices with their own size, name and label, groups and edges that end at a group survive a
+// round trip; a vertex without them writes none of these fields.
+TEST(GraphFile, SizesNamesLabelsAndGroupsRoundTrip) {
+    const char* text = R"({"vertices": [{"x": 0, "y": 0, "width": 1200, "height": 450, "name": "start", "label": "Štart"},
+                                         {"x": 3000, "y": 0}, {"x": 0, "y": 3000, "name": "n2"}],
+                           "edges": [{"a": 0, "b": 1}],
+                           "groups": [{"name": "outer", "label": "Outer", "members": [1]},
+                                      {"name": "inner", "parent": 0, "members": [0, 2]}],
+                           "groupEdges": [{"source": "inner", "target": "n2", "label": "go"}]})";
+    auto g = ReadGraph(text, "mem");
+    const Node* a = g->nodes.at(0).get();
+    EXPECT_TRUE(a->ownSize);
+    EXPECT_EQ(g->widthOf(a), 1200);
+    EXPECT_EQ(g->heightOf(a), 450);
+    EXPECT_EQ(g->centre(a), Point(600, 225));
+    EXPECT_EQ(a->label, "\u0160tart");
+    EXPECT_EQ(g->vertexName(a), "start");
+    EXPECT_EQ(g->vertexName(g->nodes.at(1).get()), "1");
+    EXPECT_EQ(g->widthOf(g->nodes.at(1).get()), 300);
+    EXPECT_EQ(test::polyline(g->edges.at(0).get()), (std::vector<Point>{{600, 225}, {3150, 150}}));
+    ASSERT_EQ(g->groups.size(), 2u);
+    EXPECT_EQ(g->groups[1].parent, 0);
+    EXPECT_EQ(g->groups[1].members, (std::vector<int>{0, 2}));
+    ASSERT_EQ(g->groupEdges.size(), 1u);
+    EXPECT_EQ(g->groupEdges[0].target, "n2");
+    const std::string written = WriteGraph(*g);
+    auto back = ReadGraph(written, "mem");
+    EXPECT_EQ(WriteGraph(*back), written);
+    const auto doc = nlohmann::json::parse(written);
+    EXPECT_FALSE(doc["vertices"][1].contains("width"));
+    EXPECT_FALSE(doc["vertices"][1].contains("name"));
+    // The frame of the outer group holds the inner one's.
+    const Box inner = g->groupFrame(1), outer = g->groupFrame(0);
+    EXPECT_LE(outer.x0, inner.x0);
+    EXPECT_GE(outer.x1, inner.x1);
+    EXPECT_EQ(inner.x0, -kGroupPadding);
+    EXPECT_EQ(inner.y1, 3300 + kGroupPadding);
+}
+
 TEST(GraphFile, PointsEndsMoveOntoCentresAndIdsDefaultToIndex) {
     auto g = ReadGraph(R"({"vertices": [{"x": 0, "y": 0}, {"x": 3000, "y": 0}, {"x": 0, "y": 3000}],
                            "edges": [{"a": 0, "b": 1, "points": [[1, 2], [500, 900], [7, 7]]},
@@ -74,6 +113,13 @@ TEST(GraphFile, BadInputsNameTheProblem) {
         {R"({"vertices": [], "settings": {"nonsense": 1}})", "f.json: settings.nonsense: unknown setting"},
         {R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}], "edges": [{"a": 0, "b": 1, "points": [[0, 0]]}]})",
          "f.json: edges[0].points: a polyline needs at least two points"},
+        {R"({"vertices": [{"x": 0, "y": 0, "width": 500}]})", "f.json: vertices[0]: width and height go together"},
+        {R"({"vertices": [{"x": 0, "y": 0, "width": 0, "height": 5}]})", "f.json: vertices[0].width: size out of range"},
+        {R"({"vertices": [{"x": 0, "y": 0, "label": 7}]})", "f.json: vertices[0].label: expected a string"},
+        {R"({"vertices": [{"x": 0, "y": 0}], "groups": [{"name": "g", "members": [1]}]})",
+         "f.json: groups[0].members: no such vertex"},
+        {R"({"vertices": [], "groups": [{"name": "g", "parent": 0}]})",
+         "f.json: groups[0].parent: expected the index of an earlier group"},
     };
     for (const Case& c : cases) {
         try {

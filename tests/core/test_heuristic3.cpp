@@ -20,11 +20,14 @@ using test::polyline;
 
 namespace {
 // A generated graph (seed given), routed by Heuristic 3.
-std::unique_ptr<Graph> routed3(Family f, int vertices, uint32_t seed) {
+// With maxSize > 0 the vertices have sizes of their own in [minSize, maxSize].
+std::unique_ptr<Graph> routed3(Family f, int vertices, uint32_t seed, int minSize = 0, int maxSize = 0) {
     GenOptions o;
     o.family = f;
     o.vertices = vertices;
     o.seed = seed;
+    o.minSize = minSize;
+    o.maxSize = maxSize;
     auto g = Generate(o);
     g->Algorithm3();
     return g;
@@ -34,7 +37,7 @@ std::unique_ptr<Graph> routed3(Family f, int vertices, uint32_t seed) {
 // Does the segment p-q pass through the open rectangle of v? Clipping in double, written apart
 // from the router's integer test so that the two check each other.
 bool through(const Graph& g, Point p, Point q, const Node* v) {
-    const double l = v->x, t = v->y, r = double(v->x) + g.settings.width, b = double(v->y) + g.settings.height;
+    const double l = v->x, t = v->y, r = double(v->x) + g.widthOf(v), b = double(v->y) + g.heightOf(v);
     double t0 = 0, t1 = 1;
     const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
     auto clip = [&](double den, double num) {
@@ -67,9 +70,9 @@ int enteredByRoute(const Graph& g, const Edge* e) {
 // routes bend only at rectangle corners, so a search over all corners decides it.
 bool cleanRouteExists(const Graph& g, const Edge* e) {
     std::vector<Point> pts{g.centre(e->a), g.centre(e->b)};
-    const int w = g.settings.width, h = g.settings.height;
     for (const auto& kv : g.nodes) {
         const Node* v = kv.second.get();
+        const int w = g.widthOf(v), h = g.heightOf(v);
         for (Point c : {Point(v->x, v->y), Point(v->x + w, v->y), Point(v->x, v->y + h), Point(v->x + w, v->y + h)})
             pts.push_back(c);
     }
@@ -201,9 +204,11 @@ TEST(Heuristic3, KeepsClearanceWhereTheGapsAllow) {
 
 TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
     for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
-        for (uint32_t seed = 1; seed <= 3; ++seed) {
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            // Seeds 4 to 6: every vertex with a size of its own, from 100 to 3000 units.
+            const int lo = seed > 3 ? 100 : 0, hi = seed > 3 ? 3000 : 0;
             SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed));
-            auto g = routed3(f, 14, seed);
+            auto g = routed3(f, 14, seed, lo, hi);
             EXPECT_EQ(checkInvariants(*g), "");
             EXPECT_EQ(boardsAgree(*g), "");
             int unclean = 0;
@@ -217,7 +222,7 @@ TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
             }
             EXPECT_EQ(lines(g->settings.errout), unclean);
             // The same graph and settings give the same routes.
-            auto again = routed3(f, 14, seed);
+            auto again = routed3(f, 14, seed, lo, hi);
             for (const auto& kv : g->edges) EXPECT_EQ(polyline(kv.second.get()), polyline(again->edges.at(kv.first).get()));
         }
 }

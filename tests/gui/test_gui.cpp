@@ -644,6 +644,23 @@ TEST_F(GuiTest, EveryKindOfChangeUndoesAndRedoes) {
              t.mouse(wxEVT_LEFT_UP, 150, 40);
              t.click(t.panel->Button3);
          }},
+        {"Undo Edit Vertex", [](GuiTest& t) {  // a double click in Edit mode: label and size
+             ui::editVertexHook() = [](wxWindow*, ui::VertexFields& f) {
+                 EXPECT_EQ(f.width, 300);
+                 f.label = ui::U("\xC5\xA0tart");
+                 f.width = 800;
+                 f.height = 500;
+                 return true;
+             };
+             t.setMode(Graph::edit);
+             t.mouse(wxEVT_LEFT_DCLICK, 150, 40);
+             const kelvara::Node* v = t.g()->nodes.at(1).get();
+             EXPECT_EQ(v->label, "\xC5\xA0tart");
+             EXPECT_EQ(t.g()->widthOf(v), 800);
+             EXPECT_EQ(t.g()->centre(v), kelvara::Point(1500, 400));  // the centre stays
+             const auto& pts = t.g()->edges.at(0)->points;  // the edge's end follows
+             EXPECT_TRUE(pts.front().point == kelvara::Point(1500, 400) || pts.back().point == kelvara::Point(1500, 400));
+         }},
         {"Undo Heuristika 1", [](GuiTest& t) { t.click(t.panel->Button2); }},
         {"Undo Heuristika 2", [](GuiTest& t) { t.click(t.panel->Button5); }},
         {"Undo Heuristika 3", [](GuiTest& t) { t.menu(GUIFrame::idMenuHeuristic3); }},

@@ -18,6 +18,10 @@ struct GenOptions {
     int vertices = 50;
     uint32_t seed = 1;
     int edgesPerVertex = 2;  // each vertex joins about this many near (or, -Far, random) vertices
+    // With maxSize > 0, every vertex gets its own width and height, each uniform in
+    // [minSize, maxSize], and the layout is spread by the mean size over the settings' width, so
+    // the families keep their character with boxes of mixed sizes.
+    int minSize = 0, maxSize = 0;
 };
 
 std::unique_ptr<Graph> Generate(const GenOptions& o);

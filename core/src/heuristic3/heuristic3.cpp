@@ -11,8 +11,8 @@ namespace kelvara {
 
 namespace {
 // "Hrana A-B nemá čistú cestu." (the edge has no route that keeps out of other vertices)
-std::string noCleanRoute(const Edge* e) {
-    return "Hrana " + std::to_string(e->a->id) + "-" + std::to_string(e->b->id) +
+std::string noCleanRoute(const Graph& g, const Edge* e) {
+    return "Hrana " + g.vertexName(e->a) + "-" + g.vertexName(e->b) +
            " nem\xC3\xA1 \xC4\x8Dist\xC3\xBA cestu.\n";
 }
 
@@ -47,7 +47,7 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings) {
         if (B && !B->jeTamHrana(e)) B->pridajHranu(e, settings);
     }
     e->rr = found.hard > 0 ? 1 : 0;
-    if (found.hard > 0) settings.errout += noCleanRoute(e);
+    if (found.hard > 0) settings.errout += noCleanRoute(*this, e);
 }
 
 void Graph::Algorithm3() {

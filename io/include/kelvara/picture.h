@@ -14,6 +14,11 @@ struct PictureSize {
 };
 const int kPictureMargin = 10;
 PictureSize MeasurePicture(Graph& g, double scale);
+// Whether a PNG of that size can be made: at most 32767 pixels a side and 64 million in all.
+bool PngSizeFits(const PictureSize& size);
+// The largest scale up to `at_most` whose PNG fits, with `slack` (a fraction) of room to spare for
+// routes that reach beyond the drawing measured now; 0 when none does.
+double LargestPngScale(Graph& g, double at_most, double slack = 0.0);
 
 // The whole graph whatever the canvas's zoom and scroll, on white, without the selection marks:
 // clearances when `okraje` is on, edges, vertices, clusters when `zhluky` is on. The graph's view
