@@ -300,13 +300,13 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
                 }
                 // The ends are the vertex centres (and are taken from the vertices): a vertex at the
                 // limit has its centre half its size beyond it, which the file must still read.
-                const Sett& s = g->settings;
                 for (size_t k : {static_cast<size_t>(0), pit->size() - 1}) {
                     const json& p = (*pit)[k];
+                    const Node* v = k == 0 ? edge->a : edge->b;
                     std::string pp = path + ".points[" + std::to_string(k) + "]";
                     if (!p.is_array() || p.size() != 2) fail(name, pp + ": expected [x, y]");
-                    coordinate(p[0], name, pp + "[0]", kCoordLimit + std::abs(s.width / 2));
-                    coordinate(p[1], name, pp + "[1]", kCoordLimit + std::abs(s.height / 2));
+                    coordinate(p[0], name, pp + "[0]", kCoordLimit + std::abs(g->widthOf(v) / 2));
+                    coordinate(p[1], name, pp + "[1]", kCoordLimit + std::abs(g->heightOf(v) / 2));
                 }
             }
             edge->points.push_back(end);

@@ -151,6 +151,16 @@ TEST(GraphFile, VerticesAtTheCoordinateLimitReadBack) {
                 ADD_FAILURE() << x << "," << y << ": the written file does not read back: " << e.what();
             }
         }
+    // A vertex of its own size reaches further: its centre too is written and read back.
+    auto wide = ReadGraph(R"({"vertices": [{"x": 10000000, "y": -10000000, "width": 4000000, "height": 3000000},
+                                           {"x": 0, "y": 0}], "edges": [{"a": 0, "b": 1}]})",
+                          "wide.json");
+    try {
+        auto back = ReadGraph(WriteGraph(*wide), "again.json");
+        EXPECT_EQ(test::polyline(back->edges.at(0).get()), test::polyline(wide->edges.at(0).get()));
+    } catch (const GraphFileError& e) {
+        ADD_FAILURE() << "the written file does not read back: " << e.what();
+    }
     // Beyond the centre's reach the ends are still refused.
     EXPECT_THROW(ReadGraph(R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}],
                                "edges": [{"a": 0, "b": 1, "points": [[10000151, 0], [0, 0]]}]})",
