@@ -19,22 +19,40 @@
 using namespace kelvara;
 
 namespace {
-size_t gLive = 0, gPeak = 0;  // the tests run on one thread
-}  // namespace
 
-void* operator new(size_t n) {
+size_t gLive = 0, gPeak = 0;  // the tests run on one thread
+
+// Every plain form of new and delete goes through these two, so that no block is counted by one
+// allocator and freed by another (std::stable_sort takes its buffer with the nothrow form).
+void* counted(size_t n) noexcept {
     void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    gLive += malloc_usable_size(p);
-    gPeak = std::max(gPeak, gLive);
+    if (p) {
+        gLive += malloc_usable_size(p);
+        gPeak = std::max(gPeak, gLive);
+    }
     return p;
 }
-void operator delete(void* p) noexcept {
+void uncounted(void* p) noexcept {
     if (!p) return;
     gLive -= malloc_usable_size(p);
     std::free(p);
 }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
+
+}  // namespace
+
+void* operator new(size_t n) {
+    if (void* p = counted(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, size_t) noexcept { uncounted(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { uncounted(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { uncounted(p); }
 
 namespace {
 
