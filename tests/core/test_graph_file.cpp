@@ -180,10 +180,7 @@ TEST(GraphFile, MessagesQuoteTheFileAsOnePrintableLine) {
         ReadGraph("{\"vertices\": [], \"x\": \"" + std::string(100000, 'a') + "\x01\"}", "f.json");
         ADD_FAILURE() << "accepted";
     } catch (const GraphFileError& e) {
-        const std::string what = e.what();
-        EXPECT_LE(what.size(), std::string("f.json: ").size() + 202) << what;
-        EXPECT_EQ(what.rfind("f.json: parse error at line 1", 0), 0u) << what;
-        EXPECT_EQ(what.find('\n'), std::string::npos);
+        test::expectCutLine(e.what(), "f.json", "parse error at line 1", "aaaa<U+0001>'");
     }
 }
 

@@ -187,11 +187,7 @@ TEST(DotFile, MessagesQuoteTheFileAsOnePrintableLine) {
         ReadDot("graph { \"" + longName + "\" }", "long.dot");
         ADD_FAILURE() << "loaded";
     } catch (const GraphFileError& e) {
-        const std::string what = e.what();
-        EXPECT_LE(what.size(), std::string("long.dot: ").size() + 202) << what;
-        EXPECT_EQ(what.rfind("long.dot: node 'nnnnn", 0), 0u) << what;
-        EXPECT_NE(what.find("n\u2026n"), std::string::npos) << what;
-        EXPECT_EQ(what.substr(what.size() - noPos.size()), noPos) << what;
+        test::expectCutLine(e.what(), "long.dot", "node 'nnnnn", "n'" + noPos);
     }
     std::vector<std::string> warnings;
     auto g = ReadDot("graph { node [pos=\"1,1\"]; a -- 1b; c -- 2d }", "w.dot", &warnings);

@@ -255,10 +255,6 @@ TEST(GraphMLFile, MessagesQuoteTheFileAsOnePrintableLine) {
         ReadGraphML("<graphml><graph><node id=\"" + std::string(50000, 'i') + "\"/></graph></graphml>", "f.graphml");
         ADD_FAILURE() << "loaded";
     } catch (const GraphFileError& e) {
-        const std::string what = e.what();
-        EXPECT_LE(what.size(), std::string("f.graphml: ").size() + 202) << what;
-        EXPECT_EQ(what.rfind("f.graphml: line 1: node 'iii", 0), 0u) << what;
-        const std::string reason = "': no position (a yEd Geometry, or x and y data)";
-        EXPECT_EQ(what.substr(what.size() - reason.size()), reason) << what;
+        test::expectCutLine(e.what(), "f.graphml", "line 1: node 'iii", "i': no position (a yEd Geometry, or x and y data)");
     }
 }
