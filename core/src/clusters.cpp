@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "close_index.h"
 #include "kelvara/graph.h"
 
 namespace kelvara {
@@ -65,39 +66,32 @@ void Graph::FindZ() {
     std::vector<Node*> byId(n);
     for (auto& kv : nodes) byId[kv.first] = kv.second.get();
 
-    // Closeness table, upper triangle. Vertices whose grown rectangles are too far apart in x
-    // cannot touch, so those pairs skip the rectangle test (the test itself decides the rest).
-    std::vector<std::vector<char>> incident(n, std::vector<char>(n, 0));
-    const long long reachX = widestVertex() + 2LL * std::abs(settings.okrajE) + 2;
-    const long long reachY = tallestVertex() + 2LL * std::abs(settings.okrajE) + 2;
-    bool sizesPositive = settings.width >= 0 && settings.height >= 0;
-    for (const Node* v : byId) sizesPositive = sizesPositive && widthOf(v) >= 0 && heightOf(v) >= 0;
-    for (int a = 0; a < n; ++a)
-        for (int b = a + 1; b < n; ++b) {
-            long long dx = static_cast<long long>(byId[a]->x) - byId[b]->x;
-            long long dy = static_cast<long long>(byId[a]->y) - byId[b]->y;
-            if (sizesPositive && settings.okrajE >= 0 &&
-                (std::llabs(dx) > reachX || std::llabs(dy) > reachY))
-                continue;
-            incident[a][b] = Intersect(byId[a], byId[b]) ? 1 : 0;
-        }
-    auto close = [&](int a, int b) { return a < b ? incident[a][b] : incident[b][a]; };
-
-    std::vector<char> processed(n, 0);
+    // Rows and queue scans walk each vertex's close vertices in ascending id order, as a walk over a
+    // full table of pairs would.
+    const CloseIndex index(*this, byId);
+    std::vector<char> processed(n, 0), queued(n, 0);
+    std::vector<int> row, scan;
     for (int i = 0; i < n; ++i) {
-        for (int j = i + 1; j < n; ++j) {
-            if (processed[i] || processed[j] || !incident[i][j]) continue;
+        if (processed[i]) continue;  // scanned by an earlier group's queue
+        index.closeTo(i, row);
+        for (int j : row) {
+            if (j <= i || processed[i] || processed[j]) continue;
             Zhluk* z = AddToZ(byId[i], byId[j]);
             std::list<Indexs> open;
             open.emplace_back(j, z);
+            queued[j] = 1;
             while (!open.empty()) {
                 Indexs cur = open.front();
                 open.pop_front();
                 int v = cur.i;
                 if (processed[v]) continue;
-                for (int k = 0; k < n; ++k) {
-                    if (k == v || !close(k, v)) continue;
+                index.closeTo(v, scan);
+                for (int k : scan) {
                     AddToZ(byId[k], cur.itzz);
+                    // A processed or already queued vertex would only be dropped when its entry
+                    // comes up: the scans keep their order, and the queue stays within n entries.
+                    if (processed[k] || queued[k]) continue;
+                    queued[k] = 1;
                     open.emplace_back(k, cur.itzz);
                 }
                 processed[v] = 1;
