@@ -1,4 +1,4 @@
-// Editing: AddV, FindV, Select, DestroyV, ChangeId, MoveV, AddE, UpdateE, existE, FindE, DestroyE.
+// Editing: AddV, FindV, Select, DestroyV, ChangeId, MoveV, AddE, AppendEdge, UpdateE, existE, FindE, DestroyE.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -257,6 +257,10 @@ void Graph::AddE(Point p) {
 
 Edge* Graph::AddEdge(Node* a, Node* b) {
     if (a == b || existE(a, b)) return nullptr;
+    return AppendEdge(a, b);
+}
+
+Edge* Graph::AppendEdge(Node* a, Node* b) {
     auto e = std::make_unique<Edge>();
     e->id = maxeid++;
     e->a = a;
@@ -271,24 +275,13 @@ Edge* Graph::AddEdge(Node* a, Node* b) {
 }
 
 Edge* Graph::AddFileEdge(Node* a, Node* b) {
-    if (a != b) {
-        Edge* e = AddEdge(a, b);
-        if (e) return e;
-    }
+    if (a != b) return AppendEdge(a, b);
     auto e = std::make_unique<Edge>();
     e->id = maxeid++;
-    e->a = a;
-    e->b = b;
-    e->points.push_back(endPoint(a, false));
-    e->points.push_back(endPoint(b, false));
+    e->a = e->b = a;
     Edge* raw = e.get();
-    if (a == b) {
-        loops[raw->id] = std::move(e);
-        placeLoop(raw);
-    } else {
-        UpdatePenality(raw);
-        edges[raw->id] = std::move(e);
-    }
+    loops[raw->id] = std::move(e);
+    placeLoop(raw);
     return raw;
 }
 

@@ -2,17 +2,18 @@
 #include "kelvara/graph_file.h"
 
 #include "atomic_file.h"
+#include "printable_line.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <utility>
 
 namespace kelvara {
@@ -76,7 +77,10 @@ long long integerOf(const json& v) {
     return v.get<long long>();
 }
 
-[[noreturn]] void fail(const std::string& name, const std::string& what) { throw GraphFileError(name + ": " + what); }
+// The file's own text (keys, nlohmann's last token read) may be long or hold control characters.
+[[noreturn]] void fail(const std::string& name, const std::string& what) {
+    throw GraphFileError(PrintableLine(name, 4096) + ": " + PrintableLine(what));
+}
 
 void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, const std::string& path) {
     switch (f.kind) {
@@ -104,10 +108,11 @@ void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, 
     ClampSettings(s);
 }
 
-int coordinate(const json& v, const std::string& name, const std::string& path) {
+int coordinate(const json& v, const std::string& name, const std::string& path, long long limit = kCoordLimit) {
     if (!v.is_number_integer()) fail(name, path + ": expected an integer coordinate");
     long long x = integerOf(v);
-    if (x < -kCoordLimit || x > kCoordLimit) fail(name, path + ": coordinate out of range (at most 10000000 in magnitude)");
+    if (x < -limit || x > limit)
+        fail(name, path + ": coordinate out of range (at most " + std::to_string(limit) + " in magnitude)");
     return static_cast<int>(x);
 }
 
@@ -293,12 +298,15 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
                     w.NastenkaId = -1;
                     edge->points.push_back(w);
                 }
+                // The ends are the vertex centres (and are taken from the vertices): a vertex at the
+                // limit has its centre half its size beyond it, which the file must still read.
                 for (size_t k : {static_cast<size_t>(0), pit->size() - 1}) {
                     const json& p = (*pit)[k];
+                    const Node* v = k == 0 ? edge->a : edge->b;
                     std::string pp = path + ".points[" + std::to_string(k) + "]";
                     if (!p.is_array() || p.size() != 2) fail(name, pp + ": expected [x, y]");
-                    coordinate(p[0], name, pp + "[0]");
-                    coordinate(p[1], name, pp + "[1]");
+                    coordinate(p[0], name, pp + "[0]", kCoordLimit + std::abs(g->widthOf(v) / 2));
+                    coordinate(p[1], name, pp + "[1]", kCoordLimit + std::abs(g->heightOf(v) / 2));
                 }
             }
             edge->points.push_back(end);
@@ -314,10 +322,18 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
 std::string ReadTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(path, std::string("cannot open: ") + std::strerror(errno));
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    // One buffer of the file's size where it is known (not for a pipe): a large file is held once.
+    std::string text;
+    if (in.seekg(0, std::ios::end)) {
+        const std::streamoff size = in.tellg();
+        if (size > 0) text.reserve(static_cast<size_t>(size));
+        in.seekg(0);
+    }
+    in.clear();
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<size_t>(in.gcount()));
     if (in.bad()) fail(path, "cannot read the file");
-    return ss.str();
+    return text;
 }
 
 std::unique_ptr<Graph> LoadGraphFile(const std::string& path) { return ReadGraph(ReadTextFile(path), path); }

@@ -4,11 +4,13 @@
 #include <graphviz/cgraph.h>
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <sstream>
+#include <unordered_map>
 
 #include "import_builder.h"
 #include "kelvara/graph_file.h"
+#include "memory_budget.h"
 
 // Exported by cgraph but not declared in its header: drops what the scanner has buffered. Without it
 // the rest of one text (a second graph, a line end) is read at the start of the next.
@@ -27,24 +29,72 @@ int collectMessage(char* message) {
 
 class ParserMessages {
 public:
-    ParserMessages() : previous_(agseterrf(collectMessage)) { gParserMessages = &text; }
+    ParserMessages() : previous_(agseterrf(collectMessage)) { gParserMessages = &text_; }
     ~ParserMessages() {
         agseterrf(previous_);
         gParserMessages = nullptr;
     }
-    // The first error, on one line, without the library's "Error: " prefix.
-    std::string error() const {
-        std::string e = text;
-        if (auto at = e.find("Error: "); at != std::string::npos) e = e.substr(at + 7);
-        std::replace(e.begin(), e.end(), '\n', ' ');
-        while (!e.empty() && e.back() == ' ') e.pop_back();
-        return e.empty() ? "not a DOT graph" : e;
-    }
-    std::string text;
+    ParserMessages(const ParserMessages&) = delete;
+    ParserMessages& operator=(const ParserMessages&) = delete;
+
+    // Where the messages of the next read will start.
+    size_t mark() const { return text_.size(); }
+    // The first error since `from`, without the library's "Error: " prefix ("" when there is none).
+    std::string error(size_t from = 0) const { return first("Error: ", from, nullptr); }
+    // The first warning, without its prefix, and how many there were.
+    std::string warning(int* count) const { return first("Warning: ", 0, count); }
 
 private:
+    // A message runs from a line with the prefix to the next line with a prefix of its own.
+    std::string first(const std::string& prefix, size_t from, int* count) const {
+        std::string found;
+        int n = 0;
+        bool inside = false;
+        std::istringstream lines(text_.substr(from));
+        for (std::string line; std::getline(lines, line);) {
+            const bool starts = line.rfind("Error: ", 0) == 0 || line.rfind("Warning: ", 0) == 0;
+            if (starts) inside = line.rfind(prefix, 0) == 0 && n++ == 0;
+            if (inside) found += (found.empty() ? "" : " ") + (starts ? line.substr(prefix.size()) : line);
+        }
+        if (count) *count = n;
+        while (!found.empty() && found.back() == ' ') found.pop_back();
+        return found;
+    }
+    std::string text_;
     agusererrf previous_;
 };
+
+// The text as cgraph's reader sees it: one line per call, as agmemread gives it, but bounded by
+// the text's length instead of its first NUL.
+struct TextChannel {
+    const std::string& text;
+    size_t at;
+};
+int readLine(void* chan, char* buf, int bufsize) {
+    auto* c = static_cast<TextChannel*>(chan);
+    if (bufsize <= 0) return 0;
+    int n = 0;
+    while (n < bufsize && c->at < c->text.size()) {
+        const char ch = c->text[c->at++];
+        buf[n++] = ch;
+        if (ch == '\n') break;
+    }
+    return n;
+}
+
+// cgraph crashes when memory runs out while it parses, so a text it cannot hold is refused first.
+// Its graph takes about this much per byte of text (attribute strings, names) and per edge operator
+// (the edge records), measured on laid-out files and on files of bare "a -- b" lines; an edge
+// between subgraphs ({a b} -- {c d}) makes several edges of one operator and is not foreseen.
+const std::uint64_t kParserBytesPerTextByte = 6;
+const std::uint64_t kParserBytesPerEdge = 300;
+
+std::uint64_t parserBytes(const std::string& text) {
+    std::uint64_t ops = 0;
+    for (size_t at = text.find('-'); at != std::string::npos && at + 1 < text.size(); at = text.find('-', at + 1))
+        if (text[at + 1] == '-' || text[at + 1] == '>') ++ops, ++at;
+    return text.size() * kParserBytesPerTextByte + ops * kParserBytesPerEdge;
+}
 
 struct GraphCloser {
     void operator()(Agraph_t* g) const { agclose(g); }
@@ -78,22 +128,44 @@ bool parseBoxTop(const std::string& text, double* top) {
     return true;
 }
 
-}  // namespace
-
-std::unique_ptr<Graph> ReadDot(const std::string& text, const std::string& name, std::vector<std::string>* warnings) {
-    ImportBuilder build(name, warnings);
+// Reads the first graph of the text into `build`; a further graph is parsed (a syntax error in it
+// fails) and then dropped with a warning. The parser's graph is gone when this returns.
+void collectDot(const std::string& text, ImportBuilder& build) {
     if (text.find('\0') != std::string::npos) build.fail("", "the file contains a NUL byte");
+    const std::uint64_t needed = parserBytes(text);
+    const std::uint64_t available = AvailableMemory();
+    if (needed > available)
+        build.fail("", "too big to read with the memory available (about " + std::to_string(needed >> 20) +
+                           " MB needed, " + std::to_string(available >> 20) + " MB free)");
+    // The graph keeps pointers to the disciplines: they outlive it.
+    TextChannel channel{text, 0};
+    Agiodisc_t io = AgIoDisc;
+    io.afread = readLine;
+    Agdisc_t disc{&AgMemDisc, &AgIdDisc, &io};
     std::unique_ptr<Agraph_t, GraphCloser> dot;
-    std::string parseError;
     {
         ParserMessages messages;
         aglexbad();
         agsetfile(nullptr);  // line numbers count from 1 again, and messages carry no file name of their own
-        dot.reset(agmemread(text.c_str()));
+        dot.reset(agread(&channel, &disc));
+        if (!dot) {
+            aglexbad();
+            const std::string error = messages.error();
+            build.fail("", error.empty() ? "not a DOT graph" : error);
+        }
+        // Further graphs are parsed only to be named in a warning, or to fail when one is broken.
+        const size_t afterFirst = messages.mark();
+        int graphs = 1;
+        while (std::unique_ptr<Agraph_t, GraphCloser>(agread(&channel, &disc))) ++graphs;
         aglexbad();
-        if (!dot) parseError = messages.error();
+        if (const std::string error = messages.error(afterFirst); !error.empty()) build.fail("", error);
+        int count = 0;
+        const std::string warning = messages.warning(&count);
+        if (count > 0)
+            build.warn("", "Graphviz: " + warning + (count > 1 ? " (and " + std::to_string(count - 1) + " more)" : ""));
+        if (graphs > 1)
+            build.warn("", "the file holds " + std::to_string(graphs) + " graphs; only the first is read");
     }
-    if (!dot) build.fail("", parseError);
 
     struct Placed {
         Agnode_t* node;
@@ -113,7 +185,8 @@ std::unique_ptr<Graph> ReadDot(const std::string& text, const std::string& name,
     const std::string bb = attribute(dot.get(), "bb");
     if (!bb.empty() && !parseBoxTop(bb, &top)) build.fail("graph", "bb \"" + bb + "\" is not \"llx,lly,urx,ury\"");
 
-    std::map<Agnode_t*, Node*> vertexOf;
+    std::unordered_map<Agnode_t*, int> vertexOf;
+    vertexOf.reserve(placed.size());
     for (const Placed& p : placed)
         vertexOf[p.node] = build.addVertexCentredAt(10.0 * p.x, 10.0 * (top - p.y),
                                                     std::string("node '") + agnameof(p.node) + "'");
@@ -124,13 +197,23 @@ std::unique_ptr<Graph> ReadDot(const std::string& text, const std::string& name,
         for (Agedge_t* e = agfstout(dot.get(), n); e; e = agnxtout(dot.get(), e)) edges.push_back(e);
     std::stable_sort(edges.begin(), edges.end(), [](Agedge_t* a, Agedge_t* b) { return AGSEQ(a) < AGSEQ(b); });
     for (Agedge_t* e : edges)
-        build.addEdge(vertexOf[agtail(e)], vertexOf[aghead(e)],
-                      std::string("edge '") + agnameof(agtail(e)) + "' - '" + agnameof(aghead(e)) + "'");
+        build.addEdge(vertexOf[agtail(e)], vertexOf[aghead(e)], [e] {
+            return std::string("edge '") + agnameof(agtail(e)) + "' - '" + agnameof(aghead(e)) + "'";
+        });
+}
+
+}  // namespace
+
+std::unique_ptr<Graph> ReadDot(const std::string& text, const std::string& name, std::vector<std::string>* warnings) {
+    ImportBuilder build(name, warnings);
+    collectDot(text, build);
     return build.finish();
 }
 
 std::unique_ptr<Graph> LoadDotFile(const std::string& path, std::vector<std::string>* warnings) {
-    return ReadDot(ReadTextFile(path), path, warnings);
+    ImportBuilder build(path, warnings);
+    collectDot(ReadTextFile(path), build);  // the text goes before the graph is built
+    return build.finish();
 }
 
 }  // namespace kelvara

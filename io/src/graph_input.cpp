@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 #include "kelvara/dot_file.h"
 #include "kelvara/graph_file.h"
@@ -21,12 +22,16 @@ GraphFormat FormatOf(const std::string& path) {
 }
 
 std::unique_ptr<Graph> LoadAnyGraph(const std::string& path, std::vector<std::string>* warnings) {
-    switch (FormatOf(path)) {
-        case GraphFormat::Dot: return LoadDotFile(path, warnings);
-        case GraphFormat::GraphML: return LoadGraphMLFile(path, warnings);
-        case GraphFormat::GraphFile: break;
+    try {
+        switch (FormatOf(path)) {
+            case GraphFormat::Dot: return LoadDotFile(path, warnings);
+            case GraphFormat::GraphML: return LoadGraphMLFile(path, warnings);
+            case GraphFormat::GraphFile: break;
+        }
+        return LoadGraphFile(path);
+    } catch (const std::bad_alloc&) {  // what was built so far is gone again: only the message is made here
+        throw GraphFileError(path + ": too big to read with the memory available");
     }
-    return LoadGraphFile(path);
 }
 
 }  // namespace kelvara

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "atomic_file.h"
 #include "import_builder.h"
@@ -61,16 +62,21 @@ std::string where(const XMLElement* e, const std::string& what) {
     return "line " + std::to_string(e->GetLineNum()) + ": " + what;
 }
 
+// Parses into a document, hands its vertices and edges to the builder, and builds the graph after
+// the caller has let the document go.
 class GraphMLReader {
 public:
     GraphMLReader(const std::string& name, std::vector<std::string>* warnings) : build_(name, warnings) {}
 
-    std::unique_ptr<Graph> read(const std::string& text) {
-        tinyxml2::XMLDocument doc;
+    // The document keeps a copy of the text: the caller's may go once this returns.
+    void parse(tinyxml2::XMLDocument& doc, const std::string& text) {
         if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
             build_.fail(doc.ErrorID() == tinyxml2::XML_ERROR_EMPTY_DOCUMENT ? ""
                                                                             : "line " + std::to_string(doc.ErrorLineNum()),
                         syntaxError(doc.ErrorID()));
+    }
+
+    void collect(const tinyxml2::XMLDocument& doc) {
         const XMLElement* root = doc.RootElement();
         if (!root || localName(root) != "graphml") build_.fail("", "the root element is not <graphml>");
         for (const XMLElement* key : children(root, "key")) {
@@ -82,11 +88,21 @@ public:
         }
         auto graphs = children(root, "graph");
         if (graphs.empty()) build_.fail("", "no <graph> element");
+        if (graphs.size() > 1)
+            build_.warn("line " + std::to_string(graphs[1]->GetLineNum()),
+                        "the file holds " + std::to_string(graphs.size()) + " graphs; only the first is read");
         collect(graphs.front());
         for (const XMLElement* n : nodes_) placeVertex(n);
         for (const XMLElement* e : edges_) addEdge(e);
-        return build_.finish();
+        nodeKeys_ = {};
+        ids_ = {};
+        groups_ = {};
+        nodes_ = {};
+        edges_ = {};
+        vertexOf_ = {};
     }
+
+    std::unique_ptr<Graph> finish() { return build_.finish(); }
 
 private:
     // Nodes and edges in document order; a node holding a graph of its own is a group, not a vertex.
@@ -149,7 +165,7 @@ private:
     void addEdge(const XMLElement* e) {
         const char* id = e->Attribute("id");
         std::string place = where(e, id ? "edge '" + std::string(id) + "'" : "edge");
-        Node* ends[2];
+        int ends[2];
         const char* attrs[2] = {"source", "target"};
         for (int k = 0; k < 2; ++k) {
             const char* ref = e->Attribute(attrs[k]);
@@ -162,8 +178,8 @@ private:
             if (v == vertexOf_.end()) build_.fail(place, std::string(attrs[k]) + ": no node '" + ref + "'");
             ends[k] = v->second;
         }
-        Edge* edge = build_.addEdge(ends[0], ends[1], place);
-        if (!edge) return;
+        const int edge = build_.addEdge(ends[0], ends[1], [&] { return place; });
+        if (edge < 0) return;
         if (const XMLElement* path = findBelow(e, "Path")) {
             for (const XMLElement* p : children(path, "Point")) {
                 const std::string pp = place + ": " + where(p, "bend");
@@ -177,7 +193,7 @@ private:
     std::map<std::string, std::string> nodeKeys_;  // data key id -> attr.name
     std::set<std::string> ids_, groups_;
     std::vector<const XMLElement*> nodes_, edges_;
-    std::map<std::string, Node*> vertexOf_;
+    std::unordered_map<std::string, int> vertexOf_;
 };
 
 // A model value in pixels: exact for halves of a model unit, without trailing zeros.
@@ -195,11 +211,23 @@ std::string pixels(double model) {
 
 std::unique_ptr<Graph> ReadGraphML(const std::string& text, const std::string& name,
                                    std::vector<std::string>* warnings) {
-    return GraphMLReader(name, warnings).read(text);
+    GraphMLReader reader(name, warnings);
+    {
+        tinyxml2::XMLDocument doc;
+        reader.parse(doc, text);
+        reader.collect(doc);
+    }
+    return reader.finish();
 }
 
 std::unique_ptr<Graph> LoadGraphMLFile(const std::string& path, std::vector<std::string>* warnings) {
-    return ReadGraphML(ReadTextFile(path), path, warnings);
+    GraphMLReader reader(path, warnings);
+    {
+        tinyxml2::XMLDocument doc;
+        reader.parse(doc, ReadTextFile(path));  // the text goes as soon as the document holds it
+        reader.collect(doc);
+    }
+    return reader.finish();
 }
 
 std::string WriteGraphML(const Graph& g) {

@@ -3,65 +3,89 @@
 
 #include <cerrno>
 #include <charconv>
-#include <iterator>
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "kelvara/graph_file.h"
+#include "printable_line.h"
 
 namespace kelvara {
 
 namespace {
+
 // The graph file's coordinate limit, so an imported graph saves and loads again.
 const double kCoordLimit = 10000000.0;
+
 }  // namespace
 
 ImportBuilder::ImportBuilder(std::string name, std::vector<std::string>* warnings)
     : graph_(std::make_unique<Graph>()), name_(std::move(name)), warnings_(warnings) {}
 
-namespace {
-// Names from the file (node ids, quoted DOT names) may hold line breaks; a message stays one line.
-std::string oneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-}  // namespace
-
 void ImportBuilder::fail(const std::string& place, const std::string& what) const {
-    throw GraphFileError(oneLine(name_ + ": " + (place.empty() ? "" : place + ": ") + what));
+    throw GraphFileError(PrintableLine(name_, 4096) + ": " + PrintableLine(place.empty() ? what : place + ": " + what));
 }
 
 void ImportBuilder::warn(const std::string& place, const std::string& what) const {
-    if (warnings_) warnings_->push_back(oneLine(name_ + ": " + place + ": " + what));
+    if (warnings_)
+        warnings_->push_back(PrintableLine(name_, 4096) + ": " +
+                             PrintableLine(place.empty() ? what : place + ": " + what));
 }
 
-int ImportBuilder::coordinate(double v, const std::string& place) const {
-    if (!std::isfinite(v) || std::fabs(v) > kCoordLimit)
-        fail(place, "coordinate out of range (at most 1000000 pixels in magnitude)");
-    return static_cast<int>(std::lround(v));
+int ImportBuilder::coordinate(double v, int shift, const std::string& place) const {
+    // What the graph file holds must be in its range: a bend, or a vertex's corner (the centre
+    // less half the size; the file takes the centre, where the routes end, that far beyond).
+    const std::string outOfRange = "coordinate out of range (at most 1000000 pixels in magnitude)";
+    if (!std::isfinite(v) || std::fabs(v) > 2 * kCoordLimit) fail(place, outOfRange);
+    const long value = std::lround(v) - shift;
+    if (std::labs(value) > kCoordLimit) fail(place, outOfRange);
+    return static_cast<int>(value);
 }
 
-Node* ImportBuilder::addVertexCentredAt(double cx, double cy, const std::string& place) {
+int ImportBuilder::addVertexCentredAt(double cx, double cy, const std::string& place) {
     const Sett& s = graph_->settings;
-    int x = coordinate(cx, place) - s.width / 2;
-    int y = coordinate(cy, place) - s.height / 2;
-    return graph_->AddVAt(x, y);
+    corners_.emplace_back(coordinate(cx, s.width / 2, place), coordinate(cy, s.height / 2, place));
+    return static_cast<int>(corners_.size()) - 1;
 }
 
-Edge* ImportBuilder::addEdge(Node* a, Node* b, const std::string& place) {
-    Edge* e = graph_->AddEdge(a, b);
-    if (!e) warn(place, a == b ? "a loop, skipped" : "joins vertices already joined, skipped");
-    return e;
+int ImportBuilder::addEdge(int a, int b, const std::function<std::string()>& place) {
+    const auto lo = static_cast<std::uint32_t>(std::min(a, b));
+    const auto hi = static_cast<std::uint32_t>(std::max(a, b));
+    if (a == b || !joined_.insert(static_cast<std::uint64_t>(lo) << 32 | hi).second) {
+        warn(place(), a == b ? "a loop, skipped" : "joins vertices already joined, skipped");
+        return -1;
+    }
+    edges_.push_back({a, b, false});
+    return static_cast<int>(edges_.size()) - 1;
 }
 
-void ImportBuilder::addBend(Edge* e, double x, double y, const std::string& place) {
-    VPoint w;
-    w.point = Point(coordinate(x, place), coordinate(y, place));
-    w.NastenkaId = -1;
-    e->points.insert(std::prev(e->points.end()), w);
+void ImportBuilder::addBend(int edge, double x, double y, const std::string& place) {
+    bends_.emplace_back(edge, Point(coordinate(x, 0, place), coordinate(y, 0, place)));
+}
+
+std::unique_ptr<Graph> ImportBuilder::finish() {
+    joined_ = {};
+    Graph& g = *graph_;
+    std::vector<Node*> nodes;
+    nodes.reserve(corners_.size());
+    for (const Point& c : corners_) nodes.push_back(g.AddVAt(c.x, c.y));
+    corners_ = {};
+    auto bend = bends_.begin();
+    for (size_t k = 0; k < edges_.size(); ++k) {
+        Edge* e = g.AppendEdge(nodes[edges_[k].a], nodes[edges_[k].b]);
+        for (; bend != bends_.end() && bend->first == static_cast<int>(k); ++bend) {
+            VPoint w;
+            w.point = bend->second;
+            w.NastenkaId = -1;
+            e->points.insert(std::prev(e->points.end()), w);
+        }
+        if (edges_[k].routed) g.UpdatePenality(e);
+    }
+    edges_ = {};
+    bends_ = {};
+    return std::move(graph_);
 }
 
 bool ParseNumber(const std::string& text, double* out) {

@@ -137,6 +137,25 @@ foreach(opt --png --pdf --graphml)
   expect_match("${ERR}" "cannot write '/nonexistent-kelvara/x': No such file or directory" "unwritable ${opt}")
 endforeach()
 
+# A DOT file too big for the memory limit: one clear line and exit 2, never a crash inside the parser
+# (its graph would take about 90 MB; the address space is limited to 60 MB). Sanitizers reserve
+# more address space than any limit allows, so they skip it.
+if(NOT SANITIZE)
+  file(WRITE ${WORK}/edges.awk "BEGIN { srand(3); print \"graph { node [pos=\\\"1,1\\\"];\"
+  for (i = 0; i < 320000; i++) printf \"%d--%d\\n\", int(rand() * 40000), int(rand() * 40000)
+  print \"}\" }\n")
+  execute_process(COMMAND awk -f ${WORK}/edges.awk OUTPUT_FILE ${WORK}/big.dot RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "awk failed to write big.dot")
+  endif()
+  run(2 sh -c "ulimit -v 60000 && exec \"$0\" --runs 0 \"$1\" --out \"$2\"" ${ROUTE} ${WORK}/big.dot ${WORK}/big.json)
+  expect_match("${ERR}" "^kelvara-route: [^\n]*big\\.dot: too big to read with the memory available [^\n]*\n$"
+               "memory limit message")
+  if(EXISTS ${WORK}/big.json)
+    message(FATAL_ERROR "big.json was written despite the refused input")
+  endif()
+endif()
+
 run(0 ${GEN} grid 20 1 ${WORK}/grid.json)
 run(0 ${ROUTE} --heuristic 2 ${WORK}/grid.json)
 run(2 ${GEN} spiral 20 1 ${WORK}/none.json)

@@ -133,6 +133,57 @@ TEST(GraphFile, BadInputsNameTheProblem) {
     EXPECT_THROW(LoadGraphFile("/nonexistent/graph.json"), GraphFileError);
 }
 
+// A vertex may have its corner anywhere in the coordinate range: the file written for it reads
+// back, though its centre, where its edges end, lies half the vertex size further out.
+TEST(GraphFile, VerticesAtTheCoordinateLimitReadBack) {
+    for (int sx : {-1, 1})
+        for (int sy : {-1, 1}) {
+            const int x = sx * 10000000, y = sy * 10000000;
+            const std::string text = R"({"vertices": [{"x": )" + std::to_string(x) + R"(, "y": )" + std::to_string(y) +
+                                     R"(}, {"x": 0, "y": 0}], "edges": [{"a": 0, "b": 1}]})";
+            auto g = ReadGraph(text, "limit.json");
+            try {
+                auto back = ReadGraph(WriteGraph(*g), "again.json");
+                EXPECT_EQ(back->nodes.at(0)->x, x);
+                EXPECT_EQ(back->nodes.at(0)->y, y);
+                EXPECT_EQ(test::polyline(back->edges.at(0).get()), test::polyline(g->edges.at(0).get()));
+            } catch (const GraphFileError& e) {
+                ADD_FAILURE() << x << "," << y << ": the written file does not read back: " << e.what();
+            }
+        }
+    // A vertex of its own size reaches further: its centre too is written and read back.
+    auto wide = ReadGraph(R"({"vertices": [{"x": 10000000, "y": -10000000, "width": 4000000, "height": 3000000},
+                                           {"x": 0, "y": 0}], "edges": [{"a": 0, "b": 1}]})",
+                          "wide.json");
+    try {
+        auto back = ReadGraph(WriteGraph(*wide), "again.json");
+        EXPECT_EQ(test::polyline(back->edges.at(0).get()), test::polyline(wide->edges.at(0).get()));
+    } catch (const GraphFileError& e) {
+        ADD_FAILURE() << "the written file does not read back: " << e.what();
+    }
+    // Beyond the centre's reach the ends are still refused.
+    EXPECT_THROW(ReadGraph(R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}],
+                               "edges": [{"a": 0, "b": 1, "points": [[10000151, 0], [0, 0]]}]})",
+                           "far.json"),
+                 GraphFileError);
+}
+
+// Text quoted from the file reaches the message escaped and cut to one line.
+TEST(GraphFile, MessagesQuoteTheFileAsOnePrintableLine) {
+    try {
+        ReadGraph(R"({"vertices": [], "settings": {"\u001b[31m": 1}})", "f.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const GraphFileError& e) {
+        EXPECT_STREQ(e.what(), "f.json: settings.\\x1b[31m: unknown setting");
+    }
+    try {  // the parser quotes the whole string token it was reading
+        ReadGraph("{\"vertices\": [], \"x\": \"" + std::string(100000, 'a') + "\x01\"}", "f.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const GraphFileError& e) {
+        test::expectCutLine(e.what(), "f.json", "parse error at line 1", "aaaa<U+0001>'");
+    }
+}
+
 TEST(GraphFile, SettingsByName) {
     Sett s;
     SetSetting(s, "maxkol", "10");

@@ -131,7 +131,9 @@ TEST(DotFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
 }
 
 TEST(DotFile, OnlyTheFirstGraphIsReadAndNothingCarriesOverToTheNextRead) {
-    EXPECT_EQ(ReadDot("graph { a [pos=\"1,2\"] }\ngraph { b; c; d }\n", "two.dot")->nodes.size(), 1u);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(ReadDot("graph { a [pos=\"1,2\"] }\ngraph { b; c; d }\n", "two.dot", &warnings)->nodes.size(), 1u);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"two.dot: the file holds 2 graphs; only the first is read"}));
     auto g = ReadDot("graph { e [pos=\"3,4\"]; f [pos=\"5,6\"] }", "next.dot");
     EXPECT_EQ(g->nodes.size(), 2u);
     try {
@@ -140,4 +142,124 @@ TEST(DotFile, OnlyTheFirstGraphIsReadAndNothingCarriesOverToTheNextRead) {
     } catch (const GraphFileError& e) {
         EXPECT_STREQ(e.what(), "third.dot: syntax error in line 3 near ';'");
     }
+}
+
+// A later graph is parsed too: one that is broken fails the file, naming its line.
+TEST(DotFile, ABrokenLaterGraphFailsTheFile) {
+    try {
+        ReadDot("graph { a [pos=\"1,1\"] }\ngraph {\n b;\n c -- ; }\n", "later.dot");
+        ADD_FAILURE() << "loaded";
+    } catch (const GraphFileError& e) {
+        EXPECT_STREQ(e.what(), "later.dot: syntax error in line 4 near ';'");
+    }
+    std::vector<std::string> warnings;
+    EXPECT_EQ(ReadDot("graph { a [pos=\"1,1\"] }\ngraph {\n b;\n c -- d; }\ngraph { e }\n", "three.dot", &warnings)
+                  ->nodes.size(),
+              1u);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"three.dot: the file holds 3 graphs; only the first is read"}));
+}
+
+// What the file says reaches a message as one printable line: control characters and stray bytes
+// escaped, a long name cut in the middle so the place and the reason both show, and the parser's
+// own warnings as one line of their own.
+TEST(DotFile, MessagesQuoteTheFileAsOnePrintableLine) {
+    const std::string noPos = ": no position (pos); lay the graph out first, e.g. with neato -Tdot";
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {"graph { \"a\x1b[31mred\" }", "f.dot: node 'a\\x1b[31mred'" + noPos},
+        {"graph { \"bell\x07\x7f\" }", "f.dot: node 'bell\\x07\\x7f'" + noPos},
+        {"graph { \"bad\xff\xc2\x9b\" }", "f.dot: node 'bad\\xff\\xc2\\x9b'" + noPos},
+        {"graph { \"caf\xc3\xa9\" }", "f.dot: node 'caf\xc3\xa9'" + noPos},
+        {"graph { a [pos=\"1\x1b,2\"] }", "f.dot: node 'a': pos \"1\\x1b,2\" is not \"x,y\""},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadDot(c.text, "f.dot");
+            ADD_FAILURE() << "loaded: " << c.text;
+        } catch (const GraphFileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    const std::string longName(100000, 'n');
+    try {
+        ReadDot("graph { \"" + longName + "\" }", "long.dot");
+        ADD_FAILURE() << "loaded";
+    } catch (const GraphFileError& e) {
+        test::expectCutLine(e.what(), "long.dot", "node 'nnnnn", "n'" + noPos);
+    }
+    std::vector<std::string> warnings;
+    auto g = ReadDot("graph { node [pos=\"1,1\"]; a -- 1b; c -- 2d }", "w.dot", &warnings);
+    EXPECT_EQ(g->nodes.size(), 6u);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"w.dot: Graphviz: syntax ambiguity - badly delimited number '1b' in "
+                                                  "line 1 of input splits into two tokens (and 1 more)"}));
+}
+
+// Every position the import takes saves into a graph file that reads back: the vertex's corner
+// stays in the file's coordinate range (its centre, where its routes end, may lie half the vertex
+// size beyond).
+TEST(DotFile, PositionsAtTheLimitSaveAndReadBack) {
+    struct Case {
+        const char* pos;
+        bool taken;
+    };
+    // bb's top at 0: the centre is (10 x, -10 y), the corner 150 up-left of it.
+    const Case cases[] = {
+        {"1000015,-1000015", true}, {"-999985,999985", true}, {"1000015,999985", true},
+        {"-1000000,0", false},      {"0,-1000016", false},    {"1000015.1,0", false},
+        {"0,999986", false},        {"2e300,0", false},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string("graph { graph [bb=\"0,0,0,0\"]; a [pos=\"") + c.pos + "\"]; b [pos=\"0,0\"]; a -- b }";
+        std::unique_ptr<Graph> g;
+        try {
+            g = ReadDot(text, "limit.dot");
+        } catch (const GraphFileError& e) {
+            EXPECT_FALSE(c.taken) << c.pos << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()),
+                      "limit.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)");
+            continue;
+        }
+        EXPECT_TRUE(c.taken) << c.pos;
+        std::unique_ptr<Graph> back;
+        try {
+            back = ReadGraph(WriteGraph(*g), "limit.json");
+        } catch (const GraphFileError& e) {
+            ADD_FAILURE() << c.pos << ": the saved graph does not read back: " << e.what();
+            continue;
+        }
+        EXPECT_EQ(back->nodes.at(0)->x, g->nodes.at(0)->x) << c.pos;
+        EXPECT_EQ(back->nodes.at(0)->y, g->nodes.at(0)->y) << c.pos;
+        EXPECT_EQ(test::polyline(back->edges.at(0).get()), test::polyline(g->edges.at(0).get())) << c.pos;
+    }
+}
+
+// {a b} -- {c d} joins every pair once (a set's members in the order the file made them); pairs
+// already joined are skipped with a warning, the first edge of a pair wins.
+TEST(DotFile, SubgraphProductsJoinEachPairOnceInFileOrder) {
+    std::vector<std::string> warnings;
+    auto g = ReadDot("graph { node [pos=\"1,1\"]; a; b; c; d; {a b} -- {c d}; {c a} -- {b d} }", "product.dot",
+                     &warnings);
+    EXPECT_EQ(test::edgeEnds(*g),
+              (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 2}, {1, 3}, {0, 1}, {2, 3}}));
+    EXPECT_EQ(warnings, (std::vector<std::string>{"product.dot: edge 'a' - 'd': joins vertices already joined, skipped",
+                                                  "product.dot: edge 'c' - 'b': joins vertices already joined, skipped"}));
+
+    // 200 x 200 pairs from one short line: each checked against a hash of the joined pairs.
+    std::string left, right, nodes;
+    for (int i = 0; i < 200; ++i) {
+        nodes += "l" + std::to_string(i) + " [pos=\"" + std::to_string(i) + ",0\"]; r" + std::to_string(i) +
+                 " [pos=\"" + std::to_string(i) + ",100\"];\n";
+        left += " l" + std::to_string(i);
+        right += " r" + std::to_string(i);
+    }
+    warnings.clear();
+    auto big = ReadDot("graph {\n" + nodes + "{" + left + " } -- {" + right + " }\n{ l0 l1 } -- { r0 r1 } }",
+                       "big.dot", &warnings);
+    ASSERT_EQ(big->edges.size(), 40000u);
+    EXPECT_EQ(test::edgeEnds(*big).front(), std::make_pair(0, 1));
+    EXPECT_EQ(test::edgeEnds(*big).back(), std::make_pair(398, 399));
+    EXPECT_EQ(warnings.size(), 4u);
 }

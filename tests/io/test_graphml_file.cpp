@@ -173,3 +173,88 @@ TEST(GraphMLFile, AFailedSaveLeavesTheOldFile) {
     EXPECT_EQ(error, "No such file or directory");
     std::system((std::string("rm -rf ") + dir).c_str());
 }
+
+// Further graphs of the file are named in a warning; only the first is read.
+TEST(GraphMLFile, OnlyTheFirstGraphIsReadWithAWarning) {
+    std::vector<std::string> warnings;
+    auto g = ReadGraphML(R"(<graphml><key id="x" for="node" attr.name="x"/><key id="y" for="node" attr.name="y"/>
+<graph><node id="a"><data key="x">1</data><data key="y">2</data></node></graph>
+<graph><node id="b"/></graph>
+<graph/></graphml>)",
+                         "two.graphml", &warnings);
+    EXPECT_EQ(g->nodes.size(), 1u);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"two.graphml: line 3: the file holds 3 graphs; only the first is read"}));
+}
+
+// Every position the import takes saves into a graph file that reads back; beyond, the import
+// refuses. Centres (10 x, 10 y) from plain data, and a yEd geometry whose centre is the same; the
+// vertex's corner, 150 up-left of its centre, is what the file's range bounds.
+TEST(GraphMLFile, PositionsAtTheLimitSaveAndReadBack) {
+    struct Case {
+        const char* x;
+        const char* y;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"1000015", "1000015", true}, {"-999985", "-999985", true}, {"-1000000", "0", false}, {"0", "1000016", false},
+    };
+    for (const Case& c : cases) {
+        const std::string plain = std::string(R"(<graphml><key id="x" for="node" attr.name="x"/>)") +
+                                  R"(<key id="y" for="node" attr.name="y"/><graph>)" +
+                                  R"(<node id="a"><data key="x">)" + c.x + R"(</data><data key="y">)" + c.y +
+                                  R"(</data></node><node id="b"><data key="x">0</data><data key="y">0</data></node>)" +
+                                  R"(<edge source="a" target="b"/></graph></graphml>)";
+        // A yEd geometry of size 0: its corner is its centre.
+        const std::string yed = std::string(R"(<graphml xmlns:y="y"><graph><node id="a"><data><y:ShapeNode>)") +
+                                R"(<y:Geometry x=")" + c.x + R"(" y=")" + c.y + R"(" width="0" height="0"/>)" +
+                                R"(</y:ShapeNode></data></node><node id="b"><data><y:ShapeNode>)" +
+                                R"(<y:Geometry x="0" y="0" width="0" height="0"/></y:ShapeNode></data></node>)" +
+                                R"(<edge source="a" target="b"/></graph></graphml>)";
+        for (const std::string& text : {plain, yed}) {
+            std::unique_ptr<Graph> g;
+            try {
+                g = ReadGraphML(text, "limit.graphml");
+            } catch (const GraphFileError& e) {
+                EXPECT_FALSE(c.taken) << c.x << "," << c.y << ": " << e.what();
+                EXPECT_NE(std::string(e.what()).find("coordinate out of range (at most 1000000 pixels in magnitude)"),
+                          std::string::npos)
+                    << e.what();
+                continue;
+            }
+            EXPECT_TRUE(c.taken) << c.x << "," << c.y;
+            try {
+                auto back = ReadGraph(WriteGraph(*g), "limit.json");
+                EXPECT_EQ(back->nodes.at(0)->x, g->nodes.at(0)->x);
+                EXPECT_EQ(back->nodes.at(0)->y, g->nodes.at(0)->y);
+                EXPECT_EQ(test::polyline(back->edges.at(0).get()), test::polyline(g->edges.at(0).get()));
+            } catch (const GraphFileError& e) {
+                ADD_FAILURE() << c.x << "," << c.y << ": the saved graph does not read back: " << e.what();
+            }
+        }
+    }
+}
+
+// Whatever the graph file holds, its GraphML reads back: corners at both ends of the range.
+TEST(GraphMLFile, GraphsAtTheLimitExportAndReadBack) {
+    auto g = ReadGraph(R"({"vertices": [{"x": 10000000, "y": -10000000}, {"x": -10000000, "y": 10000000}],
+                           "edges": [{"a": 0, "b": 1}]})",
+                       "limit.json");
+    expectRoundTrip(*g);
+}
+
+// Ids from the file reach a message escaped and, when long, cut in the middle to one line.
+TEST(GraphMLFile, MessagesQuoteTheFileAsOnePrintableLine) {
+    try {
+        ReadGraphML("<graphml><graph><node id=\"a\x1b]0;title\x07\"/></graph></graphml>", "f.graphml");
+        ADD_FAILURE() << "loaded";
+    } catch (const GraphFileError& e) {
+        EXPECT_STREQ(e.what(),
+                     "f.graphml: line 1: node 'a\\x1b]0;title\\x07': no position (a yEd Geometry, or x and y data)");
+    }
+    try {
+        ReadGraphML("<graphml><graph><node id=\"" + std::string(50000, 'i') + "\"/></graph></graphml>", "f.graphml");
+        ADD_FAILURE() << "loaded";
+    } catch (const GraphFileError& e) {
+        test::expectCutLine(e.what(), "f.graphml", "line 1: node 'iii", "i': no position (a yEd Geometry, or x and y data)");
+    }
+}

@@ -1,6 +1,8 @@
 // Fixtures and the invariant check shared by the core tests.
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -196,6 +198,17 @@ bool runAs(User user, const std::function<std::string()>& body, std::string& out
     }
     out = got.substr(1);
     return got[0] == '=';
+}
+
+void expectCutLine(const std::string& message, const std::string& name, const std::string& start,
+                   const std::string& end) {
+    // 199 characters of one byte and the ellipsis of three.
+    EXPECT_LE(message.size(), name.size() + 2 + 202) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_NE(message.find("\u2026"), std::string::npos) << message;
+    EXPECT_EQ(message.rfind(name + ": " + start, 0), 0u) << message;
+    EXPECT_TRUE(message.size() >= end.size() && message.compare(message.size() - end.size(), end.size(), end) == 0)
+        << message;
 }
 
 }  // namespace kelvara::test

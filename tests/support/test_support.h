@@ -57,4 +57,9 @@ bool becomeUser(User user, std::string& why);
 // saying why, when the child could not become the user or ended before it reported.
 bool runAs(User user, const std::function<std::string()>& body, std::string& out);
 
+// A message about file `name` that quotes a long text from it: one line, the text cut in the middle
+// to about 200 characters after "name: ", starting with `start` and ending with `end`.
+void expectCutLine(const std::string& message, const std::string& name, const std::string& start,
+                   const std::string& end);
+
 }  // namespace kelvara::test

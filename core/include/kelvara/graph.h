@@ -153,7 +153,7 @@ public:
     // Edges.
     void AddE(Point p);
     Edge* AddEdge(Node* a, Node* b);  // an edge a-b as AddE makes it; null for a loop or a joined pair
-    // An edge as a file gives it: beside an edge of the same pair too, and a loop when a == b.
+    // An edge as a file gives it, unchecked: beside an edge of the same pair too, a loop when a == b.
     Edge* AddFileEdge(Node* a, Node* b);
     // Places every loop outside a corner of its vertex, clear of other vertices where one is.
     void PlaceLoops();
@@ -163,6 +163,9 @@ public:
     // Where an edge's label is centred: beside the middle of its route, on the side (or further
     // along) where a box of the given size meets no vertex, if there is one.
     Point EdgeLabelAt(const Edge* e, int width, int height) const;
+    // The same edge without the checks, for callers that keep their own index of joined pairs
+    // (existE walks every edge, which makes reading a large file quadratic).
+    Edge* AppendEdge(Node* a, Node* b);
     void UpdateE(Node* select);
     bool existE(const Node* a, const Node* b) const;
     Edge* FindE(const Node* n, const Node* nn) const;
