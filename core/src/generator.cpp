@@ -5,11 +5,25 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 namespace kelvara {
 
 namespace {
+
+// Joins a and b as AddEdge would (no loop, no second edge of a pair), with the pairs kept in a
+// hash instead of a walk over every earlier edge.
+struct Joiner {
+    Graph& g;
+    std::unordered_set<uint64_t> joined;
+    void join(Node* a, Node* b) {
+        if (a == b) return;
+        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(std::min(a->id, b->id))) << 32) |
+                             static_cast<uint32_t>(std::max(a->id, b->id));
+        if (joined.insert(key).second) g.AppendEdge(a, b);
+    }
+};
 
 struct Rng {
     std::mt19937 gen;
@@ -22,6 +36,7 @@ void addNeighbourEdges(Graph& g, Rng& rng, int perVertex) {
     for (auto& kv : g.nodes) v.push_back(kv.second.get());
     const int n = static_cast<int>(v.size());
     const int pool = 8;
+    Joiner edges{g, {}};
     std::vector<std::pair<long long, int>> d;
     for (int i = 0; i < n; ++i) {
         d.clear();
@@ -32,21 +47,22 @@ void addNeighbourEdges(Graph& g, Rng& rng, int perVertex) {
         }
         int k = std::min<int>(pool, static_cast<int>(d.size()));
         std::partial_sort(d.begin(), d.begin() + k, d.end());
-        for (int t = 0; t < perVertex && k > 0; ++t) g.AddEdge(v[i], v[d[rng.below(k)].second]);
+        for (int t = 0; t < perVertex && k > 0; ++t) edges.join(v[i], v[d[rng.below(k)].second]);
     }
 }
 
 // Each vertex draws `perVertex` partners uniformly among all others; loops and repeated pairs are
-// refused by AddEdge, so a graph gets slightly fewer than perVertex edges per vertex.
+// refused as AddEdge refuses them, so a graph gets slightly fewer than perVertex edges per vertex.
 void addFarEdges(Graph& g, Rng& rng, int perVertex) {
     std::vector<Node*> v;
     for (auto& kv : g.nodes) v.push_back(kv.second.get());
     const int n = static_cast<int>(v.size());
     if (n < 2) return;
+    Joiner edges{g, {}};
     for (int i = 0; i < n; ++i)
         for (int t = 0; t < perVertex; ++t) {
             int j = rng.below(n - 1);
-            g.AddEdge(v[i], v[j >= i ? j + 1 : j]);
+            edges.join(v[i], v[j >= i ? j + 1 : j]);
         }
 }
 
