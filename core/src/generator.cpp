@@ -88,6 +88,17 @@ bool ParseFamily(const std::string& name, Family& out) {
     return false;
 }
 
+static void doubleEdges(Graph& g, Rng& rng, int percent) {
+    std::vector<Edge*> first;
+    for (auto& kv : g.edges) first.push_back(kv.second.get());
+    bool reverse = false;
+    for (Edge* e : first)
+        if (rng.below(100) < percent) {
+            g.AddFileEdge(reverse ? e->b : e->a, reverse ? e->a : e->b);
+            reverse = !reverse;
+        }
+}
+
 // Mixed sizes come last, so the layout and the edges are those of the uniform family.
 static void giveSizes(Graph& g, Rng& rng, int lo, int hi) {
     lo = std::max(1, std::min(lo, hi));
@@ -155,6 +166,7 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
         addFarEdges(*g, rng, o.edgesPerVertex);
     else
         addNeighbourEdges(*g, rng, o.edgesPerVertex);
+    if (o.doubledPercent > 0) doubleEdges(*g, rng, o.doubledPercent);
     if (o.maxSize > 0) giveSizes(*g, rng, o.minSize, o.maxSize);
     return g;
 }

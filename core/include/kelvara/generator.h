@@ -22,6 +22,9 @@ struct GenOptions {
     // [minSize, maxSize], and the layout is spread by the mean size over the settings' width, so
     // the families keep their character with boxes of mixed sizes.
     int minSize = 0, maxSize = 0;
+    // This share of the edges (percent) gets a second edge between the same two vertices, every
+    // other one in the opposite direction, as state machines and networks have them.
+    int doubledPercent = 0;
 };
 
 std::unique_ptr<Graph> Generate(const GenOptions& o);

@@ -376,9 +376,9 @@ private:
     std::deque<ChainSegment> chainStore_;
     std::vector<const ChainSegment*> chainScratch_;
 
-    // Edges of one pair lie on top of each other where their routes share a segment (straight
-    // edges, say): then every edge of the pair after the lowest id is moved aside by a multiple
-    // of `margin`, keeping its ends at the centres. Nothing moves for a graph without such pairs.
+    // Edges of one pair would lie on top of each other (straight edges, or the stretch from a
+    // centre to a board's slots): every edge of a pair but the lowest id is moved aside by a
+    // multiple of `margin`, its ends kept at the centres. Nothing moves in a graph without such pairs.
     void spreadParallel(Edge* e);
     void noteParallelPairs();  // at the start of a pass: which edges have a lower one of their pair
     std::unordered_map<int, std::vector<const Edge*>> lowerParallels_;
