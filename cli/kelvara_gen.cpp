@@ -10,9 +10,10 @@ using namespace kelvara;
 
 int main(int argc, char** argv) {
     if (argc != 5 || std::string(argv[1]) == "--help") {
-        std::cerr << "Usage: kelvara-gen random|grid|clustered|random-far|clustered-far VERTICES SEED OUT.json\n"
+        std::cerr << "Usage: kelvara-gen random|grid|clustered|random-far|clustered-far|overlapping VERTICES SEED OUT.json\n"
                      "Writes a generated graph (about two edges per vertex) as a graph file.\n"
-                     "The -far families join vertices anywhere in the drawing, the others near neighbours.\n";
+                     "The -far families join vertices anywhere in the drawing, the others near neighbours;\n"
+                     "overlapping puts about a third of the vertices on top of a neighbour.\n";
         return argc == 2 ? 0 : 2;
     }
     GenOptions o;

@@ -90,6 +90,30 @@ bool cleanRouteExists(const Graph& g, const Edge* e) {
     return false;
 }
 
+// Brute force: the fewest vertices a route from centre to centre enters, counted segment by
+// segment as the warning's route is, over routes that bend at rectangle corners (Dijkstra).
+int fewestEnteredAtCorners(const Graph& g, const Edge* e) {
+    std::vector<Point> pts{g.centre(e->a), g.centre(e->b)};
+    const int w = g.settings.width, h = g.settings.height;
+    for (const auto& kv : g.nodes) {
+        const Node* v = kv.second.get();
+        for (Point c : {Point(v->x, v->y), Point(v->x + w, v->y), Point(v->x, v->y + h), Point(v->x + w, v->y + h)})
+            pts.push_back(c);
+    }
+    std::vector<int> best(pts.size(), INT32_MAX);
+    std::vector<bool> done(pts.size(), false);
+    best[0] = 0;
+    for (;;) {
+        size_t i = pts.size();
+        for (size_t j = 0; j < pts.size(); ++j)
+            if (!done[j] && best[j] != INT32_MAX && (i == pts.size() || best[j] < best[i])) i = j;
+        if (i == 1 || i == pts.size()) return best[1];
+        done[i] = true;
+        for (size_t j = 0; j < pts.size(); ++j)
+            if (!done[j]) best[j] = std::min(best[j], best[i] + entered(g, e, pts[i], pts[j]));
+    }
+}
+
 // Every waypoint's board lists the edge, and every board lists only edges with a waypoint on it.
 std::string boardsAgree(const Graph& g) {
     std::string err;
@@ -200,10 +224,12 @@ TEST(Heuristic3, KeepsClearanceWhereTheGapsAllow) {
 }
 
 TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
-    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
-        for (uint32_t seed = 1; seed <= 3; ++seed) {
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
+                     Family::Overlapping})
+        for (uint32_t seed = 1; seed <= (f == Family::Overlapping ? 12u : 3u); ++seed) {
             SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed));
-            auto g = routed3(f, 14, seed);
+            const int vertices = f == Family::Overlapping ? 40 : 14;
+            auto g = routed3(f, vertices, seed);
             EXPECT_EQ(checkInvariants(*g), "");
             EXPECT_EQ(boardsAgree(*g), "");
             int unclean = 0;
@@ -212,12 +238,15 @@ TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
                 const bool exists = cleanRouteExists(*g, e);
                 if (exists) {
                     EXPECT_EQ(enteredByRoute(*g, e), 0) << "edge " << e->id;
+                } else {
+                    ++unclean;
+                    EXPECT_EQ(e->rr, 1) << "edge " << e->id;
+                    EXPECT_LE(enteredByRoute(*g, e), fewestEnteredAtCorners(*g, e)) << "edge " << e->id;
                 }
-                if (!exists) ++unclean;
             }
             EXPECT_EQ(lines(g->settings.errout), unclean);
             // The same graph and settings give the same routes.
-            auto again = routed3(f, 14, seed);
+            auto again = routed3(f, vertices, seed);
             for (const auto& kv : g->edges) EXPECT_EQ(polyline(kv.second.get()), polyline(again->edges.at(kv.first).get()));
         }
 }
@@ -413,5 +442,54 @@ TEST(Heuristic3, RerouteWhileMovingDefersOnlyTheRecords) {
         g->RerouteWhileMoving(3);
         g->Algorithm3();
         EXPECT_FALSE(g->CrossingsPending());
+    }
+}
+
+namespace {
+// A square spiral wall of overlapping vertices (one every 250 units) with arms `pitch` apart,
+// winding out from around (0, 0) until it has about `count` vertices; vertex 0 sits at the centre
+// and vertex 1 outside, so the one edge 0-1 must follow the open corridor all the way round.
+std::vector<Point> spiral(int count, int pitch) {
+    std::vector<Point> v{{-150, -150}, {0, 0}};
+    const int dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
+    Point at(-pitch / 2 - 150, -pitch / 2 - 150);
+    for (int arm = 0; static_cast<int>(v.size()) < count; ++arm) {
+        const int len = pitch * (arm / 2 + 1);
+        for (int s = 0; s < len; s += 250) {
+            v.push_back(at);
+            at = Point(at.x + dx[arm % 4] * 250, at.y + dy[arm % 4] * 250);
+        }
+    }
+    int far = 0;
+    for (const Point& p : v) far = std::max({far, std::abs(p.x), std::abs(p.y)});
+    v[1] = Point(far + 2 * pitch, 0);
+    return v;
+}
+}  // namespace
+
+TEST(Heuristic3, FollowsTheCorridorOfALargeSpiral) {
+    // The small spiral is checked by brute force; the large ones are the same shape wound further.
+    auto small = build(spiral(120, 1000), {{0, 1}});
+    ASSERT_TRUE(cleanRouteExists(*small.g, small.edge(0)));
+    for (int count : {120, 1300, 1800}) {
+        SCOPED_TRACE(count);
+        auto b = build(spiral(count, 1000), {{0, 1}});
+        b.g->Algorithm3();
+        EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), 0);
+        EXPECT_EQ(b.g->settings.errout, "");
+        EXPECT_EQ(checkInvariants(*b.g), "");
+        EXPECT_EQ(boardsAgree(*b.g), "");
+    }
+}
+
+TEST(Heuristic3, EnteringAVertexCostsMoreThanAnyDetourWhateverTheWeights) {
+    // A ring with one gap: the clean way round is long, the way through one layer short.
+    for (float kd : {0.001f, 2.0f, 1e12f}) {
+        SCOPED_TRACE(kd);
+        auto b = build(ring({{0, 0}, {-2500, 0}}, Point(500, 0)), {{0, 1}});
+        b.g->settings.Kd = kd;
+        b.g->Algorithm3();
+        EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), 0);
+        EXPECT_EQ(b.g->settings.errout, "");
     }
 }

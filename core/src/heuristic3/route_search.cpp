@@ -2,6 +2,7 @@
 #include "heuristic3/route_search.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <queue>
 #include <tuple>
@@ -51,10 +52,10 @@ Router::Router(const Graph& g) : g_(g) {
     wide_ = static_cast<long long>(wide);
     bendScale_ = std::max(0.0, double(s.Kz)) * wide;
     soft_ = Kd_ * 4.0 * std::max(1, s.okrajE);  // a narrow gap costs as much as a detour of 4 clearances
-    hardCost_ = 1e15;
     crossCost_ = std::max(0.0, double(s.Ku)) * wide;
     maxExpansions_ = 4000;
     best_.assign(keys_, 0.0);
+    bestHard_.assign(keys_, 0);
     bestStamp_.assign(keys_, 0);
     closedStamp_.assign(keys_, 0);
     triedStamp_.assign(keys_, 0);
@@ -101,9 +102,7 @@ VPoint Router::vpointOf(int key) const {
     return p;
 }
 
-double Router::segmentCost(Point p, Point q, const Shot& s) const {
-    return Kd_ * dist(p, q) + soft_ * s.soft + hardCost_ * s.hard;
-}
+double Router::segmentCost(Point p, Point q, const Shot& s) const { return Kd_ * dist(p, q) + soft_ * s.soft; }
 
 double Router::bendCost(Point a, Point b, Point c) const {
     const double ux = double(a.x) - b.x, uy = double(a.y) - b.y, vx = double(c.x) - b.x, vy = double(c.y) - b.y;
@@ -111,7 +110,7 @@ double Router::bendCost(Point a, Point b, Point c) const {
     return bendScale_ * kPi / std::max(angle, 0.5);
 }
 
-bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vector<int>& keys) {
+bool Router::search(Point S, Point T, const Exempt& ex, std::vector<int>& keys) {
     if (++searchStamp_ == 0) {
         std::fill(bestStamp_.begin(), bestStamp_.end(), 0);
         std::fill(closedStamp_.begin(), closedStamp_.end(), 0);
@@ -138,23 +137,10 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         if (bestStamp_[key] == searchStamp_ && best_[key] <= cost) return;
         bestStamp_[key] = searchStamp_;
         best_[key] = cost;
-        pool_.push_back(SNode{q, key, parent, cost, parent < 0 || !crossings_});
+        pool_.push_back(SNode{q, key, parent, cost, parent < 0 || !crossings_, 0});
         open.emplace(cost + rest(key, q), seq++, static_cast<int>(pool_.size() - 1));
     };
     improve(startKey_, S, -1, 0.0);
-
-    if (complete) {
-        window_.clear();
-        if (n_ <= 300) {
-            for (int i = 0; i < n_; ++i) window_.push_back(i);
-        } else {
-            // Large drawings: the vertices near the ends' box, about two vertex sizes around it.
-            const long long grow = std::max<long long>(1000, 2 * (wide_ + 2LL * std::max(0, g_.settings.okrajE)));
-            Box w{std::min(S.x, T.x) - grow, std::min(S.y, T.y) - grow, std::max(S.x, T.x) + grow,
-                  std::max(S.y, T.y) + grow};
-            index_.within(w, window_);
-        }
-    }
 
     int expansions = 0;
     while (!open.empty()) {
@@ -177,8 +163,7 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
             std::reverse(keys.begin(), keys.end());
             return true;
         }
-        // The complete search of a small drawing may visit every candidate: it decides there.
-        if (++expansions > (complete && n_ <= 300 ? keys_ : maxExpansions_)) return false;
+        if (++expansions > maxExpansions_) return false;  // the complete search decides
         if (crossings_ && crossings_->work() > workLimit_) return false;  // too dear here: without them
         const Point p = node.p;
         const bool bends = node.parent >= 0;
@@ -190,21 +175,6 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         auto relax = [&](int key, Point q, const Shot& s) {
             improve(key, q, u, node.g + segmentCost(p, q, s) + (bends ? bendCost(pp, p, q) : 0.0));
         };
-        if (complete) {
-            auto offer = [&](int key, Point q) {
-                if (triedStamp_[key] == tryStamp_ || closedStamp_[key] == searchStamp_) return;
-                triedStamp_[key] = tryStamp_;
-                relax(key, q, index_.shoot(p, q, ex, false));
-            };
-            offer(goalKey_, T);
-            for (int i : window_) {
-                for (int r = 0; r < 8; ++r)
-                    if (r >= 4 || vertexBoards_[4 * i + r]) offer(8 * i + r, pointOf(8 * i + r));
-                for (int j = clusterRange_[i].first; j < clusterRange_[i].second; ++j)
-                    offer(8 * n_ + j, clusterBoards_[j]->last);
-            }
-            continue;
-        }
         // Lazy sight: aim at the goal; where a vertex stands in the way, aim at its corners and its
         // cluster's border, and so on for whatever stands in the way of those.
         std::vector<std::pair<int, int>> todo;  // (key, depth), worked in order
@@ -231,6 +201,124 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         }
     }
     return false;
+}
+
+Router::Outcome Router::complete(Point S, Point T, const Exempt& ex, bool clean, const Box& window) {
+    Outcome out;
+    if (++searchStamp_ == 0) {
+        std::fill(bestStamp_.begin(), bestStamp_.end(), 0);
+        std::fill(closedStamp_.begin(), closedStamp_.end(), 0);
+        searchStamp_ = 1;
+    }
+    // Candidates: the goal, and every corner in the window that is not inside a vertex (a bend
+    // there never saves an entry) nor on another vertex's side (no shortest route bends there), with
+    // the slot of the board that faces it.
+    index_.within(window, window_);
+    candidates_.clear();
+    candidates_.emplace_back(goalKey_, T);
+    for (int i : window_) {
+        for (int r = 0; r < 4; ++r) {
+            const Point corner = pointOf(8 * i + 4 + r);
+            if (index_.blocked(corner, ex) || index_.flatCorner(corner, i, ex)) continue;  // nor its slot
+            if (vertexBoards_[4 * i + r] && !index_.blocked(pointOf(8 * i + r), ex))
+                candidates_.emplace_back(8 * i + r, pointOf(8 * i + r));
+            candidates_.emplace_back(8 * i + 4 + r, corner);
+        }
+        for (int j = clusterRange_[i].first; j < clusterRange_[i].second; ++j)
+            if (!index_.blocked(clusterBoards_[j]->last, ex)) candidates_.emplace_back(8 * n_ + j, clusterBoards_[j]->last);
+    }
+    pool_.clear();
+    using Item = std::tuple<int, double, uint32_t, int>;  // vertices entered, f, insertion order, pool index
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    uint32_t seq = 0;
+    auto improve = [&](int key, Point q, int parent, int hard, double cost) {
+        if (bestStamp_[key] == searchStamp_ && std::tie(bestHard_[key], best_[key]) <= std::tie(hard, cost)) return;
+        bestStamp_[key] = searchStamp_;
+        best_[key] = cost;
+        bestHard_[key] = hard;
+        pool_.push_back(SNode{q, key, parent, cost, true, hard});
+        open.emplace(hard, cost + 2.0 * Kd_ * dist(q, T), seq++, static_cast<int>(pool_.size() - 1));
+    };
+    improve(startKey_, S, -1, 0, 0.0);
+    std::vector<Point> reached;  // nodes expanded, for the proof that S's reach ends in the window
+    while (!open.empty()) {
+        const int u = std::get<3>(open.top());
+        open.pop();
+        const SNode node = pool_[u];
+        if (closedStamp_[node.key] == searchStamp_ || std::tie(bestHard_[node.key], best_[node.key]) < std::tie(node.hard, node.g))
+            continue;
+        closedStamp_[node.key] = searchStamp_;
+        if (node.key == goalKey_) {
+            out.found = true;
+            out.hard = node.hard;
+            for (int c = node.parent; c >= 0 && pool_[c].key != startKey_; c = pool_[c].parent) out.keys.push_back(pool_[c].key);
+            std::reverse(out.keys.begin(), out.keys.end());
+            return out;
+        }
+        const Point p = node.p;
+        reached.push_back(p);
+        const bool bends = node.parent >= 0;
+        const Point pp = bends ? pool_[node.parent].p : p;
+        for (const auto& c : candidates_) {
+            const int key = c.first;
+            if (closedStamp_[key] == searchStamp_) continue;
+            if (clean && !index_.clear(p, c.second, ex)) continue;
+            const Shot s = index_.shoot(p, c.second, ex, false);
+            improve(key, c.second, u, node.hard + s.hard,
+                    node.g + segmentCost(p, c.second, s) + (bends ? bendCost(pp, p, c.second) : 0.0));
+        }
+    }
+    // Not found. S's clean reach ends inside the window when no node reached sees the window's
+    // border: a shortest way out bends only at corners inside it and leaves square to a side or
+    // through a corner of the window.
+    if (clean) {
+        const Box& w = window;
+        out.enclosed = std::none_of(reached.begin(), reached.end(), [&](Point p) {
+            const Point exits[] = {Point(static_cast<int>(w.l), p.y), Point(static_cast<int>(w.r), p.y),
+                                   Point(p.x, static_cast<int>(w.t)), Point(p.x, static_cast<int>(w.b)),
+                                   Point(static_cast<int>(w.l), static_cast<int>(w.t)), Point(static_cast<int>(w.r), static_cast<int>(w.t)),
+                                   Point(static_cast<int>(w.l), static_cast<int>(w.b)), Point(static_cast<int>(w.r), static_cast<int>(w.b))};
+            return std::any_of(std::begin(exits), std::end(exits), [&](Point x) { return index_.clear(p, x, ex); });
+        });
+    }
+    return out;
+}
+
+Box Router::windowAround(Point S, Point T, long long grow) const {
+    return Box{std::min<long long>(S.x, T.x) - grow, std::min<long long>(S.y, T.y) - grow,
+               std::max<long long>(S.x, T.x) + grow, std::max<long long>(S.y, T.y) + grow};
+}
+
+bool Router::wholeDrawing(const Box& w) const {
+    const Box& d = index_.bounds();
+    return w.l < d.l && w.t < d.t && w.r > d.r && w.b > d.b;
+}
+
+bool Router::cleanRoute(Point S, Point T, const Exempt& ex, std::vector<int>& keys) {
+    // Windows around the ends that double until the search finds a route, or proves that either
+    // end's clean reach is shut in, or holds the whole drawing.
+    for (long long grow = 2 * std::max<long long>(wide_, 300);; grow *= 2) {
+        const Box w = windowAround(S, T, grow);
+        Outcome o = complete(S, T, ex, true, w);
+        if (o.found) {
+            keys = std::move(o.keys);
+            return true;
+        }
+        if (o.enclosed || wholeDrawing(w) || complete(T, S, ex, true, w).enclosed) return false;
+    }
+}
+
+int Router::fewestEntered(Point S, Point T, const Exempt& ex, int lowest, std::vector<int>& keys) {
+    // Windows that double until the route enters no more than the least any route must, or the
+    // window holds the whole drawing.
+    for (long long grow = 2 * std::max<long long>(wide_, 300);; grow *= 2) {
+        const Box w = windowAround(S, T, grow);
+        Outcome o = complete(S, T, ex, false, w);  // the goal is a candidate: always found
+        if (o.hard <= lowest || wholeDrawing(w)) {
+            keys = std::move(o.keys);
+            return o.hard;
+        }
+    }
 }
 
 void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const {
@@ -277,11 +365,28 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     // rest go without them at once.
     if (crossings_ && attempts_ >= 16 && 2 * gaveUp_ > attempts_) crossings_ = nullptr;
     if (crossings_) workLimit_ = crossings_->work() + crossBudget_;
-    bool found = crossings_ && search(S, T, ex, false, keys);
+    bool found = crossings_ && search(S, T, ex, keys);
     if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
     crossings_ = nullptr;
-    // The complete search can still run out where the window is crowded: then the straight line.
-    if (!found && !search(S, T, ex, false, keys) && !search(S, T, ex, true, keys)) keys.clear();
+    if (!found) found = search(S, T, ex, keys);
+    if (!found) {
+        // Vertices over an end's centre are entered by every route: passed freely from here on,
+        // the rest of the route can still keep out of the others.
+        Exempt open = ex;
+        std::vector<int> at;
+        index_.covering(S, ex, open.covers);
+        index_.covering(T, ex, at);
+        open.covers.insert(open.covers.end(), at.begin(), at.end());
+        std::sort(open.covers.begin(), open.covers.end());
+        open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
+        const int covers = static_cast<int>(open.covers.size());
+        found = (covers > 0 && search(S, T, open, keys)) || cleanRoute(S, T, open, keys);
+        // Such a route may pass a cover twice; and where none keeps out of the others, the fewest
+        // entered, at least the covers and one more.
+        const int had = found ? enteredBy(S, T, keys, ex) : INT_MAX;
+        std::vector<int> fewest;
+        if (had > covers && fewestEntered(S, T, ex, found ? covers : covers + 1, fewest) < had) keys.swap(fewest);
+    }
     std::vector<Point> pts{S};
     for (int k : keys) pts.push_back(pointOf(k));
     pts.push_back(T);
@@ -289,6 +394,16 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     for (int k : keys) out.inner.push_back(vpointOf(k));
     for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
     return out;
+}
+
+int Router::enteredBy(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const {
+    int hard = 0;
+    Point p = S;
+    for (int k : keys) {
+        hard += index_.shoot(p, pointOf(k), ex, false).hard;
+        p = pointOf(k);
+    }
+    return hard + index_.shoot(p, T, ex, false).hard;
 }
 
 }  // namespace kelvara::h3
