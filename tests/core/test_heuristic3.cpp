@@ -493,3 +493,90 @@ TEST(Heuristic3, EnteringAVertexCostsMoreThanAnyDetourWhateverTheWeights) {
         EXPECT_EQ(b.g->settings.errout, "");
     }
 }
+
+namespace {
+// Two edges with a waypoint at one place of one board would be drawn on top of each other.
+std::string sharedSlots(const Graph& g) {
+    std::string err;
+    std::map<std::pair<const Nastenka*, std::pair<int, int>>, int> at;
+    for (const auto& kv : g.edges)
+        for (const VPoint& p : kv.second->points)
+            if (p.NastenkaId != -1) {
+                auto key = std::make_pair(g.boardOf(p), std::make_pair(p.point.x, p.point.y));
+                auto it = at.emplace(key, kv.first);
+                if (!it.second && it.first->second != kv.first)
+                    err += "edges " + std::to_string(it.first->second) + " and " + std::to_string(kv.first) + " share a slot; ";
+            }
+    return err;
+}
+
+// The log warns of exactly the edges whose routes enter another vertex, once each.
+std::string warningsMatch(const Graph& g) {
+    std::string err;
+    int flagged = 0;
+    for (const auto& kv : g.edges) {
+        const Edge* e = kv.second.get();
+        const std::string line = "Hrana " + std::to_string(e->a->id) + "-" + std::to_string(e->b->id) + " ";
+        size_t times = 0;
+        for (size_t at = g.settings.errout.find(line); at != std::string::npos; at = g.settings.errout.find(line, at + 1))
+            times += at == 0 || g.settings.errout[at - 1] == '\n';
+        const bool enters = enteredByRoute(g, e) > 0;
+        if (enters != (e->rr == 1) || times != (enters ? 1u : 0u))
+            err += "edge " + std::to_string(e->id) + " warned " + std::to_string(times) + " times; ";
+        flagged += enters;
+    }
+    if (lines(g.settings.errout) != flagged) err += "warnings of edges that enter nothing; ";
+    return err;
+}
+}  // namespace
+
+TEST(Heuristic3, DragSequencesKeepSlotsAndWarningsTrue) {
+    for (Family f : {Family::Overlapping, Family::RandomFar})
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        for (bool live : {false, true}) {
+            SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed) + (live ? " live" : " after each move"));
+            auto g = routed3(f, f == Family::Overlapping ? 40 : 30, seed);
+            // Drag the vertex with the most edges across its neighbourhood and back.
+            int dragged = 0, most = -1;
+            for (const auto& kv : g->nodes) {
+                int n = 0;
+                for (const auto& e : g->edges) n += e.second->a == kv.second.get() || e.second->b == kv.second.get();
+                if (n > most) most = n, dragged = kv.first;
+            }
+            g->selectedV = g->nodes.at(dragged).get();
+            const Point from = g->centre(g->selectedV);
+            for (int step = 1; step <= 20; ++step) {
+                SCOPED_TRACE("step " + std::to_string(step));
+                const int k = step <= 10 ? step : 20 - step;
+                g->MoveV(Point((from.x + 150 * k) / 10, (from.y + 90 * k) / 10));
+                if (live) g->RerouteWhileMoving(dragged);
+                else g->RerouteAfterMove(dragged);
+                EXPECT_EQ(checkInvariants(*g), "");
+                EXPECT_EQ(boardsAgree(*g), "");
+                EXPECT_EQ(sharedSlots(*g), "");
+                EXPECT_EQ(warningsMatch(*g), "");  // so the edges without the warning enter nothing
+                for (const auto& kv : g->edges)
+                    if (kv.second->rr == 1) {
+                        EXPECT_FALSE(cleanRouteExists(*g, kv.second.get())) << "edge " << kv.first;
+                    }
+            }
+        }
+    }
+}
+
+TEST(Heuristic3, MovingAVertexOutOfARingFreesTheEdgeItShutIn) {
+    // Vertex 0 shut in by a ring; vertex 4, the middle of the ring's left side and away from the
+    // route out to the right, is moved far away, which opens a gap.
+    auto b = build(ring({{0, 0}, {3000, 0}}, Point(99999, 0)), {{0, 1}});
+    b.g->Algorithm3();
+    ASSERT_EQ(b.edge(0)->rr, 1);
+    ASSERT_EQ(b.node(4)->x, -500);
+    ASSERT_EQ(b.node(4)->y, 0);
+    b.g->selectedV = b.node(4);
+    b.g->MoveV(Point(-500, 300));  // screen (x/10, y/10): model centre (-5000, 3000)
+    b.g->RerouteAfterMove(4);
+    ASSERT_TRUE(cleanRouteExists(*b.g, b.edge(0)));
+    EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), 0);
+    EXPECT_EQ(b.edge(0)->rr, 0);
+    EXPECT_EQ(b.g->settings.errout, "");
+}

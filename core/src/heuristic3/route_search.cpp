@@ -381,6 +381,8 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
         open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
         const int covers = static_cast<int>(open.covers.size());
         found = (covers > 0 && search(S, T, open, keys)) || cleanRoute(S, T, open, keys);
+        out.deciders = open.covers;
+        if (!found) out.deciders.insert(out.deciders.end(), window_.begin(), window_.end());  // the proof's window
         // Such a route may pass a cover twice; and where none keeps out of the others, the fewest
         // entered, at least the covers and one more.
         const int had = found ? enteredBy(S, T, keys, ex) : INT_MAX;
@@ -393,6 +395,9 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     simplify(pts, keys, ex);
     for (int k : keys) out.inner.push_back(vpointOf(k));
     for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
+    std::sort(out.deciders.begin(), out.deciders.end());
+    out.deciders.erase(std::unique(out.deciders.begin(), out.deciders.end()), out.deciders.end());
+    for (int& v : out.deciders) v = nodes_[v]->id;
     return out;
 }
 

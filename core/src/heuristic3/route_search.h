@@ -15,6 +15,9 @@ namespace kelvara::h3 {
 struct Found {
     std::vector<VPoint> inner;
     int hard = 0;
+    // Where the route enters vertices: the vertices that decided it (those over an end's centre
+    // and those of the window that proved no clean route), ascending; a move of one may clean it.
+    std::vector<int> deciders;
 };
 
 class Router {
