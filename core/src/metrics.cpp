@@ -55,7 +55,8 @@ Metrics ComputeMetrics(const Graph& g) {
         if (e->points.size() < 2) continue;
         ++counted;
         double bends = static_cast<double>(e->points.size()) - 2, length = 0;
-        bool violates = false;
+        bool violates = false, grazes = false;
+        const double k = std::max(0, s.okrajE);
         auto prev = e->points.begin();
         for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev) {
             Seg sg{double(prev->point.x), double(prev->point.y), double(it->point.x), double(it->point.y), e->id,
@@ -71,8 +72,19 @@ Metrics ComputeMetrics(const Graph& g) {
                         break;
                     }
                 }
+            if (!grazes)
+                for (const auto& nk : g.nodes) {
+                    const Node* n = nk.second.get();
+                    if (n == e->a || n == e->b) continue;
+                    if (n->inZhluk != -1 && (n->inZhluk == e->a->inZhluk || n->inZhluk == e->b->inZhluk)) continue;
+                    if (throughInterior(sg, n->x - k, n->y - k, double(n->x) + s.width + k, double(n->y) + s.height + k)) {
+                        grazes = true;
+                        break;
+                    }
+                }
         }
         if (violates) ++m.violations;
+        if (grazes) ++m.clearance;
         Point a = g.centre(e->a), b = g.centre(e->b);
         double direct = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
         double ratio = direct > 0 ? length / direct : 1.0;
