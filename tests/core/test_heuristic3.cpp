@@ -206,20 +206,26 @@ TEST(Heuristic3, KnownLayouts) {
 }
 
 TEST(Heuristic3, KeepsClearanceWhereTheGapsAllow) {
-    //   a   v   b   v stands just off the straight line: the route keeps okrajE from it
-    auto b = build({{0, 0}, {3000, 0}, {1500, 250}}, {{0, 1}});
-    b.g->Algorithm3();
-    const Node* v = b.node(2);
-    const int k = b.g->settings.okrajE;
-    std::vector<Point> pts = polyline(b.edge(0));
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    //   a   v   b   v stands near the straight line from centre (150, 150) to centre (3150, 150):
+    // the short route would pass inside its clearance rectangle (okrajE 100), the route keeps out.
+    for (int y : {200, 140, -120, -230, 240}) {
+        SCOPED_TRACE("v at y " + std::to_string(y));
+        auto b = build({{0, 0}, {3000, 0}, {1500, y}}, {{0, 1}});
+        b.g->Algorithm3();
+        const Node* v = b.node(2);
+        const int k = b.g->settings.okrajE;
+        ASSERT_EQ(k, 100);
+        std::vector<Point> pts = polyline(b.edge(0));
         Node grown;
         grown.x = v->x - k;
         grown.y = v->y - k;
         Graph probe;
         probe.settings.width = b.g->settings.width + 2 * k;
         probe.settings.height = b.g->settings.height + 2 * k;
-        EXPECT_FALSE(through(probe, pts[i], pts[i + 1], &grown)) << "segment " << i;
+        EXPECT_TRUE(through(probe, pts.front(), pts.back(), &grown));  // the straight line would not keep it
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            EXPECT_FALSE(through(probe, pts[i], pts[i + 1], &grown)) << "segment " << i;
+        EXPECT_EQ(ComputeMetrics(*b.g).clearance, 0);
     }
 }
 

@@ -195,7 +195,7 @@ bool Router::search(Point S, Point T, const Exempt& ex, std::vector<int>& keys) 
             if (key != goalKey_ && closedStamp_[key] == searchStamp_) continue;
             const Point q = key == goalKey_ ? T : pointOf(key);
             const Shot s = index_.shoot(p, q, ex, true);
-            if (s.hard == 0) relax(key, q, s);
+            if (s.hard == 0 && (!keepClear_ || s.soft == 0)) relax(key, q, s);
             if ((s.hard || s.soft) && s.first != -1 && depth < kMaxDepth && s.first != ownerOf(key))
                 corners(s.first, depth + 1);
         }
@@ -364,11 +364,25 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     // Where most crossing-aware searches of this router gave up (dense, long routes), the
     // rest go without them at once.
     if (crossings_ && attempts_ >= 16 && 2 * gaveUp_ > attempts_) crossings_ = nullptr;
+    CrossingIndex* const noted = crossings_;
     if (crossings_) workLimit_ = crossings_->work() + crossBudget_;
     bool found = crossings_ && search(S, T, ex, keys);
     if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
     crossings_ = nullptr;
     if (!found) found = search(S, T, ex, keys);
+    if (found && cleared(S, T, keys, ex) > 0) {
+        // The route passes closer to another vertex than the clearance: a route that keeps the
+        // clearance from every other vertex replaces it unless that is much longer, i.e. more than
+        // a quarter longer than the straight line and 4 clearances, and costs more (a clearance
+        // entered counts as a detour of 4 clearances, and crossings count).
+        std::vector<int> clear;
+        keepClear_ = true;
+        const bool kept = search(S, T, ex, clear);
+        keepClear_ = false;
+        const double bound = 1.25 * dist(S, T) + 4.0 * std::max(0, g_.settings.okrajE);
+        if (kept && (routeLength(S, T, clear) <= bound || routeCost(S, T, clear, ex, noted) <= routeCost(S, T, keys, ex, noted)))
+            keys.swap(clear);
+    }
     if (!found) {
         // Vertices over an end's centre are entered by every route: passed freely from here on,
         // the rest of the route can still keep out of the others.
@@ -399,6 +413,39 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     out.deciders.erase(std::unique(out.deciders.begin(), out.deciders.end()), out.deciders.end());
     for (int& v : out.deciders) v = nodes_[v]->id;
     return out;
+}
+
+int Router::cleared(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const {
+    int soft = 0;
+    Point p = S;
+    for (int k : keys) {
+        soft += index_.shoot(p, pointOf(k), ex, false).soft;
+        p = pointOf(k);
+    }
+    return soft + index_.shoot(p, T, ex, false).soft;
+}
+
+double Router::routeLength(Point S, Point T, const std::vector<int>& keys) const {
+    double length = 0;
+    Point p = S;
+    for (int k : keys) {
+        length += dist(p, pointOf(k));
+        p = pointOf(k);
+    }
+    return length + dist(p, T);
+}
+
+double Router::routeCost(Point S, Point T, const std::vector<int>& keys, const Exempt& ex, CrossingIndex* crossings) const {
+    std::vector<Point> pts{S};
+    for (int k : keys) pts.push_back(pointOf(k));
+    pts.push_back(T);
+    double cost = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        cost += segmentCost(pts[i], pts[i + 1], index_.shoot(pts[i], pts[i + 1], ex, false));
+        if (i > 0) cost += bendCost(pts[i - 1], pts[i], pts[i + 1]);
+        if (crossings) cost += crossCost_ * crossings->count(pts[i], pts[i + 1]);
+    }
+    return cost;
 }
 
 int Router::enteredBy(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const {

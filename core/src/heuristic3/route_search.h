@@ -61,6 +61,11 @@ private:
     // The complete searches in windows around the ends that widen until the answer is proven.
     bool cleanRoute(Point S, Point T, const Exempt& ex, std::vector<int>& keys);
     int fewestEntered(Point S, Point T, const Exempt& ex, int lowest, std::vector<int>& keys);
+    // Clearance rectangles the route S, keys..., T enters, segment by segment.
+    int cleared(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const;
+    double routeLength(Point S, Point T, const std::vector<int>& keys) const;
+    // The route's weighted cost as the search counts it, with its crossings of `crossings` if given.
+    double routeCost(Point S, Point T, const std::vector<int>& keys, const Exempt& ex, CrossingIndex* crossings) const;
     // Vertices the route S, keys..., T enters, segment by segment.
     int enteredBy(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const;
     Box windowAround(Point S, Point T, long long grow) const;
@@ -81,6 +86,7 @@ private:
     double Kd_ = 1, soft_ = 0, bendScale_ = 0;
     double crossCost_ = 0;  // per crossing with an earlier route
     CrossingIndex* crossings_ = nullptr;
+    bool keepClear_ = false;  // the search takes no segment into another vertex's clearance
     int maxExpansions_ = 0;
     long long wide_ = 0;  // width + height of a vertex
     long long crossBudget_ = 20000;  // segments a crossing-aware search may examine before it gives up
