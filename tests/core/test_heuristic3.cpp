@@ -586,3 +586,32 @@ TEST(Heuristic3, MovingAVertexOutOfARingFreesTheEdgeItShutIn) {
     EXPECT_EQ(b.edge(0)->rr, 0);
     EXPECT_EQ(b.g->settings.errout, "");
 }
+
+TEST(Heuristic3, QualityStaysAtItsBaselineOnEveryFamily) {
+    // Recorded from the routes of this version (120 vertices, seed 5). A change that makes the
+    // routes worse beyond the tolerance fails here; one that makes them better updates the table.
+    struct Baseline {
+        Family family;
+        double ratio, bends, maxBends;
+        long long crossings;
+        int through, clearance;
+    };
+    const std::vector<Baseline> table = {
+        {Family::Random, 1.0075, 0.286, 3, 97, 0, 0},         {Family::Grid, 1.0075, 0.280, 2, 36, 0, 0},
+        {Family::Clustered, 1.0232, 0.454, 2, 91, 0, 0},      {Family::RandomFar, 1.0150, 1.759, 10, 6906, 0, 0},
+        {Family::ClusteredFar, 1.0228, 1.814, 8, 6021, 0, 0}, {Family::Overlapping, 1.0472, 0.442, 3, 134, 36, 0},
+    };
+    for (const Baseline& b : table) {
+        SCOPED_TRACE(FamilyName(b.family));
+        auto g = routed3(b.family, 120, 5);
+        const Metrics m = ComputeMetrics(*g);
+        // Tolerances: length ratio 0.002, mean bends 5 %, crossings 2 %; no more bends on one edge, no
+        // more edges through vertices.
+        EXPECT_LE(m.meanRatio, b.ratio + 0.002);
+        EXPECT_LE(m.meanBends, b.bends * 1.05 + 0.01);
+        EXPECT_LE(m.crossings, b.crossings + b.crossings / 50 + 2);
+        EXPECT_LE(m.violations, b.through);
+        EXPECT_LE(m.clearance, b.clearance + 1);
+        EXPECT_LE(m.maxBends, b.maxBends);
+    }
+}
