@@ -360,6 +360,17 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     const Point S = g_.centre(e->a), T = g_.centre(e->b);
     if (S == T) return out;
     std::vector<int> keys;
+    // Vertices over an end's centre are entered by every route: such an edge has no clean route,
+    // which one cell's look decides before any search.
+    Exempt open = ex;
+    std::vector<int> at;
+    index_.covering(S, ex, open.covers);
+    index_.covering(T, ex, at);
+    open.covers.insert(open.covers.end(), at.begin(), at.end());
+    std::sort(open.covers.begin(), open.covers.end());
+    open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
+    const int covers = static_cast<int>(open.covers.size());
+    if (covers > 0) crossings_ = nullptr;
     // Crossing-aware first, within a budget; where crossings make the search wander, without them.
     // Where most crossing-aware searches of this router gave up (dense, long routes), the
     // rest go without them at once.
@@ -369,7 +380,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     bool found = crossings_ && search(S, T, ex, keys);
     if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
     crossings_ = nullptr;
-    if (!found) found = search(S, T, ex, keys);
+    if (!found && covers == 0) found = search(S, T, ex, keys);
     if (found && cleared(S, T, keys, ex) > 0) {
         // The route passes closer to another vertex than the clearance: a route that keeps the
         // clearance from every other vertex replaces it unless that is much longer, i.e. more than
@@ -384,16 +395,8 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
             keys.swap(clear);
     }
     if (!found) {
-        // Vertices over an end's centre are entered by every route: passed freely from here on,
-        // the rest of the route can still keep out of the others.
-        Exempt open = ex;
-        std::vector<int> at;
-        index_.covering(S, ex, open.covers);
-        index_.covering(T, ex, at);
-        open.covers.insert(open.covers.end(), at.begin(), at.end());
-        std::sort(open.covers.begin(), open.covers.end());
-        open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
-        const int covers = static_cast<int>(open.covers.size());
+        // The covers passed freely from here on, the rest of the route can still keep out of the
+        // other vertices.
         found = (covers > 0 && search(S, T, open, keys)) || cleanRoute(S, T, open, keys);
         out.deciders = open.covers;
         if (!found) out.deciders.insert(out.deciders.end(), window_.begin(), window_.end());  // the proof's window
