@@ -63,9 +63,8 @@ int enteredByRoute(const Graph& g, const Edge* e) {
     return n;
 }
 
-// Brute force: is there a route from centre to centre that enters no other vertex? Shortest such
-// routes bend only at rectangle corners, so a search over all corners decides it.
-bool cleanRouteExists(const Graph& g, const Edge* e) {
+// The edge's two centres, then every rectangle corner of the drawing.
+std::vector<Point> endsAndCorners(const Graph& g, const Edge* e) {
     std::vector<Point> pts{g.centre(e->a), g.centre(e->b)};
     const int w = g.settings.width, h = g.settings.height;
     for (const auto& kv : g.nodes) {
@@ -73,6 +72,13 @@ bool cleanRouteExists(const Graph& g, const Edge* e) {
         for (Point c : {Point(v->x, v->y), Point(v->x + w, v->y), Point(v->x, v->y + h), Point(v->x + w, v->y + h)})
             pts.push_back(c);
     }
+    return pts;
+}
+
+// Brute force: is there a route from centre to centre that enters no other vertex? Shortest such
+// routes bend only at rectangle corners, so a search over all corners decides it.
+bool cleanRouteExists(const Graph& g, const Edge* e) {
+    const std::vector<Point> pts = endsAndCorners(g, e);
     std::vector<bool> seen(pts.size(), false);
     std::queue<size_t> todo;
     todo.push(0);
@@ -93,13 +99,7 @@ bool cleanRouteExists(const Graph& g, const Edge* e) {
 // Brute force: the fewest vertices a route from centre to centre enters, counted segment by
 // segment as the warning's route is, over routes that bend at rectangle corners (Dijkstra).
 int fewestEnteredAtCorners(const Graph& g, const Edge* e) {
-    std::vector<Point> pts{g.centre(e->a), g.centre(e->b)};
-    const int w = g.settings.width, h = g.settings.height;
-    for (const auto& kv : g.nodes) {
-        const Node* v = kv.second.get();
-        for (Point c : {Point(v->x, v->y), Point(v->x + w, v->y), Point(v->x, v->y + h), Point(v->x + w, v->y + h)})
-            pts.push_back(c);
-    }
+    const std::vector<Point> pts = endsAndCorners(g, e);
     std::vector<int> best(pts.size(), INT32_MAX);
     std::vector<bool> done(pts.size(), false);
     best[0] = 0;

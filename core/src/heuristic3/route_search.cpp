@@ -381,7 +381,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
     crossings_ = nullptr;
     if (!found && covers == 0) found = search(S, T, ex, keys);
-    if (found && cleared(S, T, keys, ex) > 0) {
+    if (found && along(S, T, keys, ex).soft > 0) {
         // The route passes closer to another vertex than the clearance: a route that keeps the
         // clearance from every other vertex replaces it unless that is much longer, i.e. more than
         // a quarter longer than the straight line and 4 clearances, and costs more (a clearance
@@ -402,13 +402,11 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
         if (!found) out.deciders.insert(out.deciders.end(), window_.begin(), window_.end());  // the proof's window
         // Such a route may pass a cover twice; and where none keeps out of the others, the fewest
         // entered, at least the covers and one more.
-        const int had = found ? enteredBy(S, T, keys, ex) : INT_MAX;
+        const int had = found ? along(S, T, keys, ex).hard : INT_MAX;
         std::vector<int> fewest;
         if (had > covers && fewestEntered(S, T, ex, found ? covers : covers + 1, fewest) < had) keys.swap(fewest);
     }
-    std::vector<Point> pts{S};
-    for (int k : keys) pts.push_back(pointOf(k));
-    pts.push_back(T);
+    std::vector<Point> pts = pointsOf(S, T, keys);
     simplify(pts, keys, ex);
     for (int k : keys) out.inner.push_back(vpointOf(k));
     for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
@@ -418,30 +416,33 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     return out;
 }
 
-int Router::cleared(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const {
-    int soft = 0;
-    Point p = S;
-    for (int k : keys) {
-        soft += index_.shoot(p, pointOf(k), ex, false).soft;
-        p = pointOf(k);
-    }
-    return soft + index_.shoot(p, T, ex, false).soft;
-}
-
-double Router::routeLength(Point S, Point T, const std::vector<int>& keys) const {
-    double length = 0;
-    Point p = S;
-    for (int k : keys) {
-        length += dist(p, pointOf(k));
-        p = pointOf(k);
-    }
-    return length + dist(p, T);
-}
-
-double Router::routeCost(Point S, Point T, const std::vector<int>& keys, const Exempt& ex, CrossingIndex* crossings) const {
+std::vector<Point> Router::pointsOf(Point S, Point T, const std::vector<int>& keys) const {
     std::vector<Point> pts{S};
     for (int k : keys) pts.push_back(pointOf(k));
     pts.push_back(T);
+    return pts;
+}
+
+Shot Router::along(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const {
+    const std::vector<Point> pts = pointsOf(S, T, keys);
+    Shot sum;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const Shot s = index_.shoot(pts[i], pts[i + 1], ex, false);
+        sum.hard += s.hard;
+        sum.soft += s.soft;
+    }
+    return sum;
+}
+
+double Router::routeLength(Point S, Point T, const std::vector<int>& keys) const {
+    const std::vector<Point> pts = pointsOf(S, T, keys);
+    double length = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) length += dist(pts[i], pts[i + 1]);
+    return length;
+}
+
+double Router::routeCost(Point S, Point T, const std::vector<int>& keys, const Exempt& ex, CrossingIndex* crossings) const {
+    const std::vector<Point> pts = pointsOf(S, T, keys);
     double cost = 0;
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         cost += segmentCost(pts[i], pts[i + 1], index_.shoot(pts[i], pts[i + 1], ex, false));
@@ -449,16 +450,6 @@ double Router::routeCost(Point S, Point T, const std::vector<int>& keys, const E
         if (crossings) cost += crossCost_ * crossings->count(pts[i], pts[i + 1]);
     }
     return cost;
-}
-
-int Router::enteredBy(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const {
-    int hard = 0;
-    Point p = S;
-    for (int k : keys) {
-        hard += index_.shoot(p, pointOf(k), ex, false).hard;
-        p = pointOf(k);
-    }
-    return hard + index_.shoot(p, T, ex, false).hard;
 }
 
 }  // namespace kelvara::h3

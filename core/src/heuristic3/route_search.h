@@ -61,13 +61,13 @@ private:
     // The complete searches in windows around the ends that widen until the answer is proven.
     bool cleanRoute(Point S, Point T, const Exempt& ex, std::vector<int>& keys);
     int fewestEntered(Point S, Point T, const Exempt& ex, int lowest, std::vector<int>& keys);
-    // Clearance rectangles the route S, keys..., T enters, segment by segment.
-    int cleared(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const;
+    // The route S, keys..., T: its points; the vertices and clearance rectangles it enters,
+    // summed segment by segment; its length; its weighted cost as the search counts it, with its
+    // crossings of `crossings` if given.
+    std::vector<Point> pointsOf(Point S, Point T, const std::vector<int>& keys) const;
+    Shot along(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const;
     double routeLength(Point S, Point T, const std::vector<int>& keys) const;
-    // The route's weighted cost as the search counts it, with its crossings of `crossings` if given.
     double routeCost(Point S, Point T, const std::vector<int>& keys, const Exempt& ex, CrossingIndex* crossings) const;
-    // Vertices the route S, keys..., T enters, segment by segment.
-    int enteredBy(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const;
     Box windowAround(Point S, Point T, long long grow) const;
     bool wholeDrawing(const Box& w) const;
     void simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const;
