@@ -56,10 +56,19 @@ int entered(const Graph& g, const Edge* e, Point p, Point q) {
     return n;
 }
 
+// Vertices other than its ends that the route enters, each counted once.
 int enteredByRoute(const Graph& g, const Edge* e) {
     std::vector<Point> pts = polyline(e);
     int n = 0;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) n += entered(g, e, pts[i], pts[i + 1]);
+    for (const auto& kv : g.nodes) {
+        const Node* v = kv.second.get();
+        if (v == e->a || v == e->b) continue;
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            if (through(g, pts[i], pts[i + 1], v)) {
+                ++n;
+                break;
+            }
+    }
     return n;
 }
 
@@ -97,7 +106,7 @@ bool cleanRouteExists(const Graph& g, const Edge* e) {
 }
 
 // Brute force: the fewest vertices a route from centre to centre enters, counted segment by
-// segment as the warning's route is, over routes that bend at rectangle corners (Dijkstra).
+// segment (so at least the vertices it enters), over routes that bend at rectangle corners.
 int fewestEnteredAtCorners(const Graph& g, const Edge* e) {
     const std::vector<Point> pts = endsAndCorners(g, e);
     std::vector<int> best(pts.size(), INT32_MAX);

@@ -400,14 +400,14 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
         found = (covers > 0 && search(S, T, open, keys)) || cleanRoute(S, T, open, keys);
         out.deciders = open.covers;
         if (!found) out.deciders.insert(out.deciders.end(), window_.begin(), window_.end());  // the proof's window
-        // Such a route may pass a cover twice; and where none keeps out of the others, the fewest
-        // entered, at least the covers and one more.
-        const int had = found ? along(S, T, keys, ex).hard : INT_MAX;
-        std::vector<int> fewest;
-        if (had > covers && fewestEntered(S, T, ex, found ? covers : covers + 1, fewest) < had) keys.swap(fewest);
+        // Such a route enters the covers and no other vertex: the fewest possible. Where none keeps
+        // out of the others, the fewest entered (counted segment by segment), at least one more.
+        if (!found) fewestEntered(S, T, ex, covers + 1, keys);
     }
+    // A route that keeps out of all but the covers keeps so: the covers do not count when points
+    // are dropped.
     std::vector<Point> pts = pointsOf(S, T, keys);
-    simplify(pts, keys, ex);
+    simplify(pts, keys, found ? open : ex);
     for (int k : keys) out.inner.push_back(vpointOf(k));
     for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
     std::sort(out.deciders.begin(), out.deciders.end());
