@@ -95,7 +95,7 @@ void ObstacleIndex::build(const Graph& g) {
     query_ = 0;
 }
 
-Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst) const {
+Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst, int hardLimit) const {
     Shot shot;
     if (plain_.empty() || p == q) return shot;
     if (++query_ == 0) {
@@ -113,10 +113,12 @@ Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst) co
             const bool soft = !softExempt(i, ex);
             if (hard) ++shot.hard;
             if (soft) ++shot.soft;
+            if (shot.hard > hardLimit) return false;
             if (!wantFirst || (!hard && !soft)) continue;
             double t = entryParam(p, q, soft ? grown_[i] : plain_[i]);
             if (t < best || (t == best && i < shot.first)) best = t, shot.first = i;
         }
+        return true;
     });
     return shot;
 }

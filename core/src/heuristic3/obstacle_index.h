@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -43,7 +44,8 @@ class ObstacleIndex {
 public:
     // Vertex i of the graph's node list is obstacle i.
     void build(const Graph& g);
-    Shot shoot(Point p, Point q, const Exempt& ex, bool wantFirst = true) const;
+    // What the segment meets. The count stops once more than `hardLimit` vertices are entered.
+    Shot shoot(Point p, Point q, const Exempt& ex, bool wantFirst = true, int hardLimit = INT_MAX) const;
     // Is the point strictly inside the plain rectangle of a vertex not exempt?
     bool blocked(Point p, const Exempt& ex) const;
     // Is corner c of obstacle `owner` on the side of another plain rectangle not exempt (in it,

@@ -259,11 +259,16 @@ Router::Outcome Router::complete(Point S, Point T, const Exempt& ex, bool clean,
         reached.push_back(p);
         const bool bends = node.parent >= 0;
         const Point pp = bends ? pool_[node.parent].p : p;
+        // A segment that would enter more vertices than the best way to the goal so far is of no use.
+        const bool goalSeen = bestStamp_[goalKey_] == searchStamp_;
+        const int limit = goalSeen ? bestHard_[goalKey_] - node.hard : INT_MAX;
+        if (limit < 0) continue;
         for (const auto& c : candidates_) {
             const int key = c.first;
             if (closedStamp_[key] == searchStamp_) continue;
             if (clean && !index_.clear(p, c.second, ex)) continue;
-            const Shot s = index_.shoot(p, c.second, ex, false);
+            const Shot s = index_.shoot(p, c.second, ex, false, limit);
+            if (s.hard > limit) continue;
             improve(key, c.second, u, node.hard + s.hard,
                     node.g + segmentCost(p, c.second, s) + (bends ? bendCost(pp, p, c.second) : 0.0));
         }
