@@ -276,8 +276,9 @@ Router::Outcome Router::complete(Point S, Point T, const Exempt& ex, bool clean,
     // Not found. S's clean reach ends inside the window when no node reached sees the window's
     // border: a shortest way out bends only at corners inside it and leaves square to a side or
     // through a corner of the window.
-    if (clean) {
-        const Box& w = window;
+    const Box& w = window;
+    const bool inRange = w.l >= INT_MIN && w.t >= INT_MIN && w.r <= INT_MAX && w.b <= INT_MAX;  // else no proof
+    if (clean && inRange) {
         out.enclosed = std::none_of(reached.begin(), reached.end(), [&](Point p) {
             const Point exits[] = {Point(static_cast<int>(w.l), p.y), Point(static_cast<int>(w.r), p.y),
                                    Point(p.x, static_cast<int>(w.t)), Point(p.x, static_cast<int>(w.b)),
