@@ -499,14 +499,29 @@ TEST(Heuristic3, FollowsTheCorridorOfALargeSpiral) {
 
 TEST(Heuristic3, EnteringAVertexCostsMoreThanAnyDetourWhateverTheWeights) {
     // A ring with one gap: the clean way round is long, the way through one layer short.
-    for (float kd : {0.001f, 2.0f, 1e12f}) {
-        SCOPED_TRACE(kd);
-        auto b = build(ring({{0, 0}, {-2500, 0}}, Point(500, 0)), {{0, 1}});
-        b.g->settings.Kd = kd;
-        b.g->Algorithm3();
-        EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), 0);
-        EXPECT_EQ(b.g->settings.errout, "");
-    }
+    // A shut-in end whose ring is two layers thick on the side of the other end: the way out
+    // through one layer goes round the back, the short one enters two vertices.
+    std::vector<Point> thick = ring({{0, 0}, {3000, 0}}, Point(99999, 0));
+    for (int y = -500; y <= 500; y += 250) thick.push_back(Point(750, y));
+    struct Case {
+        const char* name;
+        std::vector<Point> corners;
+        int entered;
+    };
+    const std::vector<Case> cases = {
+        {"ring with one gap", ring({{0, 0}, {-2500, 0}}, Point(500, 0)), 0},
+        {"ring thick towards the other end", thick, 1},
+    };
+    for (const Case& c : cases)
+        for (float kd : {0.001f, 2.0f, 1e12f}) {
+            SCOPED_TRACE(std::string(c.name) + ", Kd " + std::to_string(kd));
+            auto b = build(c.corners, {{0, 1}});
+            b.g->settings.Kd = kd;
+            b.g->Algorithm3();
+            ASSERT_EQ(fewestEnteredAtCorners(*b.g, b.edge(0)), c.entered);
+            EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), c.entered);
+            EXPECT_EQ(lines(b.g->settings.errout), c.entered > 0 ? 1 : 0);
+        }
 }
 
 namespace {

@@ -210,16 +210,17 @@ Router::Outcome Router::complete(Point S, Point T, const Exempt& ex, bool clean,
         std::fill(closedStamp_.begin(), closedStamp_.end(), 0);
         searchStamp_ = 1;
     }
-    // Candidates: the goal, and every corner in the window that is not inside a vertex (a bend
-    // there never saves an entry) nor on another vertex's side (no shortest route bends there), with
-    // the slot of the board that faces it.
+    // Candidates: the goal, and every corner in the window that is not inside a vertex, with the
+    // slot of the board that faces it. A clean search also leaves out corners on another vertex's
+    // side (no shortest clean route bends there); a route that enters vertices may have to, e.g.
+    // where it leaves a wall along its side.
     index_.within(window, window_);
     candidates_.clear();
     candidates_.emplace_back(goalKey_, T);
     for (int i : window_) {
         for (int r = 0; r < 4; ++r) {
             const Point corner = pointOf(8 * i + 4 + r);
-            if (index_.blocked(corner, ex) || index_.flatCorner(corner, i, ex)) continue;  // nor its slot
+            if (index_.blocked(corner, ex) || (clean && index_.flatCorner(corner, i, ex))) continue;  // nor its slot
             if (vertexBoards_[4 * i + r] && !index_.blocked(pointOf(8 * i + r), ex))
                 candidates_.emplace_back(8 * i + r, pointOf(8 * i + r));
             candidates_.emplace_back(8 * i + 4 + r, corner);
