@@ -417,9 +417,9 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     simplify(pts, keys, found ? open : ex);
     for (int k : keys) out.inner.push_back(vpointOf(k));
     for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
+    for (int& v : out.deciders) v = nodes_[v]->id;
     std::sort(out.deciders.begin(), out.deciders.end());
     out.deciders.erase(std::unique(out.deciders.begin(), out.deciders.end()), out.deciders.end());
-    for (int& v : out.deciders) v = nodes_[v]->id;
     return out;
 }
 
