@@ -33,10 +33,11 @@ int main(int argc, char** argv) {
         argc = 5;
     }
     if (argc != 5 || std::string(argv[1]) == "--help") {
-        std::cerr << "Usage: kelvara-gen random|grid|clustered|random-far|clustered-far VERTICES SEED OUT.json "
-                     "[--sizes MIN-MAX | --doubled PERCENT]\n"
+        std::cerr << "Usage: kelvara-gen random|grid|clustered|random-far|clustered-far|overlapping VERTICES SEED "
+                     "OUT.json [--sizes MIN-MAX | --doubled PERCENT]\n"
                      "Writes a generated graph (about two edges per vertex) as a graph file.\n"
-                     "The -far families join vertices anywhere in the drawing, the others near neighbours.\n"
+                     "The -far families join vertices anywhere in the drawing, the others near neighbours;\n"
+                     "overlapping puts about a third of the vertices on top of a neighbour.\n"
                      "--sizes gives every vertex its own width and height between MIN and MAX model units.\n"
                      "--doubled gives that share of the edges a second edge between the same vertices.\n";
         return argc == 2 ? 0 : 2;

@@ -11,7 +11,9 @@ namespace kelvara {
 
 // The -Far families place vertices as their near namesakes but join each vertex to uniformly
 // random other vertices anywhere in the drawing, as dependency graphs and networks do.
-enum class Family { Random, Grid, Clustered, RandomFar, ClusteredFar };
+// Overlapping places about a third of the vertices on top of a neighbour, as a force-directed
+// layout does with boxes too big for it; edges join near neighbours.
+enum class Family { Random, Grid, Clustered, RandomFar, ClusteredFar, Overlapping };
 
 struct GenOptions {
     Family family = Family::Random;

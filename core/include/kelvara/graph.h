@@ -385,8 +385,9 @@ private:
     void placeLoop(Edge* e);
 
     // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
-    // routes noted in `crossings`, if given), put it on the boards it passes.
-    void route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings);
+    // routes noted in `crossings`, if given), put it on the boards it passes. With `holes` the
+    // boards may have free slots between used ones (edges left them).
+    void route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings, bool holes);
     // The edges a move of v affects, in routing order, off their boards and routed again
     // (crossing records untouched).
     std::vector<Edge*> rerouteAffected(Node* v, h3::Router& router);
@@ -394,6 +395,10 @@ private:
     // order; refreshes the penalties of every edge whose records changed.
     void recordAnew(const std::vector<Edge*>& moved, const h3::Router& router);
     std::set<int> pendingCrossings_;  // ids of edges re-routed since their crossings were recorded
+    // Heuristic 3's edges without a clean route, by id: the vertex ids that decided it. A move of
+    // one of them re-routes the edge; an edge with the warning but not listed here is re-routed
+    // after every move.
+    std::map<int, std::vector<int>> noCleanRoute_;
 
     // The crossing records of the routing passes and of copies, made in blocks.
     RecordBlocks recordBlocks_;
