@@ -439,10 +439,10 @@ TEST_F(GuiTest, MissingHelpSaysSo) {
 TEST_F(GuiTest, OpenAndSaveGraphFiles) {
     leftClick(50, 40);
     answers = {wxNO, wxNO};  // discard the changed graph, twice: the bad file keeps it
-    nextFile = wxString(KELVARA_TEST_DATA) + "/invalid/loop.json";
+    nextFile = wxString(KELVARA_TEST_DATA) + "/invalid/no_vertex.json";
     menu(GUIFrame::idMenuOpenGraph);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].text.find("an edge must join two different vertices"), wxString::npos);
+    EXPECT_NE(messages[0].text.find("edges[0].b: no vertex 3"), wxString::npos);
     EXPECT_EQ(g()->nodes.size(), 1u);  // the current graph stays
 
     nextFile = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
@@ -902,12 +902,12 @@ TEST_F(GuiTest, OpensTheGraphNamedOnTheCommandLine) {
     EXPECT_EQ(g()->nodes.size(), 6u);
     EXPECT_FALSE(panel->history.IsDirty());
     EXPECT_FALSE(panel->history.CanUndo());
-    args[1] = wxString(KELVARA_TEST_DATA) + "/invalid/loop.json";
+    args[1] = wxString(KELVARA_TEST_DATA) + "/invalid/no_vertex.json";
     OpenFromCommandLine(frame, args);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Open graph");
     EXPECT_EQ(messages[0].text.Find('\n'), wxNOT_FOUND);  // one line
-    EXPECT_NE(messages[0].text.find("an edge must join two different vertices"), wxString::npos);
+    EXPECT_NE(messages[0].text.find("edges[0].b: no vertex 3"), wxString::npos);
     EXPECT_EQ(g()->nodes.size(), 6u);
     args.resize(1);  // no file named: an empty graph
     OpenFromCommandLine(frame, args);

@@ -34,7 +34,7 @@ std::vector<std::pair<int, int>> edgeEnds(const Graph& g) {
     return out;
 }
 
-std::string checkInvariants(const Graph& g, bool endsAtCentres) {
+std::string checkInvariants(const Graph& g, bool endsAtCentres, bool fileEdges) {
     std::ostringstream err;
     int expect = 0;
     for (const auto& kv : g.nodes) {
@@ -46,12 +46,19 @@ std::string checkInvariants(const Graph& g, bool endsAtCentres) {
     if (g.maxid != static_cast<int>(g.nodes.size())) err << "maxid " << g.maxid << "; ";
     std::set<const Edge*> live;
     for (const auto& kv : g.edges) live.insert(kv.second.get());
+    for (const auto& kv : g.loops) {
+        const Edge* e = kv.second.get();
+        if (e->id != kv.first || e->id >= g.maxeid || g.edges.count(e->id)) err << "loop id " << kv.first << "; ";
+        if (e->a != e->b || g.nodes.count(e->a->id) == 0 || g.nodes.at(e->a->id).get() != e->a)
+            err << "loop " << kv.first << " not at one vertex of the graph; ";
+    }
     std::set<std::pair<int, int>> pairs;
     for (const auto& kv : g.edges) {
         const Edge* e = kv.second.get();
         if (e->id >= g.maxeid) err << "edge id " << e->id << " >= maxeid; ";
         if (e->a == e->b) err << "loop edge " << e->id << "; ";
-        if (!pairs.insert(std::minmax(e->a->id, e->b->id)).second) err << "duplicate pair at " << e->id << "; ";
+        if (!pairs.insert(std::minmax(e->a->id, e->b->id)).second && !fileEdges)
+            err << "duplicate pair at " << e->id << "; ";
         if (g.nodes.count(e->a->id) == 0 || g.nodes.at(e->a->id).get() != e->a) err << "edge a dangling; ";
         if (g.nodes.count(e->b->id) == 0 || g.nodes.at(e->b->id).get() != e->b) err << "edge b dangling; ";
         if (e->points.size() < 2) {
