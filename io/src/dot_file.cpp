@@ -240,6 +240,7 @@ void collectDot(const std::string& text, ImportBuilder& build) {
     const std::string graphName = agnameof(dot.get());
     std::unordered_map<Agnode_t*, int> vertexOf;
     vertexOf.reserve(placed.size());
+    build.reserve(placed.size(), static_cast<size_t>(agnedges(dot.get())));
     for (const Placed& p : placed) {
         const std::string name = agnameof(p.node);
         const std::string place = "node '" + name + "'";

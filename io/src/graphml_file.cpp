@@ -106,6 +106,7 @@ public:
             build_.warn("line " + std::to_string(graphs[1]->GetLineNum()),
                         "the file holds " + std::to_string(graphs.size()) + " graphs; only the first is read");
         collect(graphs.front(), -1);
+        build_.reserve(nodes_.size(), edges_.size());
         for (const auto& n : nodes_) placeVertex(n.first, n.second);
         int toGroups = 0;
         for (const auto& e : edges_) toGroups += addEdge(e.first, e.second) ? 0 : 1;

@@ -78,7 +78,8 @@ int ImportBuilder::addVertexCentredAt(double cx, double cy, double width, double
 }
 
 int ImportBuilder::addEdge(int a, int b, bool directed, std::string label) {
-    edges_.push_back({a, b, false, directed, std::move(label)});
+    edges_.push_back({a, b, false, directed});
+    if (!label.empty()) edgeLabels_.emplace_back(static_cast<int>(edges_.size()) - 1, std::move(label));
     return static_cast<int>(edges_.size()) - 1;
 }
 
@@ -123,14 +124,16 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
         Node* n = own ? g.AddVAt(x, y, w, h) : g.AddVAt(x, y);
         n->name = std::move(v.name);
         n->label = std::move(v.label);
+        nodes.push_back(n);
     }
     vertices_ = {};
     auto bend = bends_.begin();
+    auto label = edgeLabels_.begin();
     for (size_t k = 0; k < edges_.size(); ++k) {
-        Planned& p = edges_[k];
+        const Planned& p = edges_[k];
         Edge* e = g.AddFileEdge(nodes[p.a], nodes[p.b]);
         e->directed = p.directed;
-        e->label = std::move(p.label);
+        if (label != edgeLabels_.end() && label->first == static_cast<int>(k)) e->label = std::move((label++)->second);
         for (; bend != bends_.end() && bend->first == static_cast<int>(k); ++bend) {
             VPoint w;
             w.point = Point(static_cast<int>(std::lround(bend->second.first * f)),
@@ -141,6 +144,7 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
         if (p.routed && p.a != p.b) g.UpdatePenality(e);
     }
     edges_ = {};
+    edgeLabels_ = {};
     bends_ = {};
     g.groups = std::move(groups_);
     g.groupEdges = std::move(groupEdges_);

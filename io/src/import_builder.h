@@ -32,6 +32,11 @@ public:
     int addVertexCentredAt(double cx, double cy, const std::string& place) {
         return addVertexCentredAt(cx, cy, 0, 0, std::string(), std::string(), place);
     }
+    // Room for that many vertices and edges, where a reader knows them: the plans never grow twice.
+    void reserve(size_t vertices, size_t edges) {
+        vertices_.reserve(vertices);
+        edges_.reserve(edges);
+    }
     // An edge between the vertices of indices a and b: every edge is kept, a loop (a == b) too.
     // Returns the edge's index.
     int addEdge(int a, int b, bool directed = false, std::string label = std::string());
@@ -56,7 +61,6 @@ private:
     struct Planned {
         int a, b;
         bool routed, directed;
-        std::string label;
     };
     // Notes how far the layout reaches (`bound`, a magnitude) and the first place whose stored
     // value (`exact`) lies beyond the range.
@@ -69,6 +73,7 @@ private:
     std::string beyond_;       // the first place beyond the range
     std::vector<Vertex> vertices_;
     std::vector<Planned> edges_;
+    std::vector<std::pair<int, std::string>> edgeLabels_;  // (edge index, label), few in most files
     std::vector<std::pair<int, std::pair<double, double>>> bends_;  // (edge index, bend) in file order
     std::vector<Group> groups_;
     std::vector<GroupEdge> groupEdges_;
