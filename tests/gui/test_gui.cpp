@@ -521,6 +521,10 @@ TEST_F(GuiTest, OpensDotAndGraphMLAndExportsGraphMLPngAndPdf) {
     menu(GUIFrame::idMenuOpenGraph);
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(g()->edges.at(0)->points.size(), bends);
+    ASSERT_EQ(messages.size(), 1u);  // the edge that ends at the group went out and comes back
+    EXPECT_NE(messages[0].text.find("1 edge ends at a group: kept in the file, not routed"), wxString::npos);
+    EXPECT_EQ(g()->groups.size(), 1u);
+    messages.clear();
 
     nextFile = "/nonexistent-kelvara-dir/g.png";
     menu(GUIFrame::idMenuExportPng);
