@@ -23,12 +23,13 @@ void quality(benchmark::State& state, const Graph& g) {
     Metrics m = ComputeMetrics(g);
     state.counters["edges"] = static_cast<double>(g.edges.size());
     state.counters["through"] = m.violations;
+    state.counters["clearance"] = m.clearance;
     state.counters["crossings"] = static_cast<double>(m.crossings);
     state.counters["bends"] = m.meanBends;
     state.counters["ratio"] = m.meanRatio;
 }
 
-// Args: family, vertices. The far families are the ones the time targets name.
+// Args: family, vertices. The far families and the overlapping one are those the time targets name.
 void BM_Algorithm3(benchmark::State& state) {
     const Family f = static_cast<Family>(state.range(0));
     auto g = make3(f, static_cast<int>(state.range(1)));
@@ -46,6 +47,9 @@ BENCHMARK(BM_Algorithm3)
     ->Args({static_cast<int>(Family::Random), 1000})
     ->Args({static_cast<int>(Family::Grid), 1000})
     ->Args({static_cast<int>(Family::Clustered), 1000})
+    ->Args({static_cast<int>(Family::Overlapping), 200})
+    ->Args({static_cast<int>(Family::Overlapping), 1000})
+    ->Args({static_cast<int>(Family::Overlapping), 2000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
@@ -82,6 +86,7 @@ BENCHMARK(BM_RerouteAfterMove)
     ->Args({static_cast<int>(Family::RandomFar), 2000})
     ->Args({static_cast<int>(Family::Random), 1000})
     ->Args({static_cast<int>(Family::Clustered), 1000})
+    ->Args({static_cast<int>(Family::Overlapping), 1000})
     ->Unit(benchmark::kMillisecond);
 
 using bench::CountingPainter;

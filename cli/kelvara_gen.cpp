@@ -10,6 +10,16 @@ using namespace kelvara;
 
 int main(int argc, char** argv) {
     GenOptions o;
+    if (argc == 7 && std::string(argv[5]) == "--doubled") {
+        char* end = nullptr;
+        const long p = std::strtol(argv[6], &end, 10);
+        if (*end || p < 0 || p > 100) {
+            std::cerr << "kelvara-gen: --doubled takes a percentage from 0 to 100\n";
+            return 2;
+        }
+        o.doubledPercent = static_cast<int>(p);
+        argc = 5;
+    }
     if (argc == 7 && std::string(argv[5]) == "--sizes") {
         char* end = nullptr;
         const long lo = std::strtol(argv[6], &end, 10);
@@ -23,11 +33,13 @@ int main(int argc, char** argv) {
         argc = 5;
     }
     if (argc != 5 || std::string(argv[1]) == "--help") {
-        std::cerr << "Usage: kelvara-gen random|grid|clustered|random-far|clustered-far VERTICES SEED OUT.json "
-                     "[--sizes MIN-MAX]\n"
+        std::cerr << "Usage: kelvara-gen random|grid|clustered|random-far|clustered-far|overlapping VERTICES SEED "
+                     "OUT.json [--sizes MIN-MAX | --doubled PERCENT]\n"
                      "Writes a generated graph (about two edges per vertex) as a graph file.\n"
-                     "The -far families join vertices anywhere in the drawing, the others near neighbours.\n"
-                     "--sizes gives every vertex its own width and height between MIN and MAX model units.\n";
+                     "The -far families join vertices anywhere in the drawing, the others near neighbours;\n"
+                     "overlapping puts about a third of the vertices on top of a neighbour.\n"
+                     "--sizes gives every vertex its own width and height between MIN and MAX model units.\n"
+                     "--doubled gives that share of the edges a second edge between the same vertices.\n";
         return argc == 2 ? 0 : 2;
     }
     if (!ParseFamily(argv[1], o.family)) {

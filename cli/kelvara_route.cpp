@@ -29,7 +29,8 @@ static const char* const kUsage =
     "Options:\n"
     "  --heuristic 1|2|3    which heuristic to run (default 1; 3 routes around every vertex)\n"
     "  --compare            route a fresh copy with each heuristic and print one table\n"
-    "                       (time, quality, edges through another vertex, crossings,\n"
+    "                       (time, quality, edges through another vertex, edges inside\n"
+    "                       another vertex's clearance, crossings,\n"
     "                       bends mean/max, length ratio mean/max); writes nothing else\n"
     "  --runs N             run it N times in a row, as if the button were pressed N times\n"
     "                       (default 1; 0 = only load, detect nothing, and write the outputs)\n"
@@ -89,17 +90,17 @@ static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& se
 static int compareHeuristics(const std::string& input, const Sets& sets, double importScale) {
     std::unique_ptr<Graph> base = loadGraph(input, sets, importScale);
     if (!base) return 2;
-    std::printf("%-9s %10s %9s %9s %10s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "through",
-                "crossings", "bends", "max_bends", "length", "max_length");
+    std::printf("%-9s %10s %9s %7s %9s %9s %10s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "edges",
+                "through", "clearance", "crossings", "bends", "max_bends", "length", "max_length");
     for (int h = 1; h <= 3; ++h) {
         std::unique_ptr<Graph> g = base->Clone();
         auto t0 = std::chrono::steady_clock::now();
         runHeuristic(*g, h);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         Metrics m = ComputeMetrics(*g);
-        std::printf("%-9d %10.3f %9.4f %9d %10lld %10.2f %9.0f %11.3f %10.3f\n", h, seconds,
-                    static_cast<double>(g->Quality()), m.violations, m.crossings, m.meanBends, m.maxBends, m.meanRatio,
-                    m.maxRatio);
+        std::printf("%-9d %10.3f %9.4f %7d %9d %9d %10lld %10.2f %9.0f %11.3f %10.3f\n", h, seconds,
+                    static_cast<double>(g->Quality()), m.edges, m.violations, m.clearance, m.crossings, m.meanBends, m.maxBends,
+                    m.meanRatio, m.maxRatio);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -230,11 +231,11 @@ static int route(int argc, char** argv) {
             Metrics m = ComputeMetrics(*g);
             char line[512];
             std::snprintf(line, sizeof line,
-                          "{\"heuristic\": %d, \"seconds\": %.6f, \"quality\": %.6f, \"violations\": %d, "
-                          "\"crossings\": %lld, \"mean_bends\": %.4f, \"max_bends\": %.0f, "
+                          "{\"heuristic\": %d, \"seconds\": %.6f, \"quality\": %.6f, \"edges\": %d, \"violations\": %d, "
+                          "\"clearance\": %d, \"crossings\": %lld, \"mean_bends\": %.4f, \"max_bends\": %.0f, "
                           "\"mean_length_ratio\": %.4f, \"max_length_ratio\": %.4f}\n",
-                          heuristic, seconds, static_cast<double>(g->Quality()), m.violations, m.crossings,
-                          m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
+                          heuristic, seconds, static_cast<double>(g->Quality()), m.edges, m.violations, m.clearance,
+                          m.crossings, m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
             report << line;
         }
         report.flush();

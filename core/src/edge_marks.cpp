@@ -36,8 +36,8 @@ bool Graph::ArrowTip(const Edge* e, Point& tip, Point& from) const {
     // Where p-q enters the box (Liang-Barsky: the largest entry parameter).
     double t0 = 0.0;
     const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
-    auto enter = [&](double den, double num) {
-        if (den < 0) t0 = std::max(t0, num / den);
+    auto enter = [&](double den, double num) {  // the side is crossed inwards where den > 0
+        if (den > 0) t0 = std::max(t0, num / den);
     };
     enter(dx, l - p.x);
     enter(-dx, p.x - r);

@@ -75,17 +75,30 @@ const char* FamilyName(Family f) {
         case Family::Clustered: return "clustered";
         case Family::RandomFar: return "random-far";
         case Family::ClusteredFar: return "clustered-far";
+        case Family::Overlapping: return "overlapping";
     }
     return "random";
 }
 
 bool ParseFamily(const std::string& name, Family& out) {
-    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
+                     Family::Overlapping})
         if (name == FamilyName(f)) {
             out = f;
             return true;
         }
     return false;
+}
+
+static void doubleEdges(Graph& g, Rng& rng, int percent) {
+    std::vector<Edge*> first;
+    for (auto& kv : g.edges) first.push_back(kv.second.get());
+    bool reverse = false;
+    for (Edge* e : first)
+        if (rng.below(100) < percent) {
+            g.AddFileEdge(reverse ? e->b : e->a, reverse ? e->a : e->b);
+            reverse = !reverse;
+        }
 }
 
 // Mixed sizes come last, so the layout and the edges are those of the uniform family.
@@ -112,7 +125,7 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
         case Family::Random:
         case Family::RandomFar: {
             // Sparse enough that most vertices stand alone; rectangles never overlap.
-            const int side = static_cast<int>(std::sqrt(static_cast<double>(std::max(n, 1))) * 1000) + 1000;
+            const int side = static_cast<int>(std::sqrt(static_cast<double>(std::max(n, 1))) * 1600) + 1000;
             std::vector<Point> placed;
             for (int i = 0; i < n; ++i) {
                 for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -150,11 +163,29 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
             }
             break;
         }
+        case Family::Overlapping: {
+            // As random but without keeping the rectangles apart, and every eighth vertex put on one
+            // placed before it, shifted by less than a vertex size (its centre sometimes inside the
+            // other): about a third of the vertices overlap another.
+            const int side = static_cast<int>(std::sqrt(static_cast<double>(std::max(n, 1))) * 1000) + 1000;
+            std::vector<Point> placed;
+            for (int i = 0; i < n; ++i) {
+                Point p(rng.below(side), rng.below(side));
+                if (i % 8 == 7) {
+                    const Point& q = placed[static_cast<size_t>(rng.below(i))];
+                    p = Point(q.x + rng.below(2 * w - 1) - (w - 1), q.y + rng.below(2 * h - 1) - (h - 1));
+                }
+                placed.push_back(p);
+                g->AddVAt(p.x, p.y);
+            }
+            break;
+        }
     }
     if (o.family == Family::RandomFar || o.family == Family::ClusteredFar)
         addFarEdges(*g, rng, o.edgesPerVertex);
     else
         addNeighbourEdges(*g, rng, o.edgesPerVertex);
+    if (o.doubledPercent > 0) doubleEdges(*g, rng, o.doubledPercent);
     if (o.maxSize > 0) giveSizes(*g, rng, o.minSize, o.maxSize);
     return g;
 }

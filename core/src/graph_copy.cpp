@@ -32,6 +32,7 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     g->plain = plain;
     g->routedBy = routedBy;
     g->pendingCrossings_ = pendingCrossings_;
+    g->noCleanRoute_ = noCleanRoute_;
     // `progress` belongs to whoever runs the original; derived caches start stale and rebuild.
 
     std::unordered_map<const Node*, Node*> nodeMap;

@@ -47,6 +47,7 @@ bool properCross(const Seg& p, const Seg& q) {
 
 Metrics ComputeMetrics(const Graph& g) {
     Metrics m;
+    m.edges = static_cast<int>(g.edges.size() + g.loops.size());
     std::vector<Seg> segs;
     int counted = 0;
     for (const auto& kv : g.edges) {
@@ -54,7 +55,8 @@ Metrics ComputeMetrics(const Graph& g) {
         if (e->points.size() < 2) continue;
         ++counted;
         double bends = static_cast<double>(e->points.size()) - 2, length = 0;
-        bool violates = false;
+        bool violates = false, grazes = false;
+        const double k = std::max(0, g.settings.okrajE);
         auto prev = e->points.begin();
         for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev) {
             Seg sg{double(prev->point.x), double(prev->point.y), double(it->point.x), double(it->point.y), e->id,
@@ -70,8 +72,19 @@ Metrics ComputeMetrics(const Graph& g) {
                         break;
                     }
                 }
+            if (!grazes)
+                for (const auto& nk : g.nodes) {
+                    const Node* n = nk.second.get();
+                    if (n == e->a || n == e->b) continue;
+                    if (n->inZhluk != -1 && (n->inZhluk == e->a->inZhluk || n->inZhluk == e->b->inZhluk)) continue;
+                    if (throughInterior(sg, n->x - k, n->y - k, double(n->x) + g.widthOf(n) + k, double(n->y) + g.heightOf(n) + k)) {
+                        grazes = true;
+                        break;
+                    }
+                }
         }
         if (violates) ++m.violations;
+        if (grazes) ++m.clearance;
         Point a = g.centre(e->a), b = g.centre(e->b);
         double direct = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
         double ratio = direct > 0 ? length / direct : 1.0;

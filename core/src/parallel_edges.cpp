@@ -8,15 +8,6 @@
 namespace kelvara {
 
 namespace {
-bool sameSegment(Point a, Point b, Point c, Point d) { return (a == c && b == d) || (a == d && b == c); }
-
-bool sharesSegment(const Edge* e, const Edge* f) {
-    for (auto u = e->points.begin(), v = std::next(u); v != e->points.end(); ++u, ++v)
-        for (auto s = f->points.begin(), t = std::next(s); t != f->points.end(); ++s, ++t)
-            if (sameSegment(u->point, v->point, s->point, t->point)) return true;
-    return false;
-}
-
 uint64_t pairKey(const Edge* e) {
     const auto lo = static_cast<uint32_t>(std::min(e->a->id, e->b->id));
     const auto hi = static_cast<uint32_t>(std::max(e->a->id, e->b->id));
@@ -38,8 +29,9 @@ void Graph::spreadParallel(Edge* e) {
     if (lowerParallels_.empty() || e->points.size() < 2) return;
     auto it = lowerParallels_.find(e->id);
     if (it == lowerParallels_.end()) return;
+    // Every edge of a pair but the lowest is moved, whether or not it meets the others now: an
+    // edge routed later may come to lie on it, and the order of routing must not matter.
     const std::vector<const Edge*>& lower = it->second;
-    if (std::none_of(lower.begin(), lower.end(), [&](const Edge* f) { return sharesSegment(e, f); })) return;
     // Sides alternate: the second edge of the pair one margin to the left of the line from the
     // lower-id end to the other, the third one to the right, the fourth two margins left, ...
     const long long k = static_cast<long long>(lower.size());

@@ -117,7 +117,7 @@ TEST(GraphFile, LoopsParallelEdgesDirectionsAndLabelsRoundTrip) {
     auto back = ReadGraph(written, "mem");
     EXPECT_EQ(WriteGraph(*back), written);
     EXPECT_EQ(test::polyline(back->loops.at(2).get()), test::polyline(loop));
-    EXPECT_EQ(test::checkInvariants(*back, true, true), "");
+    EXPECT_EQ(test::checkInvariants(*back), "");
 }
 
 TEST(GraphFile, PointsEndsMoveOntoCentresAndIdsDefaultToIndex) {
@@ -260,6 +260,6 @@ TEST(GraphFile, SavedFilesOfTheTestDataReadBack) {
     for (const char* name : {"/valid/triangle.json", "/valid/clustered.json", "/valid/loop.json", "/valid/reciprocal.json"}) {
         auto g = LoadGraphFile(std::string(KELVARA_TEST_DATA) + name);
         EXPECT_GT(g->nodes.size(), 0u) << name;
-        EXPECT_EQ(test::checkInvariants(*g, true, true), "");
+        EXPECT_EQ(test::checkInvariants(*g), "");
     }
 }

@@ -59,16 +59,24 @@ int entered(const Graph& g, const Edge* e, Point p, Point q) {
     return n;
 }
 
+// Vertices other than its ends that the route enters, each counted once.
 int enteredByRoute(const Graph& g, const Edge* e) {
     std::vector<Point> pts = polyline(e);
     int n = 0;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) n += entered(g, e, pts[i], pts[i + 1]);
+    for (const auto& kv : g.nodes) {
+        const Node* v = kv.second.get();
+        if (v == e->a || v == e->b) continue;
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            if (through(g, pts[i], pts[i + 1], v)) {
+                ++n;
+                break;
+            }
+    }
     return n;
 }
 
-// Brute force: is there a route from centre to centre that enters no other vertex? Shortest such
-// routes bend only at rectangle corners, so a search over all corners decides it.
-bool cleanRouteExists(const Graph& g, const Edge* e) {
+// The edge's two centres, then every rectangle corner of the drawing.
+std::vector<Point> endsAndCorners(const Graph& g, const Edge* e) {
     std::vector<Point> pts{g.centre(e->a), g.centre(e->b)};
     for (const auto& kv : g.nodes) {
         const Node* v = kv.second.get();
@@ -76,6 +84,13 @@ bool cleanRouteExists(const Graph& g, const Edge* e) {
         for (Point c : {Point(v->x, v->y), Point(v->x + w, v->y), Point(v->x, v->y + h), Point(v->x + w, v->y + h)})
             pts.push_back(c);
     }
+    return pts;
+}
+
+// Brute force: is there a route from centre to centre that enters no other vertex? Shortest such
+// routes bend only at rectangle corners, so a search over all corners decides it.
+bool cleanRouteExists(const Graph& g, const Edge* e) {
+    const std::vector<Point> pts = endsAndCorners(g, e);
     std::vector<bool> seen(pts.size(), false);
     std::queue<size_t> todo;
     todo.push(0);
@@ -91,6 +106,24 @@ bool cleanRouteExists(const Graph& g, const Edge* e) {
             }
     }
     return false;
+}
+
+// Brute force: the fewest vertices a route from centre to centre enters, counted segment by
+// segment (so at least the vertices it enters), over routes that bend at rectangle corners.
+int fewestEnteredAtCorners(const Graph& g, const Edge* e) {
+    const std::vector<Point> pts = endsAndCorners(g, e);
+    std::vector<int> best(pts.size(), INT32_MAX);
+    std::vector<bool> done(pts.size(), false);
+    best[0] = 0;
+    for (;;) {
+        size_t i = pts.size();
+        for (size_t j = 0; j < pts.size(); ++j)
+            if (!done[j] && best[j] != INT32_MAX && (i == pts.size() || best[j] < best[i])) i = j;
+        if (i == 1 || i == pts.size()) return best[1];
+        done[i] = true;
+        for (size_t j = 0; j < pts.size(); ++j)
+            if (!done[j]) best[j] = std::min(best[j], best[i] + entered(g, e, pts[i], pts[j]));
+    }
 }
 
 // Every waypoint's board lists the edge, and every board lists only edges with a waypoint on it.
@@ -185,30 +218,38 @@ TEST(Heuristic3, KnownLayouts) {
 }
 
 TEST(Heuristic3, KeepsClearanceWhereTheGapsAllow) {
-    //   a   v   b   v stands just off the straight line: the route keeps okrajE from it
-    auto b = build({{0, 0}, {3000, 0}, {1500, 250}}, {{0, 1}});
-    b.g->Algorithm3();
-    const Node* v = b.node(2);
-    const int k = b.g->settings.okrajE;
-    std::vector<Point> pts = polyline(b.edge(0));
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    //   a   v   b   v stands near the straight line from centre (150, 150) to centre (3150, 150):
+    // the short route would pass inside its clearance rectangle (okrajE 100), the route keeps out.
+    for (int y : {200, 140, -120, -230, 240}) {
+        SCOPED_TRACE("v at y " + std::to_string(y));
+        auto b = build({{0, 0}, {3000, 0}, {1500, y}}, {{0, 1}});
+        b.g->Algorithm3();
+        const Node* v = b.node(2);
+        const int k = b.g->settings.okrajE;
+        ASSERT_EQ(k, 100);
+        std::vector<Point> pts = polyline(b.edge(0));
         Node grown;
         grown.x = v->x - k;
         grown.y = v->y - k;
         Graph probe;
         probe.settings.width = b.g->settings.width + 2 * k;
         probe.settings.height = b.g->settings.height + 2 * k;
-        EXPECT_FALSE(through(probe, pts[i], pts[i + 1], &grown)) << "segment " << i;
+        EXPECT_TRUE(through(probe, pts.front(), pts.back(), &grown));  // the straight line would not keep it
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            EXPECT_FALSE(through(probe, pts[i], pts[i + 1], &grown)) << "segment " << i;
+        EXPECT_EQ(ComputeMetrics(*b.g).clearance, 0);
     }
 }
 
 TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
-    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
-        for (uint32_t seed = 1; seed <= 6; ++seed) {
-            // Seeds 4 to 6: every vertex with a size of its own, from 100 to 3000 units.
-            const int lo = seed > 3 ? 100 : 0, hi = seed > 3 ? 3000 : 0;
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
+                     Family::Overlapping})
+        for (uint32_t seed = 1; seed <= (f == Family::Overlapping ? 12u : 6u); ++seed) {
+            // Seeds 4 to 6 of the other families: every vertex with a size of its own, 100 to 3000 units.
+            const int lo = f != Family::Overlapping && seed > 3 ? 100 : 0, hi = lo ? 3000 : 0;
             SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed));
-            auto g = routed3(f, 14, seed, lo, hi);
+            const int vertices = f == Family::Overlapping ? 40 : 14;
+            auto g = routed3(f, vertices, seed, lo, hi);
             EXPECT_EQ(checkInvariants(*g), "");
             EXPECT_EQ(boardsAgree(*g), "");
             int unclean = 0;
@@ -217,12 +258,15 @@ TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
                 const bool exists = cleanRouteExists(*g, e);
                 if (exists) {
                     EXPECT_EQ(enteredByRoute(*g, e), 0) << "edge " << e->id;
+                } else {
+                    ++unclean;
+                    EXPECT_EQ(e->rr, 1) << "edge " << e->id;
+                    EXPECT_LE(enteredByRoute(*g, e), fewestEnteredAtCorners(*g, e)) << "edge " << e->id;
                 }
-                if (!exists) ++unclean;
             }
             EXPECT_EQ(lines(g->settings.errout), unclean);
             // The same graph and settings give the same routes.
-            auto again = routed3(f, 14, seed, lo, hi);
+            auto again = routed3(f, vertices, seed, lo, hi);
             for (const auto& kv : g->edges) EXPECT_EQ(polyline(kv.second.get()), polyline(again->edges.at(kv.first).get()));
         }
 }
@@ -418,5 +462,185 @@ TEST(Heuristic3, RerouteWhileMovingDefersOnlyTheRecords) {
         g->RerouteWhileMoving(3);
         g->Algorithm3();
         EXPECT_FALSE(g->CrossingsPending());
+    }
+}
+
+namespace {
+// A square spiral wall of overlapping vertices (one every 250 units) with arms `pitch` apart,
+// winding out from around (0, 0) until it has about `count` vertices; vertex 0 sits at the centre
+// and vertex 1 outside, so the one edge 0-1 must follow the open corridor all the way round.
+std::vector<Point> spiral(int count, int pitch) {
+    std::vector<Point> v{{-150, -150}, {0, 0}};
+    const int dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
+    Point at(-pitch / 2 - 150, -pitch / 2 - 150);
+    for (int arm = 0; static_cast<int>(v.size()) < count; ++arm) {
+        const int len = pitch * (arm / 2 + 1);
+        for (int s = 0; s < len; s += 250) {
+            v.push_back(at);
+            at = Point(at.x + dx[arm % 4] * 250, at.y + dy[arm % 4] * 250);
+        }
+    }
+    int far = 0;
+    for (const Point& p : v) far = std::max({far, std::abs(p.x), std::abs(p.y)});
+    v[1] = Point(far + 2 * pitch, 0);
+    return v;
+}
+}  // namespace
+
+TEST(Heuristic3, FollowsTheCorridorOfALargeSpiral) {
+    // The small spiral is checked by brute force; the large ones are the same shape wound further.
+    auto small = build(spiral(120, 1000), {{0, 1}});
+    ASSERT_TRUE(cleanRouteExists(*small.g, small.edge(0)));
+    for (int count : {120, 1300, 1800}) {
+        SCOPED_TRACE(count);
+        auto b = build(spiral(count, 1000), {{0, 1}});
+        b.g->Algorithm3();
+        EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), 0);
+        EXPECT_EQ(b.g->settings.errout, "");
+        EXPECT_EQ(checkInvariants(*b.g), "");
+        EXPECT_EQ(boardsAgree(*b.g), "");
+    }
+}
+
+TEST(Heuristic3, EnteringAVertexCostsMoreThanAnyDetourWhateverTheWeights) {
+    // A ring with one gap: the clean way round is long, the way through one layer short.
+    // A shut-in end whose ring is two layers thick on the side of the other end: the way out
+    // through one layer goes round the back, the short one enters two vertices.
+    std::vector<Point> thick = ring({{0, 0}, {3000, 0}}, Point(99999, 0));
+    for (int y = -500; y <= 500; y += 250) thick.push_back(Point(750, y));
+    struct Case {
+        const char* name;
+        std::vector<Point> corners;
+        int entered;
+    };
+    const std::vector<Case> cases = {
+        {"ring with one gap", ring({{0, 0}, {-2500, 0}}, Point(500, 0)), 0},
+        {"ring thick towards the other end", thick, 1},
+    };
+    for (const Case& c : cases)
+        for (float kd : {0.001f, 2.0f, 1e12f}) {
+            SCOPED_TRACE(std::string(c.name) + ", Kd " + std::to_string(kd));
+            auto b = build(c.corners, {{0, 1}});
+            b.g->settings.Kd = kd;
+            b.g->Algorithm3();
+            ASSERT_EQ(fewestEnteredAtCorners(*b.g, b.edge(0)), c.entered);
+            EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), c.entered);
+            EXPECT_EQ(lines(b.g->settings.errout), c.entered > 0 ? 1 : 0);
+        }
+}
+
+namespace {
+// Two edges with a waypoint at one place of one board would be drawn on top of each other.
+std::string sharedSlots(const Graph& g) {
+    std::string err;
+    std::map<std::pair<const Nastenka*, std::pair<int, int>>, int> at;
+    for (const auto& kv : g.edges)
+        for (const VPoint& p : kv.second->points)
+            if (p.NastenkaId != -1) {
+                auto key = std::make_pair(g.boardOf(p), std::make_pair(p.point.x, p.point.y));
+                auto it = at.emplace(key, kv.first);
+                if (!it.second && it.first->second != kv.first)
+                    err += "edges " + std::to_string(it.first->second) + " and " + std::to_string(kv.first) + " share a slot; ";
+            }
+    return err;
+}
+
+// The log warns of exactly the edges whose routes enter another vertex, once each.
+std::string warningsMatch(const Graph& g) {
+    std::string err;
+    int flagged = 0;
+    for (const auto& kv : g.edges) {
+        const Edge* e = kv.second.get();
+        const std::string line = "Hrana " + std::to_string(e->a->id) + "-" + std::to_string(e->b->id) + " ";
+        size_t times = 0;
+        for (size_t at = g.settings.errout.find(line); at != std::string::npos; at = g.settings.errout.find(line, at + 1))
+            times += at == 0 || g.settings.errout[at - 1] == '\n';
+        const bool enters = enteredByRoute(g, e) > 0;
+        if (enters != (e->rr == 1) || times != (enters ? 1u : 0u))
+            err += "edge " + std::to_string(e->id) + " warned " + std::to_string(times) + " times; ";
+        flagged += enters;
+    }
+    if (lines(g.settings.errout) != flagged) err += "warnings of edges that enter nothing; ";
+    return err;
+}
+}  // namespace
+
+TEST(Heuristic3, DragSequencesKeepSlotsAndWarningsTrue) {
+    for (Family f : {Family::Overlapping, Family::RandomFar})
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        for (bool live : {false, true}) {
+            SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed) + (live ? " live" : " after each move"));
+            auto g = routed3(f, f == Family::Overlapping ? 40 : 30, seed);
+            // Drag the vertex with the most edges across its neighbourhood and back.
+            int dragged = 0, most = -1;
+            for (const auto& kv : g->nodes) {
+                int n = 0;
+                for (const auto& e : g->edges) n += e.second->a == kv.second.get() || e.second->b == kv.second.get();
+                if (n > most) most = n, dragged = kv.first;
+            }
+            g->selectedV = g->nodes.at(dragged).get();
+            const Point from = g->centre(g->selectedV);
+            for (int step = 1; step <= 20; ++step) {
+                SCOPED_TRACE("step " + std::to_string(step));
+                const int k = step <= 10 ? step : 20 - step;
+                g->MoveV(Point((from.x + 150 * k) / 10, (from.y + 90 * k) / 10));
+                if (live) g->RerouteWhileMoving(dragged);
+                else g->RerouteAfterMove(dragged);
+                EXPECT_EQ(checkInvariants(*g), "");
+                EXPECT_EQ(boardsAgree(*g), "");
+                EXPECT_EQ(sharedSlots(*g), "");
+                EXPECT_EQ(warningsMatch(*g), "");  // so the edges without the warning enter nothing
+                for (const auto& kv : g->edges)
+                    if (kv.second->rr == 1) {
+                        EXPECT_FALSE(cleanRouteExists(*g, kv.second.get())) << "edge " << kv.first;
+                    }
+            }
+        }
+    }
+}
+
+TEST(Heuristic3, MovingAVertexOutOfARingFreesTheEdgeItShutIn) {
+    // Vertex 0 shut in by a ring; vertex 4, the middle of the ring's left side and away from the
+    // route out to the right, is moved far away, which opens a gap.
+    auto b = build(ring({{0, 0}, {3000, 0}}, Point(99999, 0)), {{0, 1}});
+    b.g->Algorithm3();
+    ASSERT_EQ(b.edge(0)->rr, 1);
+    ASSERT_EQ(b.node(4)->x, -500);
+    ASSERT_EQ(b.node(4)->y, 0);
+    b.g->selectedV = b.node(4);
+    b.g->MoveV(Point(-500, 300));  // screen (x/10, y/10): model centre (-5000, 3000)
+    b.g->RerouteAfterMove(4);
+    ASSERT_TRUE(cleanRouteExists(*b.g, b.edge(0)));
+    EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), 0);
+    EXPECT_EQ(b.edge(0)->rr, 0);
+    EXPECT_EQ(b.g->settings.errout, "");
+}
+
+TEST(Heuristic3, QualityStaysAtItsBaselineOnEveryFamily) {
+    // Recorded from the routes of this version (120 vertices, seed 5). A change that makes the
+    // routes worse beyond the tolerance fails here; one that makes them better updates the table.
+    struct Baseline {
+        Family family;
+        double ratio, bends, maxBends;
+        long long crossings;
+        int through, clearance;
+    };
+    const std::vector<Baseline> table = {
+        {Family::Random, 1.0075, 0.286, 3, 97, 0, 0},         {Family::Grid, 1.0075, 0.280, 2, 36, 0, 0},
+        {Family::Clustered, 1.0232, 0.454, 2, 91, 0, 0},      {Family::RandomFar, 1.0150, 1.759, 10, 6906, 0, 0},
+        {Family::ClusteredFar, 1.0228, 1.814, 8, 6021, 0, 0}, {Family::Overlapping, 1.0472, 0.442, 3, 134, 36, 0},
+    };
+    for (const Baseline& b : table) {
+        SCOPED_TRACE(FamilyName(b.family));
+        auto g = routed3(b.family, 120, 5);
+        const Metrics m = ComputeMetrics(*g);
+        // Tolerances: length ratio 0.002, mean bends 5 %, crossings 2 %; no more bends on one edge, no
+        // more edges through vertices.
+        EXPECT_LE(m.meanRatio, b.ratio + 0.002);
+        EXPECT_LE(m.meanBends, b.bends * 1.05 + 0.01);
+        EXPECT_LE(m.crossings, b.crossings + b.crossings / 50 + 2);
+        EXPECT_LE(m.violations, b.through);
+        EXPECT_LE(m.clearance, b.clearance + 1);
+        EXPECT_LE(m.maxBends, b.maxBends);
     }
 }

@@ -71,7 +71,7 @@ TEST(DotFile, LoopsAndRepeatedPairsAreKept) {
     for (const auto& kv : g->edges) EXPECT_TRUE(kv.second->directed) << kv.first;
     EXPECT_TRUE(g->loops.at(1)->directed);
     EXPECT_TRUE(warnings.empty());
-    EXPECT_EQ(test::checkInvariants(*g, true, true), "");
+    EXPECT_EQ(test::checkInvariants(*g), "");
 }
 
 // Graphviz's own layout: every node lands where the file produced by neato says.

@@ -118,7 +118,7 @@ TEST(GraphMLFile, ReadsAYEdFile) {
     EXPECT_EQ(g->groupEdges[0].target, "n2");
     EXPECT_EQ(warnings, std::vector<std::string>{path + ": 1 edge ends at a group: kept in the file, not routed"});
     g->Algorithm2();
-    EXPECT_EQ(test::checkInvariants(*g, true, true), "");
+    EXPECT_EQ(test::checkInvariants(*g), "");
 }
 
 TEST(GraphMLFile, ReadsPlainXAndYDataAsCentres) {

@@ -163,7 +163,7 @@ TEST(RealFiles, GraphvizLayoutsImportWithSizesNamesAndEveryEdge) {
         EXPECT_EQ(got.reciprocal, c.expected.reciprocal);
         EXPECT_EQ(got.repeated, c.expected.repeated);
         g->Algorithm3();
-        EXPECT_EQ(test::checkInvariants(*g, true, true), "");
+        EXPECT_EQ(test::checkInvariants(*g), "");
     }
 }
 
@@ -243,7 +243,7 @@ TEST(RealFiles, YEdStateMachineImportsWithGroupsAndEveryTransition) {
         else copy->Algorithm3();
         EXPECT_EQ(copy->edges.size(), 7u);
         EXPECT_EQ(copy->loops.size(), 2u);
-        EXPECT_EQ(test::checkInvariants(*copy, true, true), "") << h;
+        EXPECT_EQ(test::checkInvariants(*copy), "") << h;
     }
 }
 
@@ -308,7 +308,7 @@ TEST(RealFiles, GraphMLRoundTripIsExact) {
             EXPECT_EQ(la, lb);
         }
         EXPECT_EQ(WriteGraphML(*back), written);
-        EXPECT_EQ(test::checkInvariants(*back, true, true), "");
+        EXPECT_EQ(test::checkInvariants(*back), "");
     }
 }
 

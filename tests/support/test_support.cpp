@@ -34,7 +34,7 @@ std::vector<std::pair<int, int>> edgeEnds(const Graph& g) {
     return out;
 }
 
-std::string checkInvariants(const Graph& g, bool endsAtCentres, bool fileEdges) {
+std::string checkInvariants(const Graph& g, bool endsAtCentres) {
     std::ostringstream err;
     int expect = 0;
     for (const auto& kv : g.nodes) {
@@ -52,13 +52,10 @@ std::string checkInvariants(const Graph& g, bool endsAtCentres, bool fileEdges) 
         if (e->a != e->b || g.nodes.count(e->a->id) == 0 || g.nodes.at(e->a->id).get() != e->a)
             err << "loop " << kv.first << " not at one vertex of the graph; ";
     }
-    std::set<std::pair<int, int>> pairs;
     for (const auto& kv : g.edges) {
         const Edge* e = kv.second.get();
         if (e->id >= g.maxeid) err << "edge id " << e->id << " >= maxeid; ";
         if (e->a == e->b) err << "loop edge " << e->id << "; ";
-        if (!pairs.insert(std::minmax(e->a->id, e->b->id)).second && !fileEdges)
-            err << "duplicate pair at " << e->id << "; ";
         if (g.nodes.count(e->a->id) == 0 || g.nodes.at(e->a->id).get() != e->a) err << "edge a dangling; ";
         if (g.nodes.count(e->b->id) == 0 || g.nodes.at(e->b->id).get() != e->b) err << "edge b dangling; ";
         if (e->points.size() < 2) {

@@ -11,7 +11,9 @@ namespace kelvara {
 
 // The -Far families place vertices as their near namesakes but join each vertex to uniformly
 // random other vertices anywhere in the drawing, as dependency graphs and networks do.
-enum class Family { Random, Grid, Clustered, RandomFar, ClusteredFar };
+// Overlapping places about a third of the vertices on top of a neighbour, as a force-directed
+// layout does with boxes too big for it; edges join near neighbours.
+enum class Family { Random, Grid, Clustered, RandomFar, ClusteredFar, Overlapping };
 
 struct GenOptions {
     Family family = Family::Random;
@@ -22,6 +24,9 @@ struct GenOptions {
     // [minSize, maxSize], and the layout is spread by the mean size over the settings' width, so
     // the families keep their character with boxes of mixed sizes.
     int minSize = 0, maxSize = 0;
+    // This share of the edges (percent) gets a second edge between the same two vertices, every
+    // other one in the opposite direction, as state machines and networks have them.
+    int doubledPercent = 0;
 };
 
 std::unique_ptr<Graph> Generate(const GenOptions& o);

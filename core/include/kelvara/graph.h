@@ -376,17 +376,18 @@ private:
     std::deque<ChainSegment> chainStore_;
     std::vector<const ChainSegment*> chainScratch_;
 
-    // Edges of one pair lie on top of each other where their routes share a segment (straight
-    // edges, say): then every edge of the pair after the lowest id is moved aside by a multiple
-    // of `margin`, keeping its ends at the centres. Nothing moves for a graph without such pairs.
+    // Edges of one pair would lie on top of each other (straight edges, or the stretch from a
+    // centre to a board's slots): every edge of a pair but the lowest id is moved aside by a
+    // multiple of `margin`, its ends kept at the centres. Nothing moves in a graph without such pairs.
     void spreadParallel(Edge* e);
     void noteParallelPairs();  // at the start of a pass: which edges have a lower one of their pair
     std::unordered_map<int, std::vector<const Edge*>> lowerParallels_;
     void placeLoop(Edge* e);
 
     // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
-    // routes noted in `crossings`, if given), put it on the boards it passes.
-    void route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings);
+    // routes noted in `crossings`, if given), put it on the boards it passes. With `holes` the
+    // boards may have free slots between used ones (edges left them).
+    void route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings, bool holes);
     // The edges a move of v affects, in routing order, off their boards and routed again
     // (crossing records untouched).
     std::vector<Edge*> rerouteAffected(Node* v, h3::Router& router);
@@ -394,6 +395,10 @@ private:
     // order; refreshes the penalties of every edge whose records changed.
     void recordAnew(const std::vector<Edge*>& moved, const h3::Router& router);
     std::set<int> pendingCrossings_;  // ids of edges re-routed since their crossings were recorded
+    // Heuristic 3's edges without a clean route, by id: the vertex ids that decided it. A move of
+    // one of them re-routes the edge; an edge with the warning but not listed here is re-routed
+    // after every move.
+    std::map<int, std::vector<int>> noCleanRoute_;
 
     // The crossing records of the routing passes and of copies, made in blocks.
     RecordBlocks recordBlocks_;

@@ -6,7 +6,11 @@
 namespace kelvara {
 
 struct Metrics {
+    int edges = 0;            // every edge, loops and each edge of a pair included
     int violations = 0;       // edges with a segment through the interior of a vertex not their own
+    // Edges with a segment through the interior of the clearance rectangle (the vertex grown by
+    // `okrajE`) of a vertex that is neither an end nor in an end's cluster.
+    int clearance = 0;
     long long crossings = 0;  // crossing segment pairs of edges that share no end vertex
     double meanBends = 0, maxBends = 0;
     double meanRatio = 0, maxRatio = 0;  // route length over centre-to-centre distance

@@ -16,7 +16,43 @@ std::string noCleanRoute(const Graph& g, const Edge* e) {
            " nem\xC3\xA1 \xC4\x8Dist\xC3\xBA cestu.\n";
 }
 
+// Takes the edge's warning out of the log, where a re-route may put it back.
+void dropWarning(const Graph& g, std::string& log, const Edge* e) {
+    const std::string line = noCleanRoute(g, e);
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        if (at == 0 || log[at - 1] == '\n') {
+            log.erase(at, line.size());
+            return;
+        }
+}
+
+// Which slot of the board a point is (the board's first slot is 0).
+long long slotIndex(const Nastenka* B, Point p) {
+    if (B->medzera.x != 0) return (static_cast<long long>(p.x) - B->first.x) / B->medzera.x;
+    if (B->medzera.y != 0) return (static_cast<long long>(p.y) - B->first.y) / B->medzera.y;
+    return 0;
+}
+
 }  // namespace
+
+// A board's next slot is the lowest that no edge on it uses. A fresh pass fills slots in order, so
+// that is the slot after the last; after an edge left a board it may be a slot in between, and
+// the count of edges alone would name a slot another edge still holds.
+static void nextFreeSlot(Graph& g, Nastenka* B) {
+    std::vector<long long> used;
+    for (const Edge* x : B->edgess)
+        for (const VPoint& p : x->points)
+            if (p.NastenkaId == B->id && g.boardOf(p) == B) used.push_back(slotIndex(B, p.point));
+    std::sort(used.begin(), used.end());
+    long long k = 0;
+    for (long long u : used)
+        if (u == k) ++k;
+        else if (u > k) break;
+    const Point last(static_cast<int>(B->first.x + B->medzera.x * k), static_cast<int>(B->first.y + B->medzera.y * k));
+    if (last == B->last) return;
+    B->last = last;
+    if (B->ownerBox) B->ownerBox->markMoved(B);
+}
 
 // The straight polyline of e: its two centres, the ends named as the other passes seed them.
 static void seedEnds(Graph& g, Edge* e) {
@@ -36,7 +72,7 @@ static void seedEnds(Graph& g, Edge* e) {
     e->points.push_back(t);
 }
 
-void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings) {
+void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings, bool holes) {
     seedEnds(*this, e);
     h3::Found found = router.route(e, crossings);
     e->points.insert(std::prev(e->points.end()), found.inner.begin(), found.inner.end());
@@ -44,10 +80,17 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings) {
     for (const VPoint& p : found.inner) {
         if (p.NastenkaId == -1) continue;
         Nastenka* B = boardOf(p);
-        if (B && !B->jeTamHrana(e)) B->pridajHranu(e, settings);
+        if (B && !B->jeTamHrana(e)) {
+            B->pridajHranu(e, settings);
+            if (holes) nextFreeSlot(*this, B);
+        }
     }
     e->rr = found.hard > 0 ? 1 : 0;
-    if (found.hard > 0) settings.errout += noCleanRoute(*this, e);
+    noCleanRoute_.erase(e->id);
+    if (found.hard > 0) {
+        settings.errout += noCleanRoute(*this, e);
+        noCleanRoute_[e->id] = std::move(found.deciders);
+    }
     spreadParallel(e);
 }
 
@@ -58,6 +101,7 @@ void Graph::Algorithm3() {
     routedBy = 3;
     FindZ();
     settings.errout.clear();
+    noCleanRoute_.clear();
     // Every board empty and free, clusters' first, as the other passes leave them before routing.
     auto clear = [&](BoardMap& boards) {
         for (auto& b : boards) {
@@ -80,7 +124,7 @@ void Graph::Algorithm3() {
     noteParallelPairs();
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
-        route3(e, router, &crossings);
+        route3(e, router, &crossings, false);
         crossings.record(*this, e);
         crossings.add(e);
         if (progress && !progress(++routed, sortedEdges.size())) break;
@@ -119,11 +163,16 @@ void Graph::SettleCrossings() {
 
 std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
     const h3::Box grown = router.index().grown(v->id);
-    // Affected: v's own edges, edges on v's boards, and edges whose route enters v's clearance.
+    // Affected: v's own edges, edges on v's boards, edges whose route enters v's clearance, and
+    // edges without a clean route that v decided at its old place (or that nothing says).
     std::vector<Edge*> moved;
     for (auto& kv : edges) {
         Edge* e = kv.second.get();
         bool hit = e->a == v || e->b == v;
+        if (!hit && e->rr == 1) {
+            auto d = noCleanRoute_.find(e->id);
+            hit = d == noCleanRoute_.end() || std::binary_search(d->second.begin(), d->second.end(), v->id);
+        }
         for (auto it = e->points.begin(); !hit && it != e->points.end(); ++it) {
             if (it->a == v && it->NastenkaId != -1) hit = true;
             auto nx = std::next(it);
@@ -132,14 +181,24 @@ std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
         if (hit) moved.push_back(e);
     }
     std::stable_sort(moved.begin(), moved.end(), compare_penality);
-    // Off the boards its points name (a route of this pass names every board it is on).
-    for (Edge* e : moved)
+    // Off the boards its points name (a route of this pass names every board it is on), and its
+    // warning out of the log: the new route decides it anew.
+    std::vector<Nastenka*> left;
+    for (Edge* e : moved) {
         for (const VPoint& p : e->points)
             if (p.NastenkaId != -1)
-                if (Nastenka* B = boardOf(p)) B->vymazHranu(e, settings);
+                if (Nastenka* B = boardOf(p)) {
+                    B->vymazHranu(e, settings);
+                    left.push_back(B);
+                }
+        if (e->rr == 1) dropWarning(*this, settings.errout, e);
+    }
+    std::sort(left.begin(), left.end());
+    left.erase(std::unique(left.begin(), left.end()), left.end());
+    for (Nastenka* B : left) nextFreeSlot(*this, B);
     // Routing ignores crossings here, so the records can be redone after all routes.
     noteParallelPairs();
-    for (Edge* e : moved) route3(e, router, nullptr);
+    for (Edge* e : moved) route3(e, router, nullptr, true);
     return moved;
 }
 

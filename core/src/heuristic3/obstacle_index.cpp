@@ -65,6 +65,7 @@ void ObstacleIndex::build(const Graph& g) {
         if (i == 0) X0 = gb.l, Y0 = gb.t, X1 = gb.r, Y1 = gb.b;
         X0 = std::min(X0, gb.l), Y0 = std::min(Y0, gb.t), X1 = std::max(X1, gb.r), Y1 = std::max(Y1, gb.b);
     }
+    bounds_ = Box{X0, Y0, X1, Y1};
     frame_.x0 = X0;
     frame_.y0 = Y0;
     // About one vertex per cell, but no cell narrower than a clearance rectangle.
@@ -94,7 +95,7 @@ void ObstacleIndex::build(const Graph& g) {
     query_ = 0;
 }
 
-Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst) const {
+Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst, int hardLimit) const {
     Shot shot;
     if (plain_.empty() || p == q) return shot;
     if (++query_ == 0) {
@@ -112,10 +113,12 @@ Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst) co
             const bool soft = !softExempt(i, ex);
             if (hard) ++shot.hard;
             if (soft) ++shot.soft;
+            if (shot.hard > hardLimit) return false;
             if (!wantFirst || (!hard && !soft)) continue;
             double t = entryParam(p, q, soft ? grown_[i] : plain_[i]);
             if (t < best || (t == best && i < shot.first)) best = t, shot.first = i;
         }
+        return true;
     });
     return shot;
 }
@@ -130,6 +133,47 @@ bool ObstacleIndex::blocked(Point p, const Exempt& ex) const {
         if (!hardExempt(i, ex) && insideBox(p, plain_[i])) return true;
     }
     return false;
+}
+
+void ObstacleIndex::covering(Point p, const Exempt& ex, std::vector<int>& out) const {
+    out.clear();
+    if (plain_.empty()) return;
+    long long cx = cellOf(p.x, frame_.x0), cy = cellOf(p.y, frame_.y0);
+    if (cx < 0 || cy < 0 || cx >= frame_.nx || cy >= frame_.ny) return;
+    const size_t c = static_cast<size_t>(cy * frame_.nx + cx);
+    for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+        const int i = items_[k];
+        if (!hardExempt(i, ex) && insideBox(p, plain_[i])) out.push_back(i);
+    }
+    std::sort(out.begin(), out.end());
+}
+
+bool ObstacleIndex::flatCorner(Point c, int owner, const Exempt& ex) const {
+    long long cx = cellOf(c.x, frame_.x0), cy = cellOf(c.y, frame_.y0);
+    if (cx < 0 || cy < 0 || cx >= frame_.nx || cy >= frame_.ny) return false;
+    const size_t cell = static_cast<size_t>(cy * frame_.nx + cx);
+    for (uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
+        const int i = items_[k];
+        if (i == owner || hardExempt(i, ex)) continue;
+        const Box& b = plain_[i];
+        const bool in = c.x >= b.l && c.x <= b.r && c.y >= b.t && c.y <= b.b;
+        const bool corner = (c.x == b.l || c.x == b.r) && (c.y == b.t || c.y == b.b);
+        if (in && !corner) return true;
+    }
+    return false;
+}
+
+bool ObstacleIndex::clear(Point p, Point q, const Exempt& ex) const {
+    if (plain_.empty() || p == q) return true;
+    bool clean = true;
+    forCellsAlong(frame_, p, q, [&](size_t c) {
+        for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+            const int i = items_[k];
+            if (!hardExempt(i, ex) && entersBox(p, q, plain_[i])) return clean = false;
+        }
+        return true;
+    });
+    return clean;
 }
 
 void ObstacleIndex::within(const Box& box, std::vector<int>& out) const {

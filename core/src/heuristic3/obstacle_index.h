@@ -1,6 +1,8 @@
 // Heuristic 3's obstacles: vertex rectangles in a uniform grid, with exact segment tests.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,8 @@ inline bool insideBox(Point p, const Box& box) {
 struct Exempt {
     int a = -1, b = -1;    // end vertices
     int za = -1, zb = -1;  // their clusters, or -1
+    // Vertices over an end's centre: every route enters them, so a search may pass them freely.
+    std::vector<int> covers;
 };
 
 // What a segment meets, among the vertices not exempt.
@@ -40,9 +44,19 @@ class ObstacleIndex {
 public:
     // Vertex i of the graph's node list is obstacle i.
     void build(const Graph& g);
-    Shot shoot(Point p, Point q, const Exempt& ex, bool wantFirst = true) const;
+    // What the segment meets. The count stops once more than `hardLimit` vertices are entered.
+    Shot shoot(Point p, Point q, const Exempt& ex, bool wantFirst = true, int hardLimit = INT_MAX) const;
     // Is the point strictly inside the plain rectangle of a vertex not exempt?
     bool blocked(Point p, const Exempt& ex) const;
+    // Is corner c of obstacle `owner` on the side of another plain rectangle not exempt (in it,
+    // and not its corner)? The free space then makes no turn at c that a shortest route bends round.
+    bool flatCorner(Point c, int owner, const Exempt& ex) const;
+    // Does the segment keep out of every plain rectangle not exempt? Stops at the first one entered.
+    bool clear(Point p, Point q, const Exempt& ex) const;
+    // Vertices not exempt whose plain rectangle holds the point strictly inside, ascending.
+    void covering(Point p, const Exempt& ex, std::vector<int>& out) const;
+    // The box around every clearance rectangle.
+    const Box& bounds() const { return bounds_; }
     size_t size() const { return plain_.size(); }
     const GridFrame& frame() const { return frame_; }
     const Box& plain(int i) const { return plain_[i]; }
@@ -52,7 +66,9 @@ public:
     void within(const Box& box, std::vector<int>& out) const;
 
 private:
-    bool hardExempt(int i, const Exempt& ex) const { return i == ex.a || i == ex.b; }
+    bool hardExempt(int i, const Exempt& ex) const {
+        return i == ex.a || i == ex.b || (!ex.covers.empty() && std::binary_search(ex.covers.begin(), ex.covers.end(), i));
+    }
     bool softExempt(int i, const Exempt& ex) const {
         return hardExempt(i, ex) || (cluster_[i] != -1 && (cluster_[i] == ex.za || cluster_[i] == ex.zb));
     }
@@ -61,6 +77,7 @@ private:
     std::vector<Box> plain_, grown_;
     std::vector<int> cluster_;
     GridFrame frame_;
+    Box bounds_;
     std::vector<uint32_t> start_;  // cell c holds items_[start_[c] .. start_[c+1])
     std::vector<int> items_;
     mutable std::vector<uint32_t> stamp_;

@@ -2,6 +2,7 @@
 #include "heuristic3/route_search.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <queue>
 #include <tuple>
@@ -51,10 +52,10 @@ Router::Router(const Graph& g) : g_(g) {
     wide_ = static_cast<long long>(wide);
     bendScale_ = std::max(0.0, double(s.Kz)) * wide;
     soft_ = Kd_ * 4.0 * std::max(1, s.okrajE);  // a narrow gap costs as much as a detour of 4 clearances
-    hardCost_ = 1e15;
     crossCost_ = std::max(0.0, double(s.Ku)) * wide;
     maxExpansions_ = 4000;
     best_.assign(keys_, 0.0);
+    bestHard_.assign(keys_, 0);
     bestStamp_.assign(keys_, 0);
     closedStamp_.assign(keys_, 0);
     triedStamp_.assign(keys_, 0);
@@ -101,9 +102,7 @@ VPoint Router::vpointOf(int key) const {
     return p;
 }
 
-double Router::segmentCost(Point p, Point q, const Shot& s) const {
-    return Kd_ * dist(p, q) + soft_ * s.soft + hardCost_ * s.hard;
-}
+double Router::segmentCost(Point p, Point q, const Shot& s) const { return Kd_ * dist(p, q) + soft_ * s.soft; }
 
 double Router::bendCost(Point a, Point b, Point c) const {
     const double ux = double(a.x) - b.x, uy = double(a.y) - b.y, vx = double(c.x) - b.x, vy = double(c.y) - b.y;
@@ -111,7 +110,7 @@ double Router::bendCost(Point a, Point b, Point c) const {
     return bendScale_ * kPi / std::max(angle, 0.5);
 }
 
-bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vector<int>& keys) {
+bool Router::search(Point S, Point T, const Exempt& ex, std::vector<int>& keys) {
     if (++searchStamp_ == 0) {
         std::fill(bestStamp_.begin(), bestStamp_.end(), 0);
         std::fill(closedStamp_.begin(), closedStamp_.end(), 0);
@@ -138,23 +137,10 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         if (bestStamp_[key] == searchStamp_ && best_[key] <= cost) return;
         bestStamp_[key] = searchStamp_;
         best_[key] = cost;
-        pool_.push_back(SNode{q, key, parent, cost, parent < 0 || !crossings_});
+        pool_.push_back(SNode{q, key, parent, cost, parent < 0 || !crossings_, 0});
         open.emplace(cost + rest(key, q), seq++, static_cast<int>(pool_.size() - 1));
     };
     improve(startKey_, S, -1, 0.0);
-
-    if (complete) {
-        window_.clear();
-        if (n_ <= 300) {
-            for (int i = 0; i < n_; ++i) window_.push_back(i);
-        } else {
-            // Large drawings: the vertices near the ends' box, about two vertex sizes around it.
-            const long long grow = std::max<long long>(1000, 2 * (wide_ + 2LL * std::max(0, g_.settings.okrajE)));
-            Box w{std::min(S.x, T.x) - grow, std::min(S.y, T.y) - grow, std::max(S.x, T.x) + grow,
-                  std::max(S.y, T.y) + grow};
-            index_.within(w, window_);
-        }
-    }
 
     int expansions = 0;
     while (!open.empty()) {
@@ -177,8 +163,7 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
             std::reverse(keys.begin(), keys.end());
             return true;
         }
-        // The complete search of a small drawing may visit every candidate: it decides there.
-        if (++expansions > (complete && n_ <= 300 ? keys_ : maxExpansions_)) return false;
+        if (++expansions > maxExpansions_) return false;  // the complete search decides
         if (crossings_ && crossings_->work() > workLimit_) return false;  // too dear here: without them
         const Point p = node.p;
         const bool bends = node.parent >= 0;
@@ -190,21 +175,6 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
         auto relax = [&](int key, Point q, const Shot& s) {
             improve(key, q, u, node.g + segmentCost(p, q, s) + (bends ? bendCost(pp, p, q) : 0.0));
         };
-        if (complete) {
-            auto offer = [&](int key, Point q) {
-                if (triedStamp_[key] == tryStamp_ || closedStamp_[key] == searchStamp_) return;
-                triedStamp_[key] = tryStamp_;
-                relax(key, q, index_.shoot(p, q, ex, false));
-            };
-            offer(goalKey_, T);
-            for (int i : window_) {
-                for (int r = 0; r < 8; ++r)
-                    if (r >= 4 || vertexBoards_[4 * i + r]) offer(8 * i + r, pointOf(8 * i + r));
-                for (int j = clusterRange_[i].first; j < clusterRange_[i].second; ++j)
-                    offer(8 * n_ + j, clusterBoards_[j]->last);
-            }
-            continue;
-        }
         // Lazy sight: aim at the goal; where a vertex stands in the way, aim at its corners and its
         // cluster's border, and so on for whatever stands in the way of those.
         std::vector<std::pair<int, int>> todo;  // (key, depth), worked in order
@@ -225,12 +195,137 @@ bool Router::search(Point S, Point T, const Exempt& ex, bool complete, std::vect
             if (key != goalKey_ && closedStamp_[key] == searchStamp_) continue;
             const Point q = key == goalKey_ ? T : pointOf(key);
             const Shot s = index_.shoot(p, q, ex, true);
-            if (s.hard == 0) relax(key, q, s);
+            if (s.hard == 0 && (!keepClear_ || s.soft == 0)) relax(key, q, s);
             if ((s.hard || s.soft) && s.first != -1 && depth < kMaxDepth && s.first != ownerOf(key))
                 corners(s.first, depth + 1);
         }
     }
     return false;
+}
+
+Router::Outcome Router::complete(Point S, Point T, const Exempt& ex, bool clean, const Box& window) {
+    Outcome out;
+    if (++searchStamp_ == 0) {
+        std::fill(bestStamp_.begin(), bestStamp_.end(), 0);
+        std::fill(closedStamp_.begin(), closedStamp_.end(), 0);
+        searchStamp_ = 1;
+    }
+    // Candidates: the goal, and every corner in the window that is not inside a vertex, with the
+    // slot of the board that faces it. A clean search also leaves out corners on another vertex's
+    // side (no shortest clean route bends there); a route that enters vertices may have to, e.g.
+    // where it leaves a wall along its side.
+    index_.within(window, window_);
+    candidates_.clear();
+    candidates_.emplace_back(goalKey_, T);
+    for (int i : window_) {
+        for (int r = 0; r < 4; ++r) {
+            const Point corner = pointOf(8 * i + 4 + r);
+            if (index_.blocked(corner, ex) || (clean && index_.flatCorner(corner, i, ex))) continue;  // nor its slot
+            if (vertexBoards_[4 * i + r] && !index_.blocked(pointOf(8 * i + r), ex))
+                candidates_.emplace_back(8 * i + r, pointOf(8 * i + r));
+            candidates_.emplace_back(8 * i + 4 + r, corner);
+        }
+        for (int j = clusterRange_[i].first; j < clusterRange_[i].second; ++j)
+            if (!index_.blocked(clusterBoards_[j]->last, ex)) candidates_.emplace_back(8 * n_ + j, clusterBoards_[j]->last);
+    }
+    pool_.clear();
+    using Item = std::tuple<int, double, uint32_t, int>;  // vertices entered, f, insertion order, pool index
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    uint32_t seq = 0;
+    auto improve = [&](int key, Point q, int parent, int hard, double cost) {
+        if (bestStamp_[key] == searchStamp_ && std::tie(bestHard_[key], best_[key]) <= std::tie(hard, cost)) return;
+        bestStamp_[key] = searchStamp_;
+        best_[key] = cost;
+        bestHard_[key] = hard;
+        pool_.push_back(SNode{q, key, parent, cost, true, hard});
+        open.emplace(hard, cost + 2.0 * Kd_ * dist(q, T), seq++, static_cast<int>(pool_.size() - 1));
+    };
+    improve(startKey_, S, -1, 0, 0.0);
+    std::vector<Point> reached;  // nodes expanded, for the proof that S's reach ends in the window
+    while (!open.empty()) {
+        const int u = std::get<3>(open.top());
+        open.pop();
+        const SNode node = pool_[u];
+        if (closedStamp_[node.key] == searchStamp_ || std::tie(bestHard_[node.key], best_[node.key]) < std::tie(node.hard, node.g))
+            continue;
+        closedStamp_[node.key] = searchStamp_;
+        if (node.key == goalKey_) {
+            out.found = true;
+            out.hard = node.hard;
+            for (int c = node.parent; c >= 0 && pool_[c].key != startKey_; c = pool_[c].parent) out.keys.push_back(pool_[c].key);
+            std::reverse(out.keys.begin(), out.keys.end());
+            return out;
+        }
+        const Point p = node.p;
+        reached.push_back(p);
+        const bool bends = node.parent >= 0;
+        const Point pp = bends ? pool_[node.parent].p : p;
+        // A segment that would enter more vertices than the best way to the goal so far is of no use.
+        const bool goalSeen = bestStamp_[goalKey_] == searchStamp_;
+        const int limit = goalSeen ? bestHard_[goalKey_] - node.hard : INT_MAX;
+        if (limit < 0) continue;
+        for (const auto& c : candidates_) {
+            const int key = c.first;
+            if (closedStamp_[key] == searchStamp_) continue;
+            if (clean && !index_.clear(p, c.second, ex)) continue;
+            const Shot s = index_.shoot(p, c.second, ex, false, limit);
+            if (s.hard > limit) continue;
+            improve(key, c.second, u, node.hard + s.hard,
+                    node.g + segmentCost(p, c.second, s) + (bends ? bendCost(pp, p, c.second) : 0.0));
+        }
+    }
+    // Not found. S's clean reach ends inside the window when no node reached sees the window's
+    // border: a shortest way out bends only at corners inside it and leaves square to a side or
+    // through a corner of the window.
+    const Box& w = window;
+    const bool inRange = w.l >= INT_MIN && w.t >= INT_MIN && w.r <= INT_MAX && w.b <= INT_MAX;  // else no proof
+    if (clean && inRange) {
+        out.enclosed = std::none_of(reached.begin(), reached.end(), [&](Point p) {
+            const Point exits[] = {Point(static_cast<int>(w.l), p.y), Point(static_cast<int>(w.r), p.y),
+                                   Point(p.x, static_cast<int>(w.t)), Point(p.x, static_cast<int>(w.b)),
+                                   Point(static_cast<int>(w.l), static_cast<int>(w.t)), Point(static_cast<int>(w.r), static_cast<int>(w.t)),
+                                   Point(static_cast<int>(w.l), static_cast<int>(w.b)), Point(static_cast<int>(w.r), static_cast<int>(w.b))};
+            return std::any_of(std::begin(exits), std::end(exits), [&](Point x) { return index_.clear(p, x, ex); });
+        });
+    }
+    return out;
+}
+
+Box Router::windowAround(Point S, Point T, long long grow) const {
+    return Box{std::min<long long>(S.x, T.x) - grow, std::min<long long>(S.y, T.y) - grow,
+               std::max<long long>(S.x, T.x) + grow, std::max<long long>(S.y, T.y) + grow};
+}
+
+bool Router::wholeDrawing(const Box& w) const {
+    const Box& d = index_.bounds();
+    return w.l < d.l && w.t < d.t && w.r > d.r && w.b > d.b;
+}
+
+bool Router::cleanRoute(Point S, Point T, const Exempt& ex, std::vector<int>& keys) {
+    // Windows around the ends that double until the search finds a route, or proves that either
+    // end's clean reach is shut in, or holds the whole drawing.
+    for (long long grow = 2 * std::max<long long>(wide_, 300);; grow *= 2) {
+        const Box w = windowAround(S, T, grow);
+        Outcome o = complete(S, T, ex, true, w);
+        if (o.found) {
+            keys = std::move(o.keys);
+            return true;
+        }
+        if (o.enclosed || wholeDrawing(w) || complete(T, S, ex, true, w).enclosed) return false;
+    }
+}
+
+int Router::fewestEntered(Point S, Point T, const Exempt& ex, int lowest, std::vector<int>& keys) {
+    // Windows that double until the route enters no more than the least any route must, or the
+    // window holds the whole drawing.
+    for (long long grow = 2 * std::max<long long>(wide_, 300);; grow *= 2) {
+        const Box w = windowAround(S, T, grow);
+        Outcome o = complete(S, T, ex, false, w);  // the goal is a candidate: always found
+        if (o.hard <= lowest || wholeDrawing(w)) {
+            keys = std::move(o.keys);
+            return o.hard;
+        }
+    }
 }
 
 void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const {
@@ -272,23 +367,96 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     const Point S = g_.centre(e->a), T = g_.centre(e->b);
     if (S == T) return out;
     std::vector<int> keys;
+    // Vertices over an end's centre are entered by every route: such an edge has no clean route,
+    // which one cell's look decides before any search.
+    Exempt open = ex;
+    std::vector<int> at;
+    index_.covering(S, ex, open.covers);
+    index_.covering(T, ex, at);
+    open.covers.insert(open.covers.end(), at.begin(), at.end());
+    std::sort(open.covers.begin(), open.covers.end());
+    open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
+    const int covers = static_cast<int>(open.covers.size());
+    if (covers > 0) crossings_ = nullptr;
     // Crossing-aware first, within a budget; where crossings make the search wander, without them.
     // Where most crossing-aware searches of this router gave up (dense, long routes), the
     // rest go without them at once.
     if (crossings_ && attempts_ >= 16 && 2 * gaveUp_ > attempts_) crossings_ = nullptr;
+    CrossingIndex* const noted = crossings_;
     if (crossings_) workLimit_ = crossings_->work() + crossBudget_;
-    bool found = crossings_ && search(S, T, ex, false, keys);
+    bool found = crossings_ && search(S, T, ex, keys);
     if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
     crossings_ = nullptr;
-    // The complete search can still run out where the window is crowded: then the straight line.
-    if (!found && !search(S, T, ex, false, keys) && !search(S, T, ex, true, keys)) keys.clear();
+    if (!found && covers == 0) found = search(S, T, ex, keys);
+    if (found && along(S, T, keys, ex).soft > 0) {
+        // The route passes closer to another vertex than the clearance: a route that keeps the
+        // clearance from every other vertex replaces it unless that is much longer, i.e. more than
+        // a quarter longer than the straight line and 4 clearances, and costs more (a clearance
+        // entered counts as a detour of 4 clearances, and crossings count).
+        std::vector<int> clear;
+        keepClear_ = true;
+        const bool kept = search(S, T, ex, clear);
+        keepClear_ = false;
+        const double bound = 1.25 * dist(S, T) + 4.0 * std::max(0, g_.settings.okrajE);
+        if (kept && (routeLength(S, T, clear) <= bound || routeCost(S, T, clear, ex, noted) <= routeCost(S, T, keys, ex, noted)))
+            keys.swap(clear);
+    }
+    if (!found) {
+        // The covers passed freely from here on, the rest of the route can still keep out of the
+        // other vertices.
+        found = (covers > 0 && search(S, T, open, keys)) || cleanRoute(S, T, open, keys);
+        out.deciders = open.covers;
+        if (!found) out.deciders.insert(out.deciders.end(), window_.begin(), window_.end());  // the proof's window
+        // Such a route enters the covers and no other vertex: the fewest possible. Where none keeps
+        // out of the others, the fewest entered (counted segment by segment), at least one more.
+        if (!found) fewestEntered(S, T, ex, covers + 1, keys);
+    }
+    // A route that keeps out of all but the covers keeps so: the covers do not count when points
+    // are dropped.
+    std::vector<Point> pts = pointsOf(S, T, keys);
+    simplify(pts, keys, found ? open : ex);
+    for (int k : keys) out.inner.push_back(vpointOf(k));
+    for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
+    for (int& v : out.deciders) v = nodes_[v]->id;
+    std::sort(out.deciders.begin(), out.deciders.end());
+    out.deciders.erase(std::unique(out.deciders.begin(), out.deciders.end()), out.deciders.end());
+    return out;
+}
+
+std::vector<Point> Router::pointsOf(Point S, Point T, const std::vector<int>& keys) const {
     std::vector<Point> pts{S};
     for (int k : keys) pts.push_back(pointOf(k));
     pts.push_back(T);
-    simplify(pts, keys, ex);
-    for (int k : keys) out.inner.push_back(vpointOf(k));
-    for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
-    return out;
+    return pts;
+}
+
+Shot Router::along(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const {
+    const std::vector<Point> pts = pointsOf(S, T, keys);
+    Shot sum;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const Shot s = index_.shoot(pts[i], pts[i + 1], ex, false);
+        sum.hard += s.hard;
+        sum.soft += s.soft;
+    }
+    return sum;
+}
+
+double Router::routeLength(Point S, Point T, const std::vector<int>& keys) const {
+    const std::vector<Point> pts = pointsOf(S, T, keys);
+    double length = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) length += dist(pts[i], pts[i + 1]);
+    return length;
+}
+
+double Router::routeCost(Point S, Point T, const std::vector<int>& keys, const Exempt& ex, CrossingIndex* crossings) const {
+    const std::vector<Point> pts = pointsOf(S, T, keys);
+    double cost = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        cost += segmentCost(pts[i], pts[i + 1], index_.shoot(pts[i], pts[i + 1], ex, false));
+        if (i > 0) cost += bendCost(pts[i - 1], pts[i], pts[i + 1]);
+        if (crossings) cost += crossCost_ * crossings->count(pts[i], pts[i + 1]);
+    }
+    return cost;
 }
 
 }  // namespace kelvara::h3

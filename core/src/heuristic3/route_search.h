@@ -15,6 +15,9 @@ namespace kelvara::h3 {
 struct Found {
     std::vector<VPoint> inner;
     int hard = 0;
+    // Where the route enters vertices: the vertices that decided it (those over an end's centre
+    // and those of the window that proved no clean route), ascending; a move of one may clean it.
+    std::vector<int> deciders;
 };
 
 class Router {
@@ -35,14 +38,38 @@ private:
         int parent;
         double g;
         bool counted;  // the crossings of the segment from the parent are in g
+        int hard;      // vertices entered on the way (complete search only)
     };
     Exempt exempt(const Edge* e) const;
     Point pointOf(int key) const;
     VPoint vpointOf(int key) const;
     int ownerOf(int key) const { return key < 8 * n_ ? key / 8 : -1; }
-    // Best-first search; `complete` tests every candidate of the window and lets segments enter
-    // vertices at a high price, so it always ends and finds the route entering the fewest.
-    bool search(Point S, Point T, const Exempt& ex, bool complete, std::vector<int>& keys);
+    // Best-first search that aims at the goal and at the corners of what stands in the way; fast,
+    // but it may miss a clean route: `complete` decides then.
+    bool search(Point S, Point T, const Exempt& ex, std::vector<int>& keys);
+    // What a complete search in one window found.
+    struct Outcome {
+        bool found = false;
+        int hard = 0;           // vertices the route enters
+        bool enclosed = false;  // not found, and S's clean reach proven to end inside the window
+        std::vector<int> keys;
+    };
+    // Best-first search over every slot and free corner of the vertices meeting `window`, each
+    // candidate tested from every node it expands. With `clean` only segments that enter no vertex
+    // are taken; otherwise the cost is the vertices entered first, then the weighted cost.
+    Outcome complete(Point S, Point T, const Exempt& ex, bool clean, const Box& window);
+    // The complete searches in windows around the ends that widen until the answer is proven.
+    bool cleanRoute(Point S, Point T, const Exempt& ex, std::vector<int>& keys);
+    int fewestEntered(Point S, Point T, const Exempt& ex, int lowest, std::vector<int>& keys);
+    // The route S, keys..., T: its points; the vertices and clearance rectangles it enters,
+    // summed segment by segment; its length; its weighted cost as the search counts it, with its
+    // crossings of `crossings` if given.
+    std::vector<Point> pointsOf(Point S, Point T, const std::vector<int>& keys) const;
+    Shot along(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const;
+    double routeLength(Point S, Point T, const std::vector<int>& keys) const;
+    double routeCost(Point S, Point T, const std::vector<int>& keys, const Exempt& ex, CrossingIndex* crossings) const;
+    Box windowAround(Point S, Point T, long long grow) const;
+    bool wholeDrawing(const Box& w) const;
     void simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const;
     double segmentCost(Point p, Point q, const Shot& s) const;
     double bendCost(Point a, Point b, Point c) const;
@@ -56,9 +83,10 @@ private:
     std::vector<Zhluk*> clusterOfBoard_;
     std::vector<std::pair<int, int>> clusterRange_;  // per vertex: its cluster's boards [from, to)
     int goalKey_ = 0, startKey_ = 0, keys_ = 0;
-    double Kd_ = 1, soft_ = 0, hardCost_ = 0, bendScale_ = 0;
+    double Kd_ = 1, soft_ = 0, bendScale_ = 0;
     double crossCost_ = 0;  // per crossing with an earlier route
     CrossingIndex* crossings_ = nullptr;
+    bool keepClear_ = false;  // the search takes no segment into another vertex's clearance
     int maxExpansions_ = 0;
     long long wide_ = 0;  // width + height of a vertex
     long long crossBudget_ = 20000;  // segments a crossing-aware search may examine before it gives up
@@ -67,10 +95,12 @@ private:
 
     std::vector<SNode> pool_;
     std::vector<double> best_;
+    std::vector<int> bestHard_;
     std::vector<uint32_t> bestStamp_, closedStamp_, triedStamp_, restStamp_;
     std::vector<double> rest_;
     uint32_t searchStamp_ = 0, tryStamp_ = 0;
     std::vector<int> window_;
+    std::vector<std::pair<int, Point>> candidates_;
 };
 
 }  // namespace kelvara::h3

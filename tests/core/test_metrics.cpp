@@ -1,0 +1,53 @@
+// The quality figures of --metrics and --compare against counts worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kelvara/graph.h"
+#include "kelvara/metrics.h"
+#include "test_support.h"
+
+using namespace kelvara;
+using test::build;
+
+TEST(Metrics, ThroughAndClearanceOnKnownLayouts) {
+    // One edge from centre (150, 150) to centre (3150, 150) past a vertex at (1500, y): its
+    // rectangle spans y .. y + 300, its clearance rectangle (okrajE 100) y - 100 .. y + 400.
+    // `via` bends the edge at that point instead of running straight.
+    struct Case {
+        const char* name;
+        int y;
+        Point via;
+        int through, clearance;
+        double ratio;
+    };
+    const Point straight(-1, -1);
+    const std::vector<Case> cases = {
+        {"through the vertex", 0, straight, 1, 1, 1.0},
+        {"inside its clearance only", 200, straight, 0, 1, 1.0},
+        {"along the clearance border", 250, straight, 0, 0, 1.0},
+        {"far off", 600, straight, 0, 0, 1.0},
+        {"bent round it, keeping clearance", 0, Point(1650, -300), 0, 0, 2 * std::hypot(1500.0, 450.0) / 3000},
+        {"bent round it, grazing it", 0, Point(1650, -50), 0, 1, 2 * std::hypot(1500.0, 200.0) / 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = build({{0, 0}, {3000, 0}, {1500, c.y}}, {{0, 1}});
+        ASSERT_EQ(b.g->settings.okrajE, 100);
+        ASSERT_EQ(b.g->settings.width, 300);
+        Edge* e = b.edge(0);
+        e->points.clear();
+        for (Point p : {Point(150, 150), c.via, Point(3150, 150)}) {
+            if (p == straight) continue;
+            VPoint v;
+            v.point = p;
+            v.NastenkaId = -1;
+            e->points.push_back(v);
+        }
+        const Metrics m = ComputeMetrics(*b.g);
+        EXPECT_EQ(m.violations, c.through);
+        EXPECT_EQ(m.clearance, c.clearance);
+        EXPECT_NEAR(m.meanRatio, c.ratio, 1e-9);
+        EXPECT_EQ(m.meanBends, c.via == straight ? 0.0 : 1.0);
+    }
+}

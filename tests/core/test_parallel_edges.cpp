@@ -1,0 +1,140 @@
+// Edges between the same two vertices, loops, arrowheads and edge labels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "kelvara/generator.h"
+#include "kelvara/graph.h"
+#include "test_support.h"
+
+using namespace kelvara;
+
+namespace {
+// Do the two routes have a segment with the same two ends (either way round)?
+bool shareSegment(const Edge* e, const Edge* f) {
+    const std::vector<Point> a = test::polyline(e), b = test::polyline(f);
+    for (size_t i = 0; i + 1 < a.size(); ++i)
+        for (size_t j = 0; j + 1 < b.size(); ++j)
+            if ((a[i] == b[j] && a[i + 1] == b[j + 1]) || (a[i] == b[j + 1] && a[i + 1] == b[j])) return true;
+    return false;
+}
+}  // namespace
+
+// A fifth of the edges doubled (every other one reversed): each heuristic routes every edge from
+// centre to centre, and no two edges of a pair share a segment.
+TEST(ParallelEdges, EveryHeuristicKeepsEdgesOfAPairApart) {
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
+        for (int h = 1; h <= 3; ++h) {
+            SCOPED_TRACE(std::string(FamilyName(f)) + " heuristic " + std::to_string(h));
+            GenOptions o;
+            o.family = f;
+            o.vertices = 40;
+            o.seed = 5;
+            o.doubledPercent = 20;
+            auto g = Generate(o);
+            std::map<std::pair<int, int>, std::vector<const Edge*>> pairs;
+            for (const auto& kv : g->edges)
+                pairs[std::minmax(kv.second->a->id, kv.second->b->id)].push_back(kv.second.get());
+            int doubled = 0;
+            for (const auto& p : pairs) doubled += p.second.size() > 1;
+            ASSERT_GT(doubled, 5);
+            const size_t count = g->edges.size();
+            if (h == 1) g->Algorithm();
+            if (h == 2) g->Algorithm2();
+            if (h == 3) g->Algorithm3();
+            EXPECT_EQ(g->edges.size(), count);
+            EXPECT_EQ(test::checkInvariants(*g), "");
+            for (const auto& p : pairs)
+                for (size_t i = 0; i < p.second.size(); ++i)
+                    for (size_t j = i + 1; j < p.second.size(); ++j)
+                        EXPECT_FALSE(shareSegment(p.second[i], p.second[j]))
+                            << "edges " << p.second[i]->id << " and " << p.second[j]->id;
+        }
+}
+
+// Without a second edge of any pair nothing is moved: the routes are those of the plain pass.
+TEST(ParallelEdges, ASecondStraightEdgeRunsBesideTheFirst) {
+    auto b = test::build({{0, 0}, {3000, 0}});
+    Graph& g = *b.g;
+    g.AddFileEdge(b.node(0), b.node(1));
+    g.AddFileEdge(b.node(1), b.node(0));  // the other way round
+    g.AddFileEdge(b.node(0), b.node(1));
+    ASSERT_EQ(g.edges.size(), 3u);
+    g.Algorithm3();
+    EXPECT_EQ(test::polyline(g.edges.at(0).get()), (std::vector<Point>{{150, 150}, {3150, 150}}));
+    // One margin (80) to one side, then one to the other, ends at the centres.
+    EXPECT_EQ(test::polyline(g.edges.at(1).get()),
+              (std::vector<Point>{{3150, 150}, {3150, 230}, {150, 230}, {150, 150}}));
+    EXPECT_EQ(test::polyline(g.edges.at(2).get()),
+              (std::vector<Point>{{150, 150}, {150, 70}, {3150, 70}, {3150, 150}}));
+}
+
+// A loop is drawn outside a corner clear of other vertices, takes part in no pass and follows
+// its vertex; it goes with its vertex.
+TEST(Loops, OutsideAFreeCornerNeverRouted) {
+    auto b = test::build({{0, 0}, {400, -400}, {3000, 0}}, {{0, 2}});
+    Graph& g = *b.g;
+    Edge* loop = g.AddFileEdge(b.node(0), b.node(0));
+    ASSERT_EQ(g.loops.size(), 1u);
+    EXPECT_EQ(g.edges.size(), 1u);
+    // The upper right corner is taken by vertex 1: the loop goes to the lower right one.
+    std::vector<Point> pts = test::polyline(loop);
+    ASSERT_EQ(pts.size(), 7u);
+    EXPECT_EQ(pts.front(), Point(150, 150));
+    EXPECT_EQ(pts.back(), Point(150, 150));
+    for (size_t i = 1; i + 1 < pts.size(); ++i) EXPECT_TRUE(pts[i].x >= 150 && pts[i].y >= 150) << i;
+    for (int h = 1; h <= 3; ++h) {
+        if (h == 1) g.Algorithm();
+        if (h == 2) g.Algorithm2();
+        if (h == 3) g.Algorithm3();
+        EXPECT_EQ(test::polyline(loop), pts);
+        EXPECT_EQ(loop->penality, 0.0f);
+        EXPECT_TRUE(loop->ups.empty());
+    }
+    g.selectedV = b.node(0);
+    g.MoveV(Point(100, 500));  // screen pixels at zoom 1: the centre goes to (1000, 5000)
+    EXPECT_EQ(test::polyline(loop).front(), Point(1000, 5000));
+    g.selectedV = b.node(0);
+    g.DestroyV();
+    EXPECT_TRUE(g.loops.empty());
+}
+
+// Arrowheads: the tip where the route enters its target's box, sides pointing back along it.
+TEST(Arrows, TipOnTheTargetsBorder) {
+    auto b = test::build({{0, 0}, {3000, 0}}, {{0, 1}});
+    Graph& g = *b.g;
+    Edge* e = g.edges.at(0).get();
+    Point tip, from;
+    e->directed = true;
+    ASSERT_TRUE(g.ArrowTip(e, tip, from));
+    EXPECT_EQ(tip, Point(3000, 150));
+    EXPECT_EQ(from, Point(150, 150));
+    Point left, right;
+    ArrowSides(tip, from, 100, left, right);
+    EXPECT_LT(left.x, tip.x);
+    EXPECT_LT(right.x, tip.x);
+    EXPECT_EQ(left.y - tip.y, tip.y - right.y);
+    test::RecordingPainter p;
+    g.PrintEdges(&p);
+    EXPECT_EQ(p.count("line 300 15 "), 2);  // two sides from the tip
+    e->directed = false;
+    p.calls.clear();
+    g.PrintEdges(&p);
+    EXPECT_EQ(p.count("line 300 15 "), 0);
+}
+
+// An edge label sits beside the middle of the route, off the vertices where there is room.
+TEST(EdgeLabels, BesideTheMiddleClearOfVertices) {
+    auto b = test::build({{0, 0}, {3000, 0}, {1500, -400}}, {{0, 1}});
+    Graph& g = *b.g;
+    Edge* e = g.edges.at(0).get();
+    e->label = "go";
+    const int w = EstimatedLabelWidth(e->label), h = kLabelSize + 40;
+    const Point c = g.EdgeLabelAt(e, w, h);
+    EXPECT_GT(c.y, 150);  // above the route stands vertex 2: below it
+    EXPECT_NEAR(c.x, 1650, 1);
+    test::RecordingPainter p;
+    g.PrintGraph(&p);
+    EXPECT_EQ(p.count("text "), 1);
+}
