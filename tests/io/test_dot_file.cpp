@@ -9,6 +9,7 @@
 
 #include "kelvara/dot_file.h"
 #include "kelvara/graph_file.h"
+#include "label_text.h"
 #include "test_support.h"
 
 using namespace kelvara;
@@ -292,4 +293,34 @@ TEST(DotFile, SubgraphProductsJoinEveryPairInFileOrder) {
     EXPECT_EQ(test::edgeEnds(*big).front(), std::make_pair(0, 1));
     EXPECT_EQ(test::edgeEnds(*big).back(), std::make_pair(2, 3));
     EXPECT_TRUE(warnings.empty());
+}
+
+// Graphviz labels as the box shows them: escapes, record fields and HTML-like markup.
+TEST(DotFile, LabelsBecomePlainText) {
+    const LabelNames names{"n", "G", "t", "h", "t->h"};
+    struct Case {
+        const char* label;
+        const char* text;
+    };
+    const Case escapes[] = {
+        {"\\N", "n"},         {"\\G: \\N", "G: n"},  {"\\E (\\T to \\H)", "t->h (t to h)"},
+        {"a\\lb\\rc\\n", "a\nb\nc"},  // the last break ends the text
+        {"50\\% \\\\ off", "50% \\ off"}, {"", ""},
+    };
+    for (const Case& c : escapes) EXPECT_EQ(ExpandDotEscapes(c.label, names), c.text) << c.label;
+    const Case records[] = {
+        {"<f0> left|<f1> mid\\ dle|<f2> right", "left mid dle right"},
+        {"{a|{<p>b|c}}|\\N", "a b c n"},
+        {"x\\|y|\\{z\\}", "x|y {z}"},
+        {"<only>", ""},
+    };
+    for (const Case& c : records) EXPECT_EQ(RecordText(c.label, names), c.text) << c.label;
+    const Case html[] = {
+        {"<TABLE><TR><TD>Name</TD><TD>Type &amp; size</TD></TR></TABLE>", "Name Type & size"},
+        {"<b>bold</b> and <i>it</i>", "bold and it"},
+        {"one<BR/>two <br align=\"left\"/> three", "one\ntwo\nthree"},
+        {"&lt;&#65;&#x42;&gt; &unknown; &", "<AB> &unknown; &"},
+        {"  spaced\n\t out  ", "spaced out"},
+    };
+    for (const Case& c : html) EXPECT_EQ(HtmlText(c.label), c.text) << c.label;
 }
