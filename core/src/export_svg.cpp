@@ -130,15 +130,11 @@ static void buildSvg(const Graph& g, TiXmlDocument& doc) {
         labels->LinkEndChild(
             textAt(n->x + g.widthOf(n) / 2, n->y + g.heightOf(n) / 2, g.widthOf(n), n->label));
     }
-    auto edgeLabel = [&](const Edge* e) {
-        if (e->label.empty() || e->points.empty()) return;
+    for (const auto& [e, b] : g.EdgeLabelBoxes()) {
         if (!labels) labels = layer("Popisy", "display:inline");
-        const int w = EstimatedLabelWidth(e->label);
-        const Point c = g.EdgeLabelAt(e, w, kLabelSize + 40);
-        labels->LinkEndChild(textAt(c.x, c.y, w, e->label));
-    };
-    for (const auto& kv : g.edges) edgeLabel(kv.second.get());
-    for (const auto& kv : g.loops) edgeLabel(kv.second.get());
+        labels->LinkEndChild(textAt(static_cast<int>((b.x0 + b.x1) / 2), static_cast<int>((b.y0 + b.y1) / 2),
+                                    static_cast<int>(b.x1 - b.x0), e->label));
+    }
     if (labels) root->LinkEndChild(labels);
 }
 
