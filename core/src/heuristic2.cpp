@@ -103,6 +103,7 @@ void Graph::completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slo
 }
 
 void Graph::Algorithm2() {
+    stopped_ = false;
     SettleCrossings();  // a drag's pending records, as if each step had made them
     routedBy = 2;
     FindZ();
@@ -129,11 +130,12 @@ void Graph::Dijkstra2() {
     maxsus = 1;
     OrderEdges();
     for (Edge* e : sortedEdges) SeedEdge(e);
-    MakeVisibility();
+    if (!stopped_) MakeVisibility();
     resetRouted();
     noteParallelPairs();
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
+        if (stopped_) break;  // stopped while the clusters or the sight lines were made
         routing_ = e;
         trimSegmentTerms();
         Route2(e);
@@ -143,7 +145,7 @@ void Graph::Dijkstra2() {
         // No score reads a crossing record, so outside plain mode all of them are made once the
         // routes are done.
         if (plain) RecordCrossings(e);
-        if (progress && !progress(++routed, sortedEdges.size())) break;
+        if (!carryOn(++routed, sortedEdges.size())) break;
     }
     if (!plain) recordRoutedCrossings();
     resetRouted();

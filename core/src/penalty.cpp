@@ -331,7 +331,7 @@ void Graph::recordRoutedCrossings() {
             for (const Crossing& c : found[r - start])
                 addCrossingRecord(recordBlocks_, maxupid, routed_[r], c.F, c.X, c.angle);
         // The routes are all done: the caller hears that again, and may still stop the pass.
-        if (progress && !progress(n, sortedEdges.size())) return;
+        if (!carryOn(n, sortedEdges.size())) return;
     }
 }
 

@@ -395,6 +395,10 @@ private:
     // order; refreshes the penalties of every edge whose records changed.
     void recordAnew(const std::vector<Edge*>& moved, const h3::Router& router);
     std::set<int> pendingCrossings_;  // ids of edges re-routed since their crossings were recorded
+    // Asks `progress` whether the pass may go on; once told to stop, the pass stays stopped, so a
+    // phase that ends early keeps the later ones from starting. Each pass starts it afresh.
+    bool carryOn(size_t routed, size_t total);
+    bool stopped_ = false;
     // Heuristic 3's edges without a clean route, by id: the vertex ids that decided it. A move of
     // one of them re-routes the edge; an edge with the warning but not listed here is re-routed
     // after every move.

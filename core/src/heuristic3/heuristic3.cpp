@@ -95,6 +95,7 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings, bo
 }
 
 void Graph::Algorithm3() {
+    stopped_ = false;
     // The routing order follows the penalties, so a drag's pending records are settled first, as
     // the other passes do.
     SettleCrossings();
@@ -124,10 +125,11 @@ void Graph::Algorithm3() {
     noteParallelPairs();
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
+        if (stopped_) break;  // stopped while the clusters were found
         route3(e, router, &crossings, false);
         crossings.record(*this, e);
         crossings.add(e);
-        if (progress && !progress(++routed, sortedEdges.size())) break;
+        if (!carryOn(++routed, sortedEdges.size())) break;
     }
     for (Edge* e : sortedEdges) UpdatePenality(e);
     PlaceLoops();
