@@ -1,7 +1,10 @@
 // The desktop program under a real (virtual) display: events a user would cause, and what they change.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -817,6 +820,41 @@ TEST_F(GuiTest, LongRunShowsProgressAndCancelLeavesTheGraphAsItWas) {
     wxTheApp->Yield(true);
     wxTheApp->ProcessIdle();
     for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<RunProgress*>(w), nullptr);
+}
+
+// Cancel reaches the pass itself: the run's first question after the press is answered "stop",
+// after which it asks at most once more (a stop while routing still hears from the first block of
+// crossing records), where a whole run asks hundreds of times.
+TEST_F(GuiTest, CancelStopsTheWorkOfTheRun) {
+    const kelvara::GenOptions o{kelvara::Family::Clustered, 300, 7, 2};
+    auto whole = kelvara::Generate(o);
+    size_t wholeAsks = 0;
+    whole->progress = [&](size_t, size_t) { return ++wholeAsks > 0; };
+    whole->Algorithm2();
+    panel->SetGraph(kelvara::Generate(o));
+    const std::string before = snapshot(*g());
+    panel->progressDelayMs = 0;
+    std::atomic<bool> pressed{false};
+    std::atomic<size_t> asks{0};
+    panel->reportHook = [&] {
+        // The first question waits for the press (for ten seconds at most, not to hang a broken run).
+        if (asks++ == 0)
+            for (int i = 0; i < 10000 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    RunProgress::shownHook() = [&](RunProgress& w) {
+        wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+        press.SetEventObject(w.cancel);
+        w.cancel->ProcessWindowEvent(press);
+        pressed = true;
+    };
+    click(panel->Button5);
+    panel->reportHook = nullptr;
+    EXPECT_TRUE(pressed);
+    EXPECT_GE(asks.load(), 1u);
+    EXPECT_LE(asks.load(), 2u);
+    EXPECT_GT(wholeAsks, 100u);
+    EXPECT_EQ(snapshot(*g()), before);
+    EXPECT_FALSE(panel->Running());
 }
 
 TEST_F(GuiTest, WindowPaintsTheGraphWhileARunWorks) {
