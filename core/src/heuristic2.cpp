@@ -140,6 +140,7 @@ void Graph::Dijkstra2() {
         trimSegmentTerms();
         Route2(e);
         routing_ = nullptr;
+        if (stopped_) break;  // stopped within the edge's search
         spreadParallel(e);
         noteRouted(e);
         // No score reads a crossing record, so outside plain mode all of them are made once the
@@ -328,7 +329,12 @@ void Graph::Route2(Edge* e) {
     chainStore_.clear();  // indexed by this call's candidates only
     ChainSegment head;
     while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
-        ++max;
+        // One edge's search can take seconds on a large graph: every 8 boards the caller is asked
+        // again, with the figures of the edges done. Stopped, the edge keeps its straight seed.
+        if (++max % 8 == 0 && !carryOn(routed_.size(), sortedEdges.size())) {
+            chainStore_.clear();
+            return;
+        }
         VPoint* P = open.front();
         openErase(open.begin());
         Nastenka* N = boardOf(*P);

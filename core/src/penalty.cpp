@@ -292,7 +292,7 @@ void Graph::recordRoutedCrossings() {
         Point X;
         float angle;
     };
-    constexpr size_t kBlock = 32;
+    constexpr size_t kBlock = 16;
     const size_t n = routed_.size();
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<RoutedScratch> scratch(workers);

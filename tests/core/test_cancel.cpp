@@ -17,7 +17,7 @@ using kelvara::test::checkInvariants;
 
 namespace {
 
-enum class Phase { Clusters, Sight, Routing, Records };
+enum class Phase { Clusters, Sight, Routing, Search, Records };
 
 // What the graph looked like when the pass asked whether to go on.
 struct Ask {
@@ -38,7 +38,8 @@ size_t crossingRecords(const Graph& g) {
 
 // The number (from 1) of the first ask made in the phase, or 0 when the pass has no such ask:
 // a fresh graph has no pairs while its clusters are found, no routed edge while its sight lines
-// are made, and the records are asked about with every edge routed, after the last edge was.
+// are made; an edge's search asks again with the figures of the edges done before it; the records
+// are asked about with every edge routed, after the last edge was.
 size_t firstAskIn(Phase phase, const std::vector<Ask>& asks) {
     size_t atEnd = 0;
     for (size_t i = 0; i < asks.size(); ++i) {
@@ -48,6 +49,10 @@ size_t firstAskIn(Phase phase, const std::vector<Ask>& asks) {
             case Phase::Clusters: in = a.routed == 0 && a.pairs == 0; break;
             case Phase::Sight: in = a.routed == 0 && a.pairs > 0; break;
             case Phase::Routing: in = a.routed == 3; break;
+            case Phase::Search:  // a search that would ask again
+                in = i > 0 && i + 1 < asks.size() && a.routed > 0 && a.routed < a.total &&
+                     asks[i - 1].routed == a.routed && asks[i + 1].routed == a.routed;
+                break;
             case Phase::Records: in = a.routed == a.total && ++atEnd == 2; break;
         }
         if (in) return i + 1;
@@ -70,7 +75,8 @@ TEST(Cancel, APassStoppedInEachPhaseStopsThere) {
     o.seed = 7;
     const std::vector<Case> cases = {
         {1, Phase::Clusters, 0}, {1, Phase::Routing, 1}, {1, Phase::Records, 0},
-        {2, Phase::Clusters, 0}, {2, Phase::Sight, 0},   {2, Phase::Routing, 1}, {2, Phase::Records, 0},
+        {2, Phase::Clusters, 0}, {2, Phase::Sight, 0},   {2, Phase::Routing, 1}, {2, Phase::Search, 1},
+        {2, Phase::Records, 0},
         {3, Phase::Clusters, 0}, {3, Phase::Routing, 0},
     };
     std::map<int, std::unique_ptr<Graph>> full;  // each pass run to its end, and where it asked
@@ -110,6 +116,7 @@ TEST(Cancel, APassStoppedInEachPhaseStopsThere) {
                 EXPECT_LT(copy->viss.size(), whole.viss.size());
                 break;
             case Phase::Routing:
+            case Phase::Search:
             case Phase::Records:
                 EXPECT_LT(crossingRecords(*copy), crossingRecords(whole));
                 break;
