@@ -277,10 +277,13 @@ public:
     const std::vector<Node*>& nodeList() const;
     // Plain tests without any pruning index or prefilter (for comparison tests); same results.
     bool plain = false;
-    // Called after each edge of a routing pass with the edges routed so far and their total (and
-    // again, with the same figures, while the routed edges' crossings are recorded);
-    // returning false stops the pass there (the graph is then valid but half routed, so a caller
-    // that may cancel runs on a copy).
+    // Called after each edge of a routing pass with the edges routed so far and their total, and
+    // in between so that no phase goes long without asking: with no edge routed while clusters
+    // are found and sight lines made, and with the same figures within an edge's search
+    // (Heuristic 2) and while the routed edges' crossings are recorded. Returning false stops the
+    // pass there, and it asks no more but for the first block of crossing records of a routing
+    // stopped part way (the graph is then valid but half routed, so a caller that may cancel runs
+    // on a copy).
     std::function<bool(size_t routed, size_t total)> progress;
 
 private:
