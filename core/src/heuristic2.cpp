@@ -329,9 +329,9 @@ void Graph::Route2(Edge* e) {
     chainStore_.clear();  // indexed by this call's candidates only
     ChainSegment head;
     while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
-        // One edge's search can take seconds on a large graph: every 8 boards the caller is asked
+        // One edge's search can take seconds on a large graph: every 4 boards the caller is asked
         // again, with the figures of the edges done. Stopped, the edge keeps its straight seed.
-        if (++max % 8 == 0 && !carryOn(routed_.size(), sortedEdges.size())) {
+        if (++max % 4 == 0 && !carryOn(routed_.size(), sortedEdges.size())) {
             chainStore_.clear();
             return;
         }
