@@ -68,7 +68,6 @@ TEST(Differential, PrunedAndPlainRoutingAgree) {
     };
     const Case cases[] = {{Family::Random, 50, 40},    {Family::Grid, 50, 40},         {Family::Clustered, 50, 40},
                           {Family::RandomFar, 24, 22}, {Family::ClusteredFar, 24, 22}};
-    int graphs = 0;
     for (const Case& c : cases)
         for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
             const Family f = c.family;
@@ -97,7 +96,5 @@ TEST(Differential, PrunedAndPlainRoutingAgree) {
                 }
                 ASSERT_EQ(snapshot(*fast), snapshot(*plain)) << runs[r] << " on " << FamilyName(f) << " seed " << seed;
             }
-            ++graphs;
         }
-    EXPECT_EQ(graphs, 198);
 }

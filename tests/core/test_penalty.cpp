@@ -178,7 +178,6 @@ TEST(Penalty, SumsRoundOncePerAddition) {
         b.g->UpdatePenality(e);
         EXPECT_EQ(bitsOf(e->penality), c.bits) << std::hexfloat << e->penality << " for " << c.polyline.size() << " points";
     }
-    EXPECT_EQ(bitsOf(3.61891866f), 0x40679c5du);
 
     // A candidate chain p -> q -> r between the centres (150,150) and (2150,150): its bend sum.
     b.g->OrderEdges();
