@@ -360,6 +360,17 @@ void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exe
     keys.swap(k2);
 }
 
+OrthoFound Router::routeOrthogonal(const Edge* e, CrossingIndex* crossings) {
+    if (!ortho_) {
+        std::vector<Point> centres;
+        for (const Node* v : nodes_) centres.push_back(g_.centre(v));
+        // A right-angle bend costs what it costs in the polyline style.
+        ortho_ = std::make_unique<OrthoSearch>(index_, centres, g_.settings.okrajE, Kd_, bendCost(Point(0, 1), Point(0, 0), Point(1, 0)),
+                                               crossCost_);
+    }
+    return ortho_->route(e->a->id, e->b->id, exempt(e), crossings);
+}
+
 Found Router::route(const Edge* e, CrossingIndex* crossings) {
     Found out;
     crossings_ = crossings;

@@ -1,0 +1,205 @@
+// Nudging: the segments of a channel, one line apart each, in an order that avoids crossings.
+#include "heuristic3/nudge.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numeric>
+
+namespace kelvara::h3 {
+
+namespace {
+
+constexpr int kPasses = 4;  // a spread segment may come near another channel: that one is spread next
+
+struct Route {
+    Edge* e;
+    int a, b;  // obstacles of the ends
+    std::vector<Point> pts;
+    bool changed = false;
+};
+
+// One segment, seen along its line: `c` the line's coordinate, [lo, hi] its extent along it.
+struct Seg {
+    int route, i;
+    long long c, lo, hi;
+    int turn;  // -1 for each end that turns towards lower coordinates, +1 towards higher
+};
+
+bool axisParallel(const std::vector<Point>& p) {
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        if (p[i].x != p[i + 1].x && p[i].y != p[i + 1].y) return false;
+    return true;
+}
+
+// Coordinates along (`along`) and across a segment of a horizontal (h) or vertical line.
+long long along(Point p, bool h) { return h ? p.x : p.y; }
+long long across(Point p, bool h) { return h ? p.y : p.x; }
+
+int find(std::vector<int>& parent, int x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+}
+
+// Drops repeated points and points where the route goes straight on; the ends stay.
+void tidy(std::vector<Point>& pts) {
+    std::vector<Point> out;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Point p = pts[i];
+        if (!out.empty() && out.back() == p && i + 1 < pts.size()) continue;
+        if (out.size() >= 2 && i + 1 < pts.size()) {
+            const Point u = out[out.size() - 2], v = out.back();
+            if ((u.x == v.x && v.x == p.x) || (u.y == v.y && v.y == p.y)) out.pop_back();
+        }
+        out.push_back(p);
+    }
+    if (out.size() >= 2 && out[out.size() - 2] == out.back() && out.size() > 2) out.erase(out.end() - 2);
+    pts.swap(out);
+}
+
+class Nudger {
+public:
+    Nudger(const ObstacleIndex& index, std::vector<Route>& routes, long long margin)
+        : index_(index), routes_(routes), margin_(std::max<long long>(1, margin)) {}
+
+    // One pass over the segments of one orientation; true when a segment moved.
+    bool spread(bool h) {
+        std::vector<Seg> segs;
+        for (int r = 0; r < static_cast<int>(routes_.size()); ++r) {
+            const std::vector<Point>& p = routes_[r].pts;
+            for (int i = 0; i + 1 < static_cast<int>(p.size()); ++i) {
+                if (across(p[i], h) != across(p[i + 1], h) || p[i] == p[i + 1]) continue;
+                Seg s{r, i, across(p[i], h), std::min(along(p[i], h), along(p[i + 1], h)),
+                      std::max(along(p[i], h), along(p[i + 1], h)), 0};
+                // Where the route goes on at each end: towards lower or higher coordinates.
+                const long long c = s.c;
+                if (i > 0) s.turn += across(p[i - 1], h) < c ? -1 : across(p[i - 1], h) > c ? 1 : 0;
+                if (i + 2 < static_cast<int>(p.size())) s.turn += across(p[i + 2], h) < c ? -1 : across(p[i + 2], h) > c ? 1 : 0;
+                segs.push_back(s);
+            }
+        }
+        std::vector<int> order(segs.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int x, int y) { return segs[x].c < segs[y].c; });
+        // Channels: segments of different routes closer than a margin across, overlapping along.
+        std::vector<int> parent(segs.size());
+        std::iota(parent.begin(), parent.end(), 0);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const Seg& s = segs[order[k]];
+            for (size_t j = k + 1; j < order.size() && segs[order[j]].c - s.c < margin_; ++j) {
+                const Seg& t = segs[order[j]];
+                if (t.route == s.route || t.lo >= s.hi || s.lo >= t.hi) continue;
+                parent[find(parent, order[k])] = find(parent, order[j]);
+            }
+        }
+        std::vector<std::vector<int>> channels(segs.size());
+        for (int k : order) channels[find(parent, k)].push_back(k);
+        bool moved = false;
+        for (std::vector<int>& ch : channels)
+            if (ch.size() >= 2) moved |= place(segs, ch, h);
+        return moved;
+    }
+
+private:
+    // The room across for segment s: the nearest sides of the vertices beside it (not its ends),
+    // looked for within `reach`; an end segment stays inside its end vertex.
+    void room(const Seg& s, bool h, long long reach, long long& low, long long& high) const {
+        const Route& r = routes_[s.route];
+        Box band = h ? Box{s.lo, s.c - reach, s.hi, s.c + reach} : Box{s.c - reach, s.lo, s.c + reach, s.hi};
+        near_.clear();
+        index_.within(band, near_);
+        for (int v : near_) {
+            if (v == r.a || v == r.b) continue;
+            const Box& b = index_.plain(v);
+            const long long lo = h ? b.l : b.t, hi = h ? b.r : b.b, c0 = h ? b.t : b.l, c1 = h ? b.b : b.r;
+            if (lo >= s.hi || s.lo >= hi) continue;  // not beside the segment
+            if (c1 <= s.c) low = std::max(low, c1);
+            else if (c0 >= s.c) high = std::min(high, c0);
+            // a vertex the segment runs through gives no room to keep
+        }
+        auto inEnd = [&](int v) {
+            const Box& b = index_.plain(v);
+            low = std::max(low, h ? b.t : b.l);
+            high = std::min(high, h ? b.b : b.r);
+        };
+        if (s.i == 0) inEnd(r.a);
+        if (s.i + 2 == static_cast<int>(r.pts.size())) inEnd(r.b);
+    }
+
+    bool place(const std::vector<Seg>& segs, std::vector<int>& ch, bool h) {
+        const long long n = static_cast<long long>(ch.size());
+        // Lower coordinates take the segments that turn that way; ties keep the lines' order.
+        std::stable_sort(ch.begin(), ch.end(), [&](int x, int y) {
+            if (segs[x].turn != segs[y].turn) return segs[x].turn < segs[y].turn;
+            if (segs[x].c != segs[y].c) return segs[x].c < segs[y].c;
+            return routes_[segs[x].route].e->id < routes_[segs[y].route].e->id;
+        });
+        long long low = LLONG_MIN / 4, high = LLONG_MAX / 4;
+        double mean = 0;
+        for (int k : ch) {
+            room(segs[k], h, (n + 1) * margin_, low, high);
+            mean += double(segs[k].c) / double(n);
+        }
+        double gap = double(margin_);
+        if (high - low < LLONG_MAX / 4) gap = std::min(gap, double(high - low) / double(n + 1));
+        if (gap < 1.0) return false;  // no room to tell them apart
+        const double span = gap * double(n - 1);
+        double start = mean - span / 2;
+        if (low > LLONG_MIN / 4) start = std::max(start, double(low) + gap);
+        if (high < LLONG_MAX / 4) start = std::min(start, double(high) - gap - span);
+        bool moved = false;
+        for (long long k = 0; k < n; ++k) {
+            const Seg& s = segs[ch[k]];
+            const long long to = std::llround(start + gap * double(k));
+            if (to == s.c) continue;
+            Route& r = routes_[s.route];
+            for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(to);
+            r.changed = moved = true;
+        }
+        return moved;
+    }
+
+    const ObstacleIndex& index_;
+    std::vector<Route>& routes_;
+    long long margin_;
+    mutable std::vector<int> near_;
+};
+
+}  // namespace
+
+std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const std::vector<Edge*>& edges) {
+    std::vector<Route> routes;
+    for (Edge* e : edges) {
+        Route r{e, e->a->id, e->b->id, {}};
+        for (const VPoint& p : e->points) r.pts.push_back(p.point);
+        if (r.pts.size() >= 2 && axisParallel(r.pts)) routes.push_back(std::move(r));
+    }
+    Nudger nudger(index, routes, g.settings.margin);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const bool across = nudger.spread(true);
+        const bool down = nudger.spread(false);
+        if (!across && !down) break;
+    }
+    std::vector<Edge*> changed;
+    for (Route& r : routes) {
+        if (!r.changed) continue;
+        tidy(r.pts);
+        Edge* e = r.e;
+        VPoint first = e->points.front(), last = e->points.back();
+        first.point = r.pts.front();
+        last.point = r.pts.back();
+        e->points.clear();
+        e->points.push_back(first);
+        for (size_t i = 1; i + 1 < r.pts.size(); ++i) {
+            VPoint v;
+            v.point = r.pts[i];
+            v.NastenkaId = -1;
+            e->points.push_back(v);
+        }
+        e->points.push_back(last);
+        changed.push_back(e);
+    }
+    return changed;
+}
+
+}  // namespace kelvara::h3
