@@ -10,7 +10,7 @@ namespace kelvara::h3 {
 
 namespace {
 
-constexpr int kPasses = 4;  // a spread segment may come near another channel: that one is spread next
+constexpr int kPasses = 8;  // a spread segment may come near another channel: that one is spread next
 
 struct Route {
     Edge* e;
@@ -126,37 +126,70 @@ private:
         if (s.i + 2 == static_cast<int>(r.pts.size())) inEnd(r.b);
     }
 
+    // Places the channel's segments in order across it, `gap` apart (a margin, or less where a
+    // segment's room is too narrow), as near an even spread around their mean line as each one's
+    // room allows. False when they cannot be told apart.
     bool place(const std::vector<Seg>& segs, std::vector<int>& ch, bool h) {
         const long long n = static_cast<long long>(ch.size());
-        // Lower coordinates take the segments that turn that way; ties keep the lines' order.
+        // Lines already apart keep their order; on one line, lower coordinates take the segments
+        // that turn that way at their ends.
         std::stable_sort(ch.begin(), ch.end(), [&](int x, int y) {
-            if (segs[x].turn != segs[y].turn) return segs[x].turn < segs[y].turn;
             if (segs[x].c != segs[y].c) return segs[x].c < segs[y].c;
+            if (segs[x].turn != segs[y].turn) return segs[x].turn < segs[y].turn;
             return routes_[segs[x].route].e->id < routes_[segs[y].route].e->id;
         });
-        long long low = LLONG_MIN / 4, high = LLONG_MAX / 4;
+        std::vector<double> low(n), high(n);
         double mean = 0;
-        for (int k : ch) {
-            room(segs[k], h, (n + 1) * margin_, low, high);
-            mean += double(segs[k].c) / double(n);
-        }
-        double gap = double(margin_);
-        if (high - low < LLONG_MAX / 4) gap = std::min(gap, double(high - low) / double(n + 1));
-        if (gap < 1.0) return false;  // no room to tell them apart
-        const double span = gap * double(n - 1);
-        double start = mean - span / 2;
-        if (low > LLONG_MIN / 4) start = std::max(start, double(low) + gap);
-        if (high < LLONG_MAX / 4) start = std::min(start, double(high) - gap - span);
-        bool moved = false;
         for (long long k = 0; k < n; ++k) {
-            const Seg& s = segs[ch[k]];
-            const long long to = std::llround(start + gap * double(k));
-            if (to == s.c) continue;
-            Route& r = routes_[s.route];
-            for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(to);
-            r.changed = moved = true;
+            long long lo = LLONG_MIN / 4, hi = LLONG_MAX / 4;
+            room(segs[ch[k]], h, (n + 1) * margin_, lo, hi);
+            low[k] = double(lo);
+            high[k] = double(hi);
+            mean += double(segs[ch[k]].c) / double(n);
         }
-        return moved;
+        std::vector<double> x(n);
+        for (double gap = double(margin_); gap >= 1.0; gap /= 2) {
+            // Forward: each at its even-spread place or above its room's floor and the one before;
+            // backward: under its room's ceiling and the one after.
+            const double inset = std::min(gap, double(margin_) / 2);
+            for (long long k = 0; k < n; ++k) {
+                x[k] = std::max(mean + gap * (double(k) - double(n - 1) / 2), low[k] + inset);
+                if (k > 0) x[k] = std::max(x[k], x[k - 1] + gap);
+            }
+            for (long long k = n - 1; k >= 0; --k) {
+                x[k] = std::min(x[k], high[k] - inset);
+                if (k + 1 < n) x[k] = std::min(x[k], x[k + 1] - gap);
+            }
+            bool fits = true;
+            for (long long k = 0; k < n && fits; ++k)
+                fits = x[k] > low[k] && x[k] < high[k] && (k == 0 || x[k] - x[k - 1] >= gap - 1e-9);
+            if (!fits) {
+                // Too tight for this gap with the insets: try the smallest inset, then a smaller gap.
+                for (long long k = 0; k < n; ++k) {
+                    x[k] = std::max(mean + gap * (double(k) - double(n - 1) / 2), low[k] + 1);
+                    if (k > 0) x[k] = std::max(x[k], x[k - 1] + gap);
+                }
+                for (long long k = n - 1; k >= 0; --k) {
+                    x[k] = std::min(x[k], high[k] - 1);
+                    if (k + 1 < n) x[k] = std::min(x[k], x[k + 1] - gap);
+                }
+                fits = true;
+                for (long long k = 0; k < n && fits; ++k)
+                    fits = x[k] > low[k] && x[k] < high[k] && (k == 0 || x[k] - x[k - 1] >= gap - 1e-9);
+            }
+            if (!fits) continue;
+            bool moved = false;
+            for (long long k = 0; k < n; ++k) {
+                const Seg& s = segs[ch[k]];
+                const long long to = std::llround(x[k]);
+                if (to == s.c) continue;
+                Route& r = routes_[s.route];
+                for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(to);
+                r.changed = moved = true;
+            }
+            return moved;
+        }
+        return false;  // no room to tell them apart
     }
 
     const ObstacleIndex& index_;
