@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace kelvara::h3 {
 
@@ -92,6 +93,8 @@ public:
                 parent[find(parent, order[k])] = find(parent, order[j]);
             }
         }
+        byLine_.clear();
+        for (int k = 0; k < static_cast<int>(segs.size()); ++k) byLine_[segs[k].c].push_back(k);
         std::vector<std::vector<int>> channels(segs.size());
         for (int k : order) channels[find(parent, k)].push_back(k);
         bool moved = false;
@@ -128,8 +131,9 @@ private:
 
     // Places the channel's segments in order across it, `gap` apart (a margin, or less where a
     // segment's room is too narrow), as near an even spread around their mean line as each one's
-    // room allows. False when they cannot be told apart.
-    bool place(const std::vector<Seg>& segs, std::vector<int>& ch, bool h) {
+    // room allows, and on no line where a segment outside the channel would lie under one of
+    // them. False when nothing moved.
+    bool place(std::vector<Seg>& segs, std::vector<int>& ch, bool h) {
         const long long n = static_cast<long long>(ch.size());
         // Lines already apart keep their order; on one line, lower coordinates take the segments
         // that turn that way at their ends.
@@ -147,51 +151,61 @@ private:
             high[k] = double(hi);
             mean += double(segs[ch[k]].c) / double(n);
         }
-        std::vector<double> x(n);
-        for (double gap = double(margin_); gap >= 1.0; gap /= 2) {
-            // Forward: each at its even-spread place or above its room's floor and the one before;
-            // backward: under its room's ceiling and the one after.
-            const double inset = std::min(gap, double(margin_) / 2);
+        std::vector<long long> to(n);
+        // Forward: each at its place of the spread or above its room's floor and the one before;
+        // backward: under its room's ceiling and the one after. Then: do they fit, apart from the rest?
+        auto fits = [&](double centre, double gap, double inset) {
+            std::vector<double> x(n);
             for (long long k = 0; k < n; ++k) {
-                x[k] = std::max(mean + gap * (double(k) - double(n - 1) / 2), low[k] + inset);
+                x[k] = std::max(centre + gap * (double(k) - double(n - 1) / 2), low[k] + inset);
                 if (k > 0) x[k] = std::max(x[k], x[k - 1] + gap);
             }
             for (long long k = n - 1; k >= 0; --k) {
                 x[k] = std::min(x[k], high[k] - inset);
                 if (k + 1 < n) x[k] = std::min(x[k], x[k + 1] - gap);
             }
-            bool fits = true;
-            for (long long k = 0; k < n && fits; ++k)
-                fits = x[k] > low[k] && x[k] < high[k] && (k == 0 || x[k] - x[k - 1] >= gap - 1e-9);
-            if (!fits) {
-                // Too tight for this gap with the insets: try the smallest inset, then a smaller gap.
-                for (long long k = 0; k < n; ++k) {
-                    x[k] = std::max(mean + gap * (double(k) - double(n - 1) / 2), low[k] + 1);
-                    if (k > 0) x[k] = std::max(x[k], x[k - 1] + gap);
-                }
-                for (long long k = n - 1; k >= 0; --k) {
-                    x[k] = std::min(x[k], high[k] - 1);
-                    if (k + 1 < n) x[k] = std::min(x[k], x[k + 1] - gap);
-                }
-                fits = true;
-                for (long long k = 0; k < n && fits; ++k)
-                    fits = x[k] > low[k] && x[k] < high[k] && (k == 0 || x[k] - x[k - 1] >= gap - 1e-9);
-            }
-            if (!fits) continue;
-            bool moved = false;
             for (long long k = 0; k < n; ++k) {
-                const Seg& s = segs[ch[k]];
-                const long long to = std::llround(x[k]);
-                if (to == s.c) continue;
-                Route& r = routes_[s.route];
-                for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(to);
-                r.changed = moved = true;
+                to[k] = std::llround(x[k]);
+                if (!(double(to[k]) > low[k] && double(to[k]) < high[k])) return false;
+                if (k > 0 && to[k] <= to[k - 1]) return false;
+                if (coversAnother(segs, ch, segs[ch[k]], to[k])) return false;
             }
-            return moved;
+            return true;
+        };
+        bool found = false;
+        for (double gap = double(margin_); gap >= 1.0 && !found; gap /= 2)
+            for (double inset : {std::min(gap, double(margin_) / 2), 1.0})
+                for (double shift : {0.0, gap / 2, -gap / 2, gap, -gap})
+                    if (!found) found = fits(mean + shift, gap, inset);
+        if (!found) return false;  // no room to tell them apart
+        bool moved = false;
+        for (long long k = 0; k < n; ++k) {
+            Seg& s = segs[ch[k]];
+            if (to[k] == s.c) continue;
+            Route& r = routes_[s.route];
+            for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(to[k]);
+            auto& old = byLine_[s.c];
+            old.erase(std::find(old.begin(), old.end(), ch[k]));
+            s.c = to[k];
+            byLine_[s.c].push_back(ch[k]);
+            r.changed = moved = true;
         }
-        return false;  // no room to tell them apart
+        return moved;
     }
 
+    // Would segment s on line c lie on a segment of another route that is not in the channel?
+    bool coversAnother(const std::vector<Seg>& segs, const std::vector<int>& ch, const Seg& s, long long c) const {
+        auto it = byLine_.find(c);
+        if (it == byLine_.end()) return false;
+        for (int t : it->second) {
+            const Seg& o = segs[t];
+            if (o.route == s.route || o.lo >= s.hi || s.lo >= o.hi) continue;
+            if (std::find(ch.begin(), ch.end(), t) == ch.end()) return true;
+        }
+        return false;
+    }
+
+    std::unordered_map<long long, std::vector<int>> byLine_;  // segments of this pass by their line
     const ObstacleIndex& index_;
     std::vector<Route>& routes_;
     long long margin_;
