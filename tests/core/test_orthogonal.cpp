@@ -241,11 +241,12 @@ TEST(Orthogonal, EdgesLeavingOneSideLeaveApart) {
 
 // A vertex that stands across the only way out, its ends walled in: the fewest entered, warned.
 TEST(Orthogonal, WalledInEndEntersTheFewestAndWarns) {
-    // Vertex 0 inside a ring of 8 vertices; the edge to vertex 9 far away must enter one.
+    // Vertex 0 inside a ring of 8 vertices that overlap each other (touching sides would leave a
+    // way out along them); the edge to vertex 9 far away must enter one.
     std::vector<Point> corners{{1000, 1000}};
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-            if (dx || dy) corners.push_back(Point(1000 + 300 * dx, 1000 + 300 * dy));
+            if (dx || dy) corners.push_back(Point(1000 + 250 * dx, 1000 + 250 * dy));
     corners.push_back(Point(5000, 1000));
     test::Built b = build(corners, {{0, 9}});
     b.g->settings.style = RouteStyle::Orthogonal;

@@ -73,6 +73,17 @@ static void seedEnds(Graph& g, Edge* e) {
     e->points.push_back(t);
 }
 
+// After nudging moved e's route: does it still enter a vertex (its warning kept, or dropped)?
+static void rewarn(const Graph& g, std::string& log, Edge* e, const h3::Router& router) {
+    int hard = 0;
+    for (auto p = e->points.begin(), q = std::next(p); q != e->points.end(); ++p, ++q) hard += router.entered(e, p->point, q->point);
+    const int rr = hard > 0 ? 1 : 0;
+    if (rr == e->rr) return;
+    if (e->rr) dropWarning(g, log, e);
+    else log += noCleanRoute(g, e);
+    e->rr = rr;
+}
+
 // The orthogonal route of e: its ends where the route leaves and enters them (inside the end
 // vertices), no boards. Edges of a pair are spread apart by nudging, not moved aside.
 static void routeOrthogonal(Edge* e, h3::Router& router, h3::CrossingIndex* crossings) {
@@ -156,7 +167,7 @@ void Graph::Algorithm3() {
             done.push_back(e);
             if (progress && !progress(++routed, sortedEdges.size())) break;
         }
-        h3::NudgeRoutes(*this, router.index(), done);
+        for (Edge* e : h3::NudgeRoutes(*this, router.index(), done)) rewarn(*this, settings.errout, e, router);
         h3::CrossingIndex records(router.index().frame());
         for (Edge* e : done) {
             records.record(*this, e);
@@ -247,8 +258,10 @@ std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
         std::vector<Edge*> all;
         for (auto& kv : edges) all.push_back(kv.second.get());
         const std::unordered_set<Edge*> had(moved.begin(), moved.end());
-        for (Edge* e : h3::NudgeRoutes(*this, router.index(), all))
+        for (Edge* e : h3::NudgeRoutes(*this, router.index(), all)) {
+            rewarn(*this, settings.errout, e, router);
             if (!had.count(e)) moved.push_back(e);
+        }
         std::stable_sort(moved.begin(), moved.end(), compare_penality);
     }
     return moved;

@@ -104,8 +104,9 @@ public:
     }
 
 private:
-    // The room across for segment s: the nearest sides of the vertices beside it (not its ends),
-    // looked for within `reach`; an end segment stays inside its end vertex.
+    // The room across for segment s, both bounds allowed: up to the nearest sides of the vertices
+    // beside it (not its ends; running along a side does not enter), looked for within `reach`;
+    // an end segment stays strictly inside its end vertex.
     void room(const Seg& s, bool h, long long reach, long long& low, long long& high) const {
         const Route& r = routes_[s.route];
         Box band = h ? Box{s.lo, s.c - reach, s.hi, s.c + reach} : Box{s.c - reach, s.lo, s.c + reach, s.hi};
@@ -122,8 +123,8 @@ private:
         }
         auto inEnd = [&](int v) {
             const Box& b = index_.plain(v);
-            low = std::max(low, h ? b.t : b.l);
-            high = std::min(high, h ? b.b : b.r);
+            low = std::max(low, (h ? b.t : b.l) + 1);
+            high = std::min(high, (h ? b.b : b.r) - 1);
         };
         if (s.i == 0) inEnd(r.a);
         if (s.i + 2 == static_cast<int>(r.pts.size())) inEnd(r.b);
@@ -133,7 +134,7 @@ private:
     // segment's room is too narrow), as near an even spread around their mean line as each one's
     // room allows, and on no line where a segment outside the channel would lie under one of
     // them. False when nothing moved.
-    bool place(std::vector<Seg>& segs, std::vector<int>& ch, bool h) {
+    bool place(std::vector<Seg>& segs, std::vector<int>& ch, bool h, bool whole = true) {
         const long long n = static_cast<long long>(ch.size());
         // Lines already apart keep their order; on one line, lower coordinates take the segments
         // that turn that way at their ends.
@@ -143,40 +144,76 @@ private:
             return routes_[segs[x].route].e->id < routes_[segs[y].route].e->id;
         });
         std::vector<double> low(n), high(n);
-        double mean = 0;
         for (long long k = 0; k < n; ++k) {
             long long lo = LLONG_MIN / 4, hi = LLONG_MAX / 4;
             room(segs[ch[k]], h, (n + 1) * margin_, lo, hi);
             low[k] = double(lo);
             high[k] = double(hi);
-            mean += double(segs[ch[k]].c) / double(n);
         }
         std::vector<long long> to(n);
-        // Forward: each at its place of the spread or above its room's floor and the one before;
-        // backward: under its room's ceiling and the one after. Then: do they fit, apart from the rest?
-        auto fits = [&](double centre, double gap, double inset) {
+        // Members that overlap along must be a gap apart, in their order; others may share a line.
+        std::vector<std::vector<long long>> before(n);
+        for (long long k = 0; k < n; ++k)
+            for (long long j = 0; j < k; ++j) {
+                const Seg &p = segs[ch[j]], &q = segs[ch[k]];
+                if (p.lo < q.hi && q.lo < p.hi) before[k].push_back(j);
+            }
+        std::vector<std::vector<long long>> after(n);
+        for (long long k = 0; k < n; ++k)
+            for (long long j : before[k]) after[j].push_back(k);
+        // Members of one line spread evenly around it.
+        std::vector<double> rank(n);
+        for (long long k = 0, first = 0; k < n; ++k) {
+            if (segs[ch[k]].c != segs[ch[first]].c) first = k;
+            long long last = k;
+            while (last + 1 < n && segs[ch[last + 1]].c == segs[ch[k]].c) ++last;
+            const long long m = last - first + 1;
+            rank[k] = double(k - first) - double(m - 1) / 2;
+        }
+        // Forward: each at its place of the spread, above its room's floor and the members before
+        // it; backward: under its room's ceiling and the members after. Then: do they fit, apart
+        // from the rest?
+        auto fits = [&](double shift, double gap, double inset) {
             std::vector<double> x(n);
             for (long long k = 0; k < n; ++k) {
-                x[k] = std::max(centre + gap * (double(k) - double(n - 1) / 2), low[k] + inset);
-                if (k > 0) x[k] = std::max(x[k], x[k - 1] + gap);
+                x[k] = std::max(double(segs[ch[k]].c) + shift + gap * rank[k], low[k] + inset);
+                for (long long j : before[k]) x[k] = std::max(x[k], x[j] + gap);
             }
             for (long long k = n - 1; k >= 0; --k) {
                 x[k] = std::min(x[k], high[k] - inset);
-                if (k + 1 < n) x[k] = std::min(x[k], x[k + 1] - gap);
+                for (long long j : after[k]) x[k] = std::min(x[k], x[j] - gap);
             }
             for (long long k = 0; k < n; ++k) {
                 to[k] = std::llround(x[k]);
-                if (!(double(to[k]) > low[k] && double(to[k]) < high[k])) return false;
-                if (k > 0 && to[k] <= to[k - 1]) return false;
+                if (double(to[k]) < low[k] || double(to[k]) > high[k]) return false;
+                for (long long j : before[k])
+                    if (to[k] <= to[j]) return false;
                 if (coversAnother(segs, ch, segs[ch[k]], to[k])) return false;
             }
             return true;
         };
+        // Away from the sides beside first; along a side only where nothing else fits.
         bool found = false;
-        for (double gap = double(margin_); gap >= 1.0 && !found; gap /= 2)
-            for (double inset : {std::min(gap, double(margin_) / 2), 1.0})
-                for (double shift : {0.0, gap / 2, -gap / 2, gap, -gap})
-                    if (!found) found = fits(mean + shift, gap, inset);
+        for (bool alongSides : {false, true})
+            for (double gap = double(margin_); gap >= 1.0 && !found; gap /= 2)
+                for (double inset : {std::min(gap, double(margin_) / 2), 1.0})
+                    for (double shift : {0.0, gap / 2, -gap / 2, gap, -gap})
+                        if (!found) found = fits(shift, gap, alongSides ? 0.0 : inset);
+        if (!found && whole) {
+            // The whole channel does not fit: the segments of each line spread on their own,
+            // between the rest.
+            bool moved = false;
+            for (size_t k = 0; k < ch.size();) {
+                size_t last = k;
+                while (last + 1 < ch.size() && segs[ch[last + 1]].c == segs[ch[k]].c) ++last;
+                if (last > k) {
+                    std::vector<int> line(ch.begin() + static_cast<long>(k), ch.begin() + static_cast<long>(last) + 1);
+                    moved |= place(segs, line, h, false);
+                }
+                k = last + 1;
+            }
+            return moved;
+        }
         if (!found) return false;  // no room to tell them apart
         bool moved = false;
         for (long long k = 0; k < n; ++k) {

@@ -106,7 +106,8 @@ bool OrthoSearch::search(long long s, long long t, const Exempt& ex, Mode mode, 
             } else if (sh.soft > 0) {
                 c += 2.0 * Kd_ * len;  // inside another vertex's clearance: kept short
             }
-            if (st.dir != 4 && d != st.dir) c += bend_;
+            // A bend inside an end vertex is hidden under it: free.
+            if (st.dir != 4 && d != st.dir && !insideBox(p, endA_) && !insideBox(p, endB_)) c += bend_;
             if (crossings_) c += crossCost_ * crossings_->count(p, q);
             const double g = st.g + c;
             auto it = best_.find(key(m, d));
@@ -150,7 +151,20 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, CrossingIndex* cro
     open.covers.insert(open.covers.end(), at.begin(), at.end());
     std::sort(open.covers.begin(), open.covers.end());
     open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
+    // Vertices that face each other: a line through the middle of what they share makes the
+    // straight route.
+    const Box &A = index_.plain(a), &B = index_.plain(b);
+    auto addLine = [](std::vector<long long>& v, long long c) {
+        auto it = std::lower_bound(v.begin(), v.end(), c);
+        if (it == v.end() || *it != c) v.insert(it, c);
+    };
+    if (std::max(A.l, B.l) < std::min(A.r, B.r)) addLine(xs_, (std::max(A.l, B.l) + std::min(A.r, B.r)) / 2);
+    if (std::max(A.t, B.t) < std::min(A.b, B.b)) addLine(ys_, (std::max(A.t, B.t) + std::min(A.b, B.b)) / 2);
+    nx_ = static_cast<long long>(xs_.size());
+    ny_ = static_cast<long long>(ys_.size());
     crossings_ = crossings;
+    endA_ = A;
+    endB_ = B;
     const long long s = nodeAt(S), t = nodeAt(T);
     std::vector<long long> path;
     bool capped = false, reversed = false;

@@ -45,6 +45,7 @@ private:
     std::vector<Point> centres_;
     double Kd_, bend_, crossCost_;
     CrossingIndex* crossings_ = nullptr;
+    Box endA_, endB_;  // the ends of the route searched
     struct State {
         long long node;
         int dir, parent;  // dir 4: the start, no direction yet
