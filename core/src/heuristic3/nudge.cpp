@@ -134,21 +134,29 @@ private:
     // segment's room is too narrow), as near an even spread around their mean line as each one's
     // room allows, and on no line where a segment outside the channel would lie under one of
     // them. False when nothing moved.
-    bool place(std::vector<Seg>& segs, std::vector<int>& ch, bool h, bool whole = true) {
+    // How a channel is ordered: lines apart keep their order; on one line, lower coordinates take
+    // the segments that turn that way at their ends (kTurns), or, where that order does not fit,
+    // the segments whose room ends lower (kRooms).
+    enum Order { kWhole, kTurns, kRooms };
+
+    bool place(std::vector<Seg>& segs, std::vector<int>& ch, bool h, Order order = kWhole) {
         const long long n = static_cast<long long>(ch.size());
-        // Lines already apart keep their order; on one line, lower coordinates take the segments
-        // that turn that way at their ends.
+        std::unordered_map<int, std::pair<long long, long long>> rooms;
+        for (int k : ch) {
+            long long lo = LLONG_MIN / 4, hi = LLONG_MAX / 4;
+            room(segs[k], h, (n + 1) * margin_, lo, hi);
+            rooms[k] = {lo, hi};
+        }
         std::stable_sort(ch.begin(), ch.end(), [&](int x, int y) {
             if (segs[x].c != segs[y].c) return segs[x].c < segs[y].c;
+            if (order == kRooms && rooms[x] != rooms[y]) return rooms[x].second != rooms[y].second ? rooms[x].second < rooms[y].second : rooms[x].first < rooms[y].first;
             if (segs[x].turn != segs[y].turn) return segs[x].turn < segs[y].turn;
             return routes_[segs[x].route].e->id < routes_[segs[y].route].e->id;
         });
         std::vector<double> low(n), high(n);
         for (long long k = 0; k < n; ++k) {
-            long long lo = LLONG_MIN / 4, hi = LLONG_MAX / 4;
-            room(segs[ch[k]], h, (n + 1) * margin_, lo, hi);
-            low[k] = double(lo);
-            high[k] = double(hi);
+            low[k] = double(rooms[ch[k]].first);
+            high[k] = double(rooms[ch[k]].second);
         }
         std::vector<long long> to(n);
         // Members that overlap along must be a gap apart, in their order; others may share a line.
@@ -199,7 +207,26 @@ private:
                 for (double inset : {std::min(gap, double(margin_) / 2), 1.0})
                     for (double shift : {0.0, gap / 2, -gap / 2, gap, -gap})
                         if (!found) found = fits(shift, gap, alongSides ? 0.0 : inset);
-        if (!found && whole) {
+        if (!found && order == kTurns) return place(segs, ch, h, kRooms);
+        if (!found && order == kRooms) {
+            // Last resort: each segment but the first to the nearest free line in its room.
+            bool moved = false;
+            const std::vector<int> none;
+            for (long long k = 1; k < n; ++k) {
+                Seg& s = segs[ch[k]];
+                if (!coversAnother(segs, none, s, s.c)) continue;
+                for (long long d = 1; d <= 2 * margin_; ++d) {
+                    long long t = s.c - d;
+                    if (double(t) < low[k] || coversAnother(segs, none, s, t)) t = s.c + d;
+                    if (double(t) < low[k] || double(t) > high[k] || coversAnother(segs, none, s, t)) continue;
+                    move(segs, ch[k], t, h);
+                    moved = true;
+                    break;
+                }
+            }
+            return moved;
+        }
+        if (!found && order == kWhole) {
             // The whole channel does not fit: the segments of each line spread on their own,
             // between the rest.
             bool moved = false;
@@ -208,7 +235,7 @@ private:
                 while (last + 1 < ch.size() && segs[ch[last + 1]].c == segs[ch[k]].c) ++last;
                 if (last > k) {
                     std::vector<int> line(ch.begin() + static_cast<long>(k), ch.begin() + static_cast<long>(last) + 1);
-                    moved |= place(segs, line, h, false);
+                    moved |= place(segs, line, h, kTurns);
                 }
                 k = last + 1;
             }
@@ -216,18 +243,24 @@ private:
         }
         if (!found) return false;  // no room to tell them apart
         bool moved = false;
-        for (long long k = 0; k < n; ++k) {
-            Seg& s = segs[ch[k]];
-            if (to[k] == s.c) continue;
-            Route& r = routes_[s.route];
-            for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(to[k]);
-            auto& old = byLine_[s.c];
-            old.erase(std::find(old.begin(), old.end(), ch[k]));
-            s.c = to[k];
-            byLine_[s.c].push_back(ch[k]);
-            r.changed = moved = true;
-        }
+        for (long long k = 0; k < n; ++k)
+            if (to[k] != segs[ch[k]].c) {
+                move(segs, ch[k], to[k], h);
+                moved = true;
+            }
         return moved;
+    }
+
+    // Segment k to line c, its route's two points with it.
+    void move(std::vector<Seg>& segs, int k, long long c, bool h) {
+        Seg& s = segs[k];
+        Route& r = routes_[s.route];
+        for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(c);
+        auto& old = byLine_[s.c];
+        old.erase(std::find(old.begin(), old.end(), k));
+        s.c = c;
+        byLine_[s.c].push_back(k);
+        r.changed = true;
     }
 
     // Would segment s on line c lie on a segment of another route that is not in the channel?
