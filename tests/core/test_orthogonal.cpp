@@ -209,7 +209,7 @@ TEST(Orthogonal, FacingVerticesGetStraightOrOneBendRoutes) {
         b.g->settings.style = RouteStyle::Orthogonal;
         b.g->Algorithm3();
         const std::vector<Point> p = polyline(b.edge(0));
-        EXPECT_EQ(p.size(), c.points) << c.b.x << "," << c.b.y;
+        EXPECT_EQ(p.size(), c.points) << c.b.x << "," << c.b.y << ": " << ::testing::PrintToString(p);
         EXPECT_EQ(orthogonalShape(*b.g), "");
     }
 }

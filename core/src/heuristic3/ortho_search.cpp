@@ -158,10 +158,21 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, CrossingIndex* cro
         auto it = std::lower_bound(v.begin(), v.end(), c);
         if (it == v.end() || *it != c) v.insert(it, c);
     };
-    if (std::max(A.l, B.l) < std::min(A.r, B.r)) addLine(xs_, (std::max(A.l, B.l) + std::min(A.r, B.r)) / 2);
-    if (std::max(A.t, B.t) < std::min(A.b, B.b)) addLine(ys_, (std::max(A.t, B.t) + std::min(A.b, B.b)) / 2);
+    const bool above = std::max(A.l, B.l) < std::min(A.r, B.r), beside = std::max(A.t, B.t) < std::min(A.b, B.b);
+    const long long midX = (std::max(A.l, B.l) + std::min(A.r, B.r)) / 2, midY = (std::max(A.t, B.t) + std::min(A.b, B.b)) / 2;
+    if (above) addLine(xs_, midX);
+    if (beside) addLine(ys_, midY);
     nx_ = static_cast<long long>(xs_.size());
     ny_ = static_cast<long long>(ys_.size());
+    // Where that line keeps out of the other vertices, it is the route.
+    if (above || beside) {
+        const Point p = above ? Point(static_cast<int>(midX), S.y) : Point(S.x, static_cast<int>(midY));
+        const Point q = above ? Point(static_cast<int>(midX), T.y) : Point(T.x, static_cast<int>(midY));
+        if (index_.shoot(p, q, ex, false).hard == 0) {
+            out.points = {p, q};
+            return out;
+        }
+    }
     crossings_ = crossings;
     endA_ = A;
     endB_ = B;
