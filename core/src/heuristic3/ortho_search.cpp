@@ -15,6 +15,7 @@ namespace kelvara::h3 {
 namespace {
 constexpr double kEnter = 1.0e9;    // entering a vertex: dearer than any detour
 constexpr double kWeight = 1.2;     // weighted A*: near-best routes in far fewer states
+constexpr long long kCrossingCap = 3000;  // states a crossing-aware search may take
 constexpr long long kCleanCap = 60000;   // states a clean search takes before the other end is looked at
 constexpr long long kEnclosedCap = 4000; // points the look at the other end's reach may visit
 constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
@@ -108,7 +109,12 @@ bool OrthoSearch::search(long long s, long long t, const Exempt& ex, Mode mode, 
             }
             // A bend inside an end vertex is hidden under it: free.
             if (st.dir != 4 && d != st.dir && !insideBox(p, endA_) && !insideBox(p, endB_)) c += bend_;
-            if (crossings_) c += crossCost_ * crossings_->count(p, q);
+            if (crossings_) {
+                // Routes meet on the grid's points, where a crossing is no proper one: the step
+                // is counted a unit further on, so it crosses what passes through its far end.
+                const Point f(p.x + kDx[d], p.y + kDy[d]), r(q.x + kDx[d], q.y + kDy[d]);
+                c += crossCost_ * crossings_->count(f, r);
+            }
             const double g = st.g + c;
             auto it = best_.find(key(m, d));
             if (it != best_.end() && it->second <= g) continue;
@@ -179,7 +185,10 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, CrossingIndex* cro
     const long long s = nodeAt(S), t = nodeAt(T);
     std::vector<long long> path;
     bool capped = false, reversed = false;
-    bool found = search(s, t, open, Mode::Clean, kCleanCap, capped, path);
+    // Crossing-aware within a budget of states; where crossings make the search wander, without them.
+    bool found = crossings_ && search(s, t, open, Mode::Clean, kCrossingCap, capped, path);
+    crossings_ = nullptr;
+    if (!found) found = search(s, t, open, Mode::Clean, kCleanCap, capped, path);
     if (!found && capped) {
         // S reaches far: a clean route is missing only where T's reach ends soon.
         if (enclosed(t, open, kEnclosedCap)) reversed = true;
