@@ -38,6 +38,9 @@ static const char* const kUsage =
     "                       styles (row 3o: orthogonal); writes nothing else\n"
     "  --runs N             run it N times in a row, as if the button were pressed N times\n"
     "                       (default 1; 0 = only load, detect nothing, and write the outputs)\n"
+    "  --import-scale S     multiply the coordinates and sizes of a DOT or GraphML input by S\n"
+    "                       (a layout beyond the coordinate range is scaled down to fit,\n"
+    "                       with a warning)\n"
     "  --set NAME=VALUE     override a setting after loading (repeatable),\n"
     "                       e.g. --set maxkol=10 --set simple=false\n"
     "  --svg FILE           write the SVG export after the runs\n"
@@ -69,11 +72,14 @@ static void runHeuristic(Graph& g, int heuristic) {
 using Sets = std::vector<std::pair<std::string, std::string>>;
 
 // The input, read by its extension, with the --set overrides applied; null (after the message)
-// when it is bad. Warnings (skipped loops and repeated edges) go to stderr.
-static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets) {
+// when it is bad. Warnings (a layout scaled down to fit, edges that end at a group) go to stderr.
+static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets, double importScale) {
     try {
         std::vector<std::string> warnings;
-        std::unique_ptr<Graph> g = LoadAnyGraph(input, &warnings);
+        ImportOptions options;
+        options.scale = importScale;
+        options.fitToRange = true;
+        std::unique_ptr<Graph> g = LoadAnyGraph(input, &warnings, options);
         for (const std::string& w : warnings) std::cerr << "kelvara-route: warning: " << w << "\n";
         for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
         if (!sets.empty()) g->RefitBoards();
@@ -85,8 +91,8 @@ static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& se
 }
 
 // Routes a fresh copy of the graph with each heuristic; one row of figures per heuristic.
-static int compareHeuristics(const std::string& input, const Sets& sets) {
-    std::unique_ptr<Graph> base = loadGraph(input, sets);
+static int compareHeuristics(const std::string& input, const Sets& sets, double importScale) {
+    std::unique_ptr<Graph> base = loadGraph(input, sets, importScale);
     if (!base) return 2;
     std::printf("%-9s %10s %9s %7s %9s %9s %10s %9s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "edges",
                 "through", "clearance", "crossings", "overlaps", "bends", "max_bends", "length", "max_length");
@@ -158,7 +164,7 @@ static int route(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> sets;
     std::string svg, out, input;
     std::string graphml, png, pdf;
-    double scale = 1.0;
+    double scale = 1.0, importScale = 1.0;
     bool scaleGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -203,6 +209,12 @@ static int route(int argc, char** argv) {
             scaleGiven = true;
             if (v.empty() || *end || !(scale > 0.0) || scale > 100.0)
                 return usageError("--scale takes a number above 0 and at most 100");
+        } else if (arg == "--import-scale") {
+            char* end = nullptr;
+            if (!value(v)) return usageError("--import-scale takes a number");
+            importScale = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !(importScale > 0.0) || importScale > 1e6)
+                return usageError("--import-scale takes a number above 0 and at most 1000000");
         } else if (arg == "--metrics") {
             metrics = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -217,8 +229,8 @@ static int route(int argc, char** argv) {
     if (!style.empty() && heuristic != 3 && !compare) return usageError("--style needs --heuristic 3");
     if (!style.empty() && compare) return usageError("--compare routes in both styles; leave out --style");
 
-    if (compare) return compareHeuristics(input, sets);
-    std::unique_ptr<Graph> g = loadGraph(input, sets);
+    if (compare) return compareHeuristics(input, sets, importScale);
+    std::unique_ptr<Graph> g = loadGraph(input, sets, importScale);
     if (!g) return 2;
     if (!style.empty()) g->settings.style = style == "orthogonal" ? RouteStyle::Orthogonal : RouteStyle::Polyline;
     if (!png.empty() && !choosePngScale(*g, scaleGiven, scale)) return 2;

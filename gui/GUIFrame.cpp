@@ -212,7 +212,18 @@ bool GUIFrame::OpenGraphFile(const wxString& path, bool undoable) {
     std::unique_ptr<kelvara::Graph> g;
     std::vector<std::string> warnings;
     try {
-        g = kelvara::LoadAnyGraph(std::string(path.utf8_str()), &warnings);  // chosen by the extension
+        try {
+            g = kelvara::LoadAnyGraph(std::string(path.utf8_str()), &warnings);  // chosen by the extension
+        } catch (const kelvara::ImportScaleError& e) {
+            // A layout beyond the coordinate range opens only scaled down, and only if the user agrees.
+            const wxString question = wxString::FromUTF8(e.what()) +
+                                      wxString::Format("\n\nOpen it scaled by %g so that it fits?", e.factor());
+            if (!ui::Ask(question, "Open graph", this)) return false;
+            warnings.clear();
+            kelvara::ImportOptions fit;
+            fit.fitToRange = true;
+            g = kelvara::LoadAnyGraph(std::string(path.utf8_str()), &warnings, fit);
+        }
     } catch (const kelvara::GraphFileError& e) {
         ui::ShowMessage(wxString::FromUTF8(e.what()), "Open graph", this);  // the current graph stays as it was
         return false;
@@ -221,7 +232,7 @@ bool GUIFrame::OpenGraphFile(const wxString& path, bool undoable) {
     else panel->SetGraph(std::move(g));
     wxString text;
     for (const std::string& w : warnings) text += wxString::FromUTF8(w) + "\n";
-    if (!text.empty()) ui::ShowMessage(text, "Open graph", this);  // skipped loops and repeated edges
+    if (!text.empty()) ui::ShowMessage(text, "Open graph", this);  // e.g. edges that end at a group
     return true;
 }
 

@@ -39,6 +39,13 @@ AskSaveFn& askSaveHook() {
     return fn;
 }
 
+AskFn& askHook() {
+    static AskFn fn = [](const wxString& text, const wxString& caption, wxWindow* parent) {
+        return wxMessageBox(text, caption, wxYES_NO | wxICON_QUESTION | (parent ? 0 : wxCENTRE), parent) == wxYES;
+    };
+    return fn;
+}
+
 MessageFn& textHook() {
     static MessageFn fn = [](const wxString& text, const wxString& caption, wxWindow* parent) {
         wxDialog dlg(parent, wxID_ANY, caption, wxDefaultPosition, wxSize(560, 420),
@@ -89,6 +96,7 @@ bool EditVertex(wxWindow* parent, VertexFields& fields) { return editVertexHook(
 void ShowMessage(const wxString& text, const wxString& caption, wxWindow* parent) { messageHook()(text, caption, parent); }
 void ShowText(const wxString& text, const wxString& caption, wxWindow* parent) { textHook()(text, caption, parent); }
 int AskSave(wxWindow* parent) { return askSaveHook()(parent); }
+bool Ask(const wxString& text, const wxString& caption, wxWindow* parent) { return askHook()(text, caption, parent); }
 
 wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultFile, const wxString& wildcard,
                     bool save, wxFileDialog* dialog) {

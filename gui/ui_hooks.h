@@ -19,6 +19,9 @@ using ChooseFileFn = std::function<wxString(wxWindow* parent, const wxString& me
 // Asks whether to save the changed graph: wxYES (save), wxNO (discard) or wxCANCEL.
 using AskSaveFn = std::function<int(wxWindow* parent)>;
 
+// Asks a yes/no question: true for yes.
+using AskFn = std::function<bool(const wxString& text, const wxString& caption, wxWindow* parent)>;
+
 // A vertex's label and size (model units) as the vertex dialog edits them; false when cancelled.
 struct VertexFields {
     wxString label;
@@ -30,12 +33,14 @@ MessageFn& messageHook();
 EditVertexFn& editVertexHook();
 ChooseFileFn& chooseFileHook();
 AskSaveFn& askSaveHook();
+AskFn& askHook();
 // A long text with its own line breaks, shown in a scrollable read-only box.
 MessageFn& textHook();
 
 void ShowMessage(const wxString& text, const wxString& caption, wxWindow* parent);
 void ShowText(const wxString& text, const wxString& caption, wxWindow* parent);
 int AskSave(wxWindow* parent);
+bool Ask(const wxString& text, const wxString& caption, wxWindow* parent);
 bool EditVertex(wxWindow* parent, VertexFields& fields);
 wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultFile, const wxString& wildcard,
                     bool save, wxFileDialog* dialog = nullptr);

@@ -77,15 +77,12 @@ void Graph::PrintEdges(Painter* dc) const {
 
 void Graph::PrintEdgeLabels(Painter* dc) const {
     Screen sc{settings};
-    auto draw = [&](const Edge* e) {
-        if (e->label.empty() || e->points.empty()) return;
+    for (const auto& [e, b] : EdgeLabelBoxes()) {
         dc->setPen(kBlack, 1);
-        const int w = EstimatedLabelWidth(e->label), h = kLabelSize + 40;
-        const Point c = EdgeLabelAt(e, w, h);
-        dc->text(sc.x(c.x - w / 2), sc.y(c.y - h / 2), sc.len(w), sc.len(h), sc.len(kLabelSize), e->label);
-    };
-    for (const auto& kv : edges) draw(kv.second.get());
-    for (const auto& kv : loops) draw(kv.second.get());
+        const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
+        dc->text(sc.x(x0), sc.y(y0), sc.len(static_cast<int>(b.x1 - b.x0)), sc.len(static_cast<int>(b.y1 - b.y0)),
+                 sc.len(kLabelSize), e->label);
+    }
 }
 
 void Graph::PrintNodes(Painter* dc) const {

@@ -48,7 +48,7 @@ bool Graph::ArrowTip(const Edge* e, Point& tip, Point& from) const {
     return !(tip == p);
 }
 
-Point Graph::EdgeLabelAt(const Edge* e, int width, int height) const {
+Point Graph::EdgeLabelAt(const Edge* e, int width, int height, const std::vector<Box>* taken) const {
     std::vector<Point> pts;
     for (const VPoint& v : e->points) pts.push_back(v.point);
     if (pts.empty()) return Point();
@@ -74,6 +74,9 @@ Point Graph::EdgeLabelAt(const Edge* e, int width, int height) const {
         const double x0 = cx - width / 2.0, x1 = cx + width / 2.0, y0 = cy - height / 2.0, y1 = cy + height / 2.0;
         for (const Node* m : nodeList())
             if (x0 < double(m->x) + widthOf(m) && m->x < x1 && y0 < double(m->y) + heightOf(m) && m->y < y1) return false;
+        if (taken)
+            for (const Box& b : *taken)
+                if (x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1) return false;
         return true;
     };
     // Beside the middle first, on either side, then further towards either end.
@@ -92,6 +95,22 @@ Point Graph::EdgeLabelAt(const Edge* e, int width, int height) const {
         }
     }
     return first;
+}
+
+std::vector<std::pair<const Edge*, Box>> Graph::EdgeLabelBoxes() const {
+    std::vector<std::pair<const Edge*, Box>> out;
+    std::vector<Box> taken;
+    auto place = [&](const Edge* e) {
+        if (e->label.empty() || e->points.empty()) return;
+        const int w = EstimatedLabelWidth(e->label), h = kLabelSize + 40;
+        const Point c = EdgeLabelAt(e, w, h, &taken);
+        const Box b{c.x - w / 2, c.y - h / 2, 0LL + c.x - w / 2 + w, 0LL + c.y - h / 2 + h};
+        taken.push_back(b);
+        out.emplace_back(e, b);
+    };
+    for (const auto& kv : edges) place(kv.second.get());
+    for (const auto& kv : loops) place(kv.second.get());
+    return out;
 }
 
 }  // namespace kelvara

@@ -85,15 +85,27 @@ static void buildSvg(const Graph& g, TiXmlDocument& doc) {
         root->LinkEndChild(l);
     }
     TiXmlElement* hrany = layer("Hrany", "display:inline");
-    for (const auto& kv : g.edges) {
+    auto edgePath = [&](const Edge* e) {
         std::string d = "M ";
-        for (const VPoint& p : kv.second->points) d += num(p.point.x) + "," + num(p.point.y) + " ";
+        for (const VPoint& p : e->points) d += num(p.point.x) + "," + num(p.point.y) + " ";
         auto* path = new TiXmlElement("path");
         path->SetAttribute("style", kEdge);
         path->SetAttribute("d", d.c_str());
-        path->SetAttribute("id", std::to_string(kv.second->id).c_str());
+        path->SetAttribute("id", std::to_string(e->id).c_str());
         hrany->LinkEndChild(path);
-    }
+        Point tip, from, left, right;
+        if (e->directed && g.ArrowTip(e, tip, from)) {
+            ArrowSides(tip, from, kArrowLength, left, right);
+            auto* arrow = new TiXmlElement("path");
+            arrow->SetAttribute("style", kEdge);
+            arrow->SetAttribute("d", ("M " + num(left.x) + "," + num(left.y) + " " + num(tip.x) + "," + num(tip.y) +
+                                      " " + num(right.x) + "," + num(right.y))
+                                         .c_str());
+            hrany->LinkEndChild(arrow);
+        }
+    };
+    for (const auto& kv : g.edges) edgePath(kv.second.get());
+    for (const auto& kv : g.loops) edgePath(kv.second.get());
     root->LinkEndChild(hrany);
     TiXmlElement* vrcholy = layer("Vrcholy", vertexStyle);
     for (const auto& kv : g.nodes) {
@@ -117,6 +129,11 @@ static void buildSvg(const Graph& g, TiXmlDocument& doc) {
         if (!labels) labels = layer("Popisy", "display:inline");
         labels->LinkEndChild(
             textAt(n->x + g.widthOf(n) / 2, n->y + g.heightOf(n) / 2, g.widthOf(n), n->label));
+    }
+    for (const auto& [e, b] : g.EdgeLabelBoxes()) {
+        if (!labels) labels = layer("Popisy", "display:inline");
+        labels->LinkEndChild(textAt(static_cast<int>((b.x0 + b.x1) / 2), static_cast<int>((b.y0 + b.y1) / 2),
+                                    static_cast<int>(b.x1 - b.x0), e->label));
     }
     if (labels) root->LinkEndChild(labels);
 }

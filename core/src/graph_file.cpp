@@ -250,7 +250,6 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
     if (eit != doc.end()) {
         const json& edges = *eit;
         if (!edges.is_array()) fail(name, "edges: expected an array");
-        std::set<std::pair<int, int>> pairs;
         std::set<int> ids;
         int maxId = -1;
         const int n = static_cast<int>(vertices.size());
@@ -269,11 +268,6 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
                                    std::to_string(n) + ")");
                 ends[k] = static_cast<int>(idx);
             }
-            if (ends[0] == ends[1]) fail(name, path + ": an edge must join two different vertices");
-            auto key = std::minmax(ends[0], ends[1]);
-            if (!pairs.insert(key).second)
-                fail(name, path + ": vertices " + std::to_string(key.first) + " and " + std::to_string(key.second) +
-                               " are already joined");
             int id = static_cast<int>(i);
             if (auto idIt = e.find("id"); idIt != e.end()) {
                 if (!idIt->is_number_integer()) fail(name, path + ".id: expected an integer");
@@ -284,6 +278,22 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
             if (!ids.insert(id).second) fail(name, path + ".id: duplicate edge id " + std::to_string(id));
             maxId = std::max(maxId, id);
 
+            bool directed = false;
+            if (auto d = e.find("directed"); d != e.end()) {
+                if (!d->is_boolean()) fail(name, path + ".directed: expected true or false");
+                directed = d->get<bool>();
+            }
+            const std::string label = optionalText(e, "label", name, path);
+            if (ends[0] == ends[1]) {
+                // A loop's points follow from its vertex: they are placed anew, not read.
+                if (auto pit = e.find("points"); pit != e.end() && !pit->is_array())
+                    fail(name, path + ".points: expected an array of [x, y]");
+                g->maxeid = id;
+                Edge* loop = g->AddFileEdge(g->nodeById(ends[0]), g->nodeById(ends[0]));
+                loop->directed = directed;
+                loop->label = label;
+                continue;
+            }
             auto edge = std::make_unique<Edge>();
             edge->id = id;
             edge->a = g->nodeById(ends[0]);
@@ -319,6 +329,8 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
             }
             edge->points.push_back(end);
             g->UpdatePenality(edge.get());
+            edge->directed = directed;
+            edge->label = label;
             Edge* raw = edge.get();
             g->edges[raw->id] = std::move(edge);
         }
@@ -389,18 +401,25 @@ std::string WriteGraph(const Graph& g) {
         }
         doc["groupEdges"] = std::move(ge);
     }
+    // Loops share the edges' numbering and are listed with them, in id order.
     json edges = json::array();
-    for (const auto& kv : g.edges) {
-        const Edge* e = kv.second.get();
+    auto edge = g.edges.begin();
+    auto loop = g.loops.begin();
+    while (edge != g.edges.end() || loop != g.loops.end()) {
+        const bool takeLoop = edge == g.edges.end() || (loop != g.loops.end() && loop->first < edge->first);
+        const Edge* e = (takeLoop ? loop++ : edge++)->second.get();
         json pts = json::array();
         for (const VPoint& p : e->points) pts.push_back({p.point.x, p.point.y});
-        edges.push_back({{"id", e->id},
-                         {"a", e->a->id},
-                         {"b", e->b->id},
-                         {"points", std::move(pts)},
-                         {"penality", static_cast<double>(e->penality)},
-                         {"rr", e->rr},
-                         {"crossings", e->ups.size()}});
+        json j = {{"id", e->id},
+                  {"a", e->a->id},
+                  {"b", e->b->id},
+                  {"points", std::move(pts)},
+                  {"penality", static_cast<double>(e->penality)},
+                  {"rr", e->rr},
+                  {"crossings", e->ups.size()}};
+        if (e->directed) j["directed"] = true;
+        if (!e->label.empty()) j["label"] = e->label;
+        edges.push_back(std::move(j));
     }
     doc["edges"] = std::move(edges);
     json clusters = json::array();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "import_builder.h"
+#include "label_text.h"
 #include "kelvara/graph_file.h"
 #include "memory_budget.h"
 
@@ -105,6 +106,57 @@ std::string attribute(void* object, const char* key) {
     return v ? v : "";
 }
 
+// Graphviz sizes are in inches of 72 points; the model takes ten units a point.
+const double kModelPerInch = 720.0;
+
+// An object's label as plain text: an HTML-like label's text, a record's fields, or the text with
+// its escapes expanded ("" when there is none).
+std::string labelText(void* object, const LabelNames& names, bool record) {
+    char* v = agget(object, const_cast<char*>("label"));
+    if (!v || !*v) return "";
+    if (aghtmlstr(v)) return HtmlText(v);
+    return record ? RecordText(v, names) : ExpandDotEscapes(v, names);
+}
+
+// A node shows its name unless its label says otherwise ("\N", the default, is the name).
+std::string nodeLabel(Agnode_t* n, const LabelNames& names) {
+    const std::string shape = attribute(n, "shape");
+    const std::string label = labelText(n, names, shape == "record" || shape == "Mrecord");
+    char* v = agget(n, const_cast<char*>("label"));
+    return v && *v ? label : names.node;
+}
+
+bool isCluster(Agraph_t* g) { return std::string(agnameof(g)).rfind("cluster", 0) == 0; }
+
+// Whether a cluster at or below g holds node n.
+bool heldByCluster(Agraph_t* g, Agnode_t* n) {
+    if (!agsubnode(g, n, 0)) return false;
+    if (isCluster(g)) return true;
+    for (Agraph_t* s = agfstsubg(g); s; s = agnxtsubg(s))
+        if (heldByCluster(s, n)) return true;
+    return false;
+}
+
+// Subgraphs named cluster... become groups, nested as they are nested (a subgraph that is no
+// cluster passes its clusters to the enclosing one). A node belongs to the innermost cluster
+// that holds it.
+void collectClusters(Agraph_t* parent, int parentGroup, ImportBuilder& build,
+                     const std::unordered_map<Agnode_t*, int>& vertexOf) {
+    for (Agraph_t* sub = agfstsubg(parent); sub; sub = agnxtsubg(sub)) {
+        int group = parentGroup;
+        if (isCluster(sub)) {
+            const std::string name = agnameof(sub);
+            group = build.addGroup(name, labelText(sub, LabelNames{"", name, "", "", ""}, false), parentGroup);
+            for (Agnode_t* n = agfstnode(sub); n; n = agnxtnode(sub, n)) {
+                bool inner = false;  // held by a cluster inside this one
+                for (Agraph_t* s = agfstsubg(sub); s && !inner; s = agnxtsubg(s)) inner = heldByCluster(s, n);
+                if (!inner) build.addMember(group, vertexOf.at(n));
+            }
+        }
+        collectClusters(sub, group, build, vertexOf);
+    }
+}
+
 // "x,y" or "x,y!" (a pinned position): two numbers in points.
 bool parsePos(std::string text, double* x, double* y) {
     if (!text.empty() && text.back() == '!') text.pop_back();
@@ -185,33 +237,54 @@ void collectDot(const std::string& text, ImportBuilder& build) {
     const std::string bb = attribute(dot.get(), "bb");
     if (!bb.empty() && !parseBoxTop(bb, &top)) build.fail("graph", "bb \"" + bb + "\" is not \"llx,lly,urx,ury\"");
 
+    const std::string graphName = agnameof(dot.get());
     std::unordered_map<Agnode_t*, int> vertexOf;
     vertexOf.reserve(placed.size());
-    for (const Placed& p : placed)
-        vertexOf[p.node] = build.addVertexCentredAt(10.0 * p.x, 10.0 * (top - p.y),
-                                                    std::string("node '") + agnameof(p.node) + "'");
+    build.reserve(placed.size(), static_cast<size_t>(agnedges(dot.get())));
+    for (const Placed& p : placed) {
+        const std::string name = agnameof(p.node);
+        const std::string place = "node '" + name + "'";
+        // The node's own size, in inches, where the file gives both.
+        double size[2] = {0.0, 0.0};
+        const char* keys[2] = {"width", "height"};
+        for (int k = 0; k < 2; ++k) {
+            const std::string text = attribute(p.node, keys[k]);
+            if (!text.empty() && (!ParseNumber(text, &size[k]) || size[k] < 0))
+                build.fail(place, std::string(keys[k]) + " \"" + text + "\" is not a size in inches");
+        }
+        if (size[0] == 0.0 || size[1] == 0.0) size[0] = size[1] = 0.0;  // a size of its own takes both
+        vertexOf[p.node] = build.addVertexCentredAt(10.0 * p.x, 10.0 * (top - p.y), kModelPerInch * size[0],
+                                                    kModelPerInch * size[1], name,
+                                                    nodeLabel(p.node, LabelNames{name, graphName, "", "", ""}), place);
+    }
 
     // Each edge is listed once, under its tail; its sequence number gives the file order.
     std::vector<Agedge_t*> edges;
     for (Agnode_t* n = agfstnode(dot.get()); n; n = agnxtnode(dot.get(), n))
         for (Agedge_t* e = agfstout(dot.get(), n); e; e = agnxtout(dot.get(), e)) edges.push_back(e);
     std::stable_sort(edges.begin(), edges.end(), [](Agedge_t* a, Agedge_t* b) { return AGSEQ(a) < AGSEQ(b); });
-    for (Agedge_t* e : edges)
-        build.addEdge(vertexOf[agtail(e)], vertexOf[aghead(e)], [e] {
-            return std::string("edge '") + agnameof(agtail(e)) + "' - '" + agnameof(aghead(e)) + "'";
-        });
+    const bool directed = agisdirected(dot.get());
+    for (Agedge_t* e : edges) {
+        const std::string tail = agnameof(agtail(e)), head = agnameof(aghead(e));
+        const LabelNames names{"", graphName, tail, head, tail + (directed ? "->" : "--") + head};
+        build.addEdge(vertexOf[agtail(e)], vertexOf[aghead(e)], directed && attribute(e, "dir") != "none",
+                      labelText(e, names, false));
+    }
+    collectClusters(dot.get(), -1, build, vertexOf);
 }
 
 }  // namespace
 
-std::unique_ptr<Graph> ReadDot(const std::string& text, const std::string& name, std::vector<std::string>* warnings) {
-    ImportBuilder build(name, warnings);
+std::unique_ptr<Graph> ReadDot(const std::string& text, const std::string& name, std::vector<std::string>* warnings,
+                               const ImportOptions& options) {
+    ImportBuilder build(name, warnings, options);
     collectDot(text, build);
     return build.finish();
 }
 
-std::unique_ptr<Graph> LoadDotFile(const std::string& path, std::vector<std::string>* warnings) {
-    ImportBuilder build(path, warnings);
+std::unique_ptr<Graph> LoadDotFile(const std::string& path, std::vector<std::string>* warnings,
+                                   const ImportOptions& options) {
+    ImportBuilder build(path, warnings, options);
     collectDot(ReadTextFile(path), build);  // the text goes before the graph is built
     return build.finish();
 }

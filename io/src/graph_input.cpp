@@ -21,11 +21,12 @@ GraphFormat FormatOf(const std::string& path) {
     return GraphFormat::GraphFile;
 }
 
-std::unique_ptr<Graph> LoadAnyGraph(const std::string& path, std::vector<std::string>* warnings) {
+std::unique_ptr<Graph> LoadAnyGraph(const std::string& path, std::vector<std::string>* warnings,
+                                    const ImportOptions& options) {
     try {
         switch (FormatOf(path)) {
-            case GraphFormat::Dot: return LoadDotFile(path, warnings);
-            case GraphFormat::GraphML: return LoadGraphMLFile(path, warnings);
+            case GraphFormat::Dot: return LoadDotFile(path, warnings, options);
+            case GraphFormat::GraphML: return LoadGraphMLFile(path, warnings, options);
             case GraphFormat::GraphFile: break;
         }
         return LoadGraphFile(path);

@@ -3,7 +3,9 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -62,11 +64,22 @@ std::string where(const XMLElement* e, const std::string& what) {
     return "line " + std::to_string(e->GetLineNum()) + ": " + what;
 }
 
-// Parses into a document, hands its vertices and edges to the builder, and builds the graph after
-// the caller has let the document go.
+// The text of the first element named `name` below `parent` that has text (nested graphs aside).
+std::string firstText(const XMLElement* parent, const char* name) {
+    for (const XMLElement* c = parent->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        if (localName(c) == "graph") continue;
+        if (localName(c) == name && c->GetText()) return c->GetText();
+        if (std::string t = firstText(c, name); !t.empty()) return t;
+    }
+    return "";
+}
+
+// Parses into a document, hands its vertices, edges and groups to the builder, and builds the
+// graph after the caller has let the document go.
 class GraphMLReader {
 public:
-    GraphMLReader(const std::string& name, std::vector<std::string>* warnings) : build_(name, warnings) {}
+    GraphMLReader(const std::string& name, std::vector<std::string>* warnings, const ImportOptions& options)
+        : build_(name, warnings, options) {}
 
     // The document keeps a copy of the text: the caller's may go once this returns.
     void parse(tinyxml2::XMLDocument& doc, const std::string& text) {
@@ -82,19 +95,26 @@ public:
         for (const XMLElement* key : children(root, "key")) {
             const char* id = key->Attribute("id");
             const char* attrName = key->Attribute("attr.name");
-            const char* forWhat = key->Attribute("for");
-            if (id && attrName && (!forWhat || std::string(forWhat) == "node" || std::string(forWhat) == "all"))
-                nodeKeys_[id] = attrName;
+            const std::string forWhat = key->Attribute("for") ? key->Attribute("for") : "all";
+            if (!id || !attrName) continue;
+            if (forWhat == "node" || forWhat == "all") nodeKeys_[id] = attrName;
+            if (forWhat == "edge" || forWhat == "all") edgeKeys_[id] = attrName;
         }
         auto graphs = children(root, "graph");
         if (graphs.empty()) build_.fail("", "no <graph> element");
         if (graphs.size() > 1)
             build_.warn("line " + std::to_string(graphs[1]->GetLineNum()),
                         "the file holds " + std::to_string(graphs.size()) + " graphs; only the first is read");
-        collect(graphs.front());
-        for (const XMLElement* n : nodes_) placeVertex(n);
-        for (const XMLElement* e : edges_) addEdge(e);
+        collect(graphs.front(), -1);
+        build_.reserve(nodes_.size(), edges_.size());
+        for (const auto& n : nodes_) placeVertex(n.first, n.second);
+        int toGroups = 0;
+        for (const auto& e : edges_) toGroups += addEdge(e.first, e.second) ? 0 : 1;
+        if (toGroups > 0)
+            build_.warn("", std::to_string(toGroups) + (toGroups == 1 ? " edge ends" : " edges end") +
+                                " at a group: kept in the file, not routed");
         nodeKeys_ = {};
+        edgeKeys_ = {};
         ids_ = {};
         groups_ = {};
         nodes_ = {};
@@ -105,22 +125,27 @@ public:
     std::unique_ptr<Graph> finish() { return build_.finish(); }
 
 private:
-    // Nodes and edges in document order; a node holding a graph of its own is a group, not a vertex.
-    void collect(const XMLElement* graph) {
+    // Nodes and edges in document order. A node holding a graph of its own (or marked as a yEd
+    // group) is a group, not a vertex, and the vertices of its graph its members.
+    void collect(const XMLElement* graph, int group) {
+        const char* edgedefault = graph->Attribute("edgedefault");
+        const bool directed = edgedefault && std::string(edgedefault) == "directed";
         for (const XMLElement* c = graph->FirstChildElement(); c; c = c->NextSiblingElement()) {
             const std::string kind = localName(c);
             if (kind == "edge") {
-                edges_.push_back(c);
+                edges_.emplace_back(c, directed);
             } else if (kind == "node") {
                 const char* id = c->Attribute("id");
                 if (!id) build_.fail(where(c, "node"), "no id");
                 if (!ids_.insert(id).second) build_.fail(where(c, "node '" + std::string(id) + "'"), "duplicate node id");
                 auto nested = children(c, "graph");
-                if (nested.empty()) {
-                    nodes_.push_back(c);
+                const char* folder = c->Attribute("yfiles.foldertype");
+                if (nested.empty() && !folder && !findBelow(c, "ProxyAutoBoundsNode")) {
+                    nodes_.emplace_back(c, group);
                 } else {
                     groups_.insert(id);
-                    for (const XMLElement* g : nested) collect(g);
+                    const int inner = build_.addGroup(id, label(c, "NodeLabel", nodeKeys_), group);
+                    for (const XMLElement* g : nested) collect(g, inner);
                 }
             }
         }
@@ -134,13 +159,24 @@ private:
         return d;
     }
 
-    void placeVertex(const XMLElement* n) {
+    // A yEd label's text, else the data keyed `label`, else "".
+    std::string label(const XMLElement* item, const char* yedLabel, const std::map<std::string, std::string>& keys) {
+        if (std::string t = firstText(item, yedLabel); !t.empty()) return t;
+        for (const XMLElement* d : children(item, "data")) {
+            const char* key = d->Attribute("key");
+            auto k = key ? keys.find(key) : keys.end();
+            if (k != keys.end() && k->second == "label" && d->GetText()) return d->GetText();
+        }
+        return "";
+    }
+
+    void placeVertex(const XMLElement* n, int group) {
         const std::string id = n->Attribute("id");
         const std::string place = where(n, "node '" + id + "'");
-        double cx, cy;
+        double cx, cy, w = 0.0, h = 0.0;
         if (const XMLElement* geo = findBelow(n, "Geometry")) {
             double x = number(geo, "x", place), y = number(geo, "y", place);
-            double w = number(geo, "width", place), h = number(geo, "height", place);
+            w = number(geo, "width", place), h = number(geo, "height", place);
             cx = 10.0 * x + 5.0 * w;
             cy = 10.0 * y + 5.0 * h;
         } else {
@@ -148,38 +184,53 @@ private:
             for (const XMLElement* d : children(n, "data")) {
                 const char* key = d->Attribute("key");
                 auto k = key ? nodeKeys_.find(key) : nodeKeys_.end();
-                if (k == nodeKeys_.end() || (k->second != "x" && k->second != "y")) continue;
+                if (k == nodeKeys_.end() || (k->second != "x" && k->second != "y" && k->second != "width" &&
+                                             k->second != "height"))
+                    continue;
                 const char* text = d->GetText();
                 double v;
                 if (!text || !ParseNumber(text, &v))
                     build_.fail(place, k->second + " \"" + (text ? text : "") + "\" is not a number");
                 data[k->second] = v;
             }
-            if (data.size() != 2) build_.fail(place, "no position (a yEd Geometry, or x and y data)");
+            if (!data.count("x") || !data.count("y")) build_.fail(place, "no position (a yEd Geometry, or x and y data)");
             cx = 10.0 * data["x"];
             cy = 10.0 * data["y"];
+            if (data.count("width") && data.count("height")) w = data["width"], h = data["height"];
         }
-        vertexOf_[id] = build_.addVertexCentredAt(cx, cy, place);
+        if (w < 0 || h < 0) build_.fail(place, "a negative size");
+        const int v = build_.addVertexCentredAt(cx, cy, 10.0 * w, 10.0 * h, id, label(n, "NodeLabel", nodeKeys_), place);
+        vertexOf_[id] = v;
+        if (group >= 0) build_.addMember(group, v);
     }
 
-    void addEdge(const XMLElement* e) {
+    // False for an edge that ends at a group: kept as a group edge, not routed.
+    bool addEdge(const XMLElement* e, bool directedByDefault) {
         const char* id = e->Attribute("id");
         std::string place = where(e, id ? "edge '" + std::string(id) + "'" : "edge");
-        int ends[2];
+        int ends[2] = {0, 0};
         const char* attrs[2] = {"source", "target"};
+        const char* refs[2] = {nullptr, nullptr};
+        bool toGroup = false;
         for (int k = 0; k < 2; ++k) {
-            const char* ref = e->Attribute(attrs[k]);
-            if (!ref) build_.fail(place, std::string("no ") + attrs[k]);
-            if (groups_.count(ref)) {
-                build_.warn(place, std::string("joins the group '") + ref + "', skipped");
-                return;
+            refs[k] = e->Attribute(attrs[k]);
+            if (!refs[k]) build_.fail(place, std::string("no ") + attrs[k]);
+            if (groups_.count(refs[k])) {
+                toGroup = true;
+                continue;
             }
-            auto v = vertexOf_.find(ref);
-            if (v == vertexOf_.end()) build_.fail(place, std::string(attrs[k]) + ": no node '" + ref + "'");
+            auto v = vertexOf_.find(refs[k]);
+            if (v == vertexOf_.end()) build_.fail(place, std::string(attrs[k]) + ": no node '" + refs[k] + "'");
             ends[k] = v->second;
         }
-        const int edge = build_.addEdge(ends[0], ends[1], [&] { return place; });
-        if (edge < 0) return;
+        std::string text = label(e, "EdgeLabel", edgeKeys_);
+        if (toGroup) {
+            build_.addGroupEdge(GroupEdge{refs[0], refs[1], std::move(text)});
+            return false;
+        }
+        const char* directed = e->Attribute("directed");
+        const int edge = build_.addEdge(ends[0], ends[1], directed ? std::string(directed) == "true" : directedByDefault,
+                                        std::move(text));
         if (const XMLElement* path = findBelow(e, "Path")) {
             for (const XMLElement* p : children(path, "Point")) {
                 const std::string pp = place + ": " + where(p, "bend");
@@ -187,12 +238,14 @@ private:
             }
             build_.endRoute(edge);
         }
+        return true;
     }
 
     ImportBuilder build_;
-    std::map<std::string, std::string> nodeKeys_;  // data key id -> attr.name
+    std::map<std::string, std::string> nodeKeys_, edgeKeys_;  // data key id -> attr.name
     std::set<std::string> ids_, groups_;
-    std::vector<const XMLElement*> nodes_, edges_;
+    std::vector<std::pair<const XMLElement*, int>> nodes_;    // with the group they are directly in
+    std::vector<std::pair<const XMLElement*, bool>> edges_;   // with their graph's default direction
     std::unordered_map<std::string, int> vertexOf_;
 };
 
@@ -210,8 +263,8 @@ std::string pixels(double model) {
 }  // namespace
 
 std::unique_ptr<Graph> ReadGraphML(const std::string& text, const std::string& name,
-                                   std::vector<std::string>* warnings) {
-    GraphMLReader reader(name, warnings);
+                                   std::vector<std::string>* warnings, const ImportOptions& options) {
+    GraphMLReader reader(name, warnings, options);
     {
         tinyxml2::XMLDocument doc;
         reader.parse(doc, text);
@@ -220,8 +273,9 @@ std::unique_ptr<Graph> ReadGraphML(const std::string& text, const std::string& n
     return reader.finish();
 }
 
-std::unique_ptr<Graph> LoadGraphMLFile(const std::string& path, std::vector<std::string>* warnings) {
-    GraphMLReader reader(path, warnings);
+std::unique_ptr<Graph> LoadGraphMLFile(const std::string& path, std::vector<std::string>* warnings,
+                                       const ImportOptions& options) {
+    GraphMLReader reader(path, warnings, options);
     {
         tinyxml2::XMLDocument doc;
         reader.parse(doc, ReadTextFile(path));  // the text goes as soon as the document holds it
@@ -230,8 +284,76 @@ std::unique_ptr<Graph> LoadGraphMLFile(const std::string& path, std::vector<std:
     return reader.finish();
 }
 
+namespace {
+
+// The node ids of an export: a vertex or group keeps its name; one without a name, or whose name
+// an earlier one holds, gets "n<id>" (a vertex) or "g<index>" (a group), with a suffix while that
+// is taken, so ids stay unique.
+struct ExportIds {
+    std::map<int, std::string> vertex;  // by vertex id
+    std::vector<std::string> group;
+    std::map<std::string, std::string> ofName;  // a name's holder, vertices before groups (group edges)
+
+    explicit ExportIds(const Graph& g) {
+        std::set<std::string> names, given;
+        for (const auto& kv : g.nodes) names.insert(kv.second->name);
+        for (const Group& gr : g.groups) names.insert(gr.name);
+        auto give = [&](const std::string& name, const std::string& fallback) {
+            std::string id = name;
+            if (name.empty() || given.count(name)) {
+                id = fallback;
+                for (int k = 1; names.count(id) || given.count(id); ++k) id = fallback + "_" + std::to_string(k);
+            } else {
+                ofName.emplace(name, id);
+            }
+            given.insert(id);
+            return id;
+        };
+        for (const auto& kv : g.nodes) vertex[kv.first] = give(kv.second->name, "n" + std::to_string(kv.first));
+        for (size_t i = 0; i < g.groups.size(); ++i) group.push_back(give(g.groups[i].name, "g" + std::to_string(i)));
+    }
+};
+
+// What each graph of the export holds: the top level (index 0) and one nested graph per group
+// (index i + 1), each listing its vertices and subgroups in the order the vertices' ids give, so
+// that a file read back numbers the vertices as before wherever the groups allow it.
+struct ExportNesting {
+    struct Item {
+        long long key;  // the least vertex id inside, or beyond every id for an empty group
+        int group;      // -1 for a vertex
+        int vertex;
+    };
+    std::vector<std::vector<Item>> items;
+
+    explicit ExportNesting(const Graph& g) : items(g.groups.size() + 1) {
+        const int n = static_cast<int>(g.groups.size());
+        auto parentOf = [&](int i) { return g.groups[i].parent >= 0 && g.groups[i].parent < i ? g.groups[i].parent : -1; };
+        // A vertex named by several groups goes into the first.
+        std::map<int, int> groupOf;
+        for (int i = 0; i < n; ++i)
+            for (int v : g.groups[i].members)
+                if (g.nodes.count(v)) groupOf.emplace(v, i);
+        const long long none = 1LL << 40;
+        std::vector<long long> least(n, none);
+        for (const auto& kv : g.nodes) {
+            auto it = groupOf.find(kv.first);
+            const int in = it == groupOf.end() ? -1 : it->second;
+            items[in + 1].push_back({kv.first, -1, kv.first});
+            if (in >= 0) least[in] = std::min<long long>(least[in], kv.first);
+        }
+        for (int i = n - 1; i >= 0; --i)  // children come after their parents
+            if (parentOf(i) >= 0) least[parentOf(i)] = std::min(least[parentOf(i)], least[i]);
+        for (int i = 0; i < n; ++i) items[parentOf(i) + 1].push_back({least[i] == none ? none + i : least[i], i, -1});
+        for (auto& list : items)
+            std::stable_sort(list.begin(), list.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    }
+};
+
+}  // namespace
+
 std::string WriteGraphML(const Graph& g) {
-    const Sett& s = g.settings;
+    const ExportIds ids(g);
+    const ExportNesting nesting(g);
     tinyxml2::XMLPrinter out;
     out.PushHeader(false, true);
     out.OpenElement("graphml");
@@ -261,27 +383,30 @@ std::string WriteGraphML(const Graph& g) {
         out.PushText(text.c_str());
         out.CloseElement();
     };
+    auto text = [&](const char* name, const std::string& label) {
+        if (label.empty()) return;
+        element(name, {});
+        out.PushText(label.c_str());
+        out.CloseElement();
+    };
 
-    element("graph", {{"id", "G"}, {"edgedefault", "undirected"}});
-    for (const auto& kv : g.nodes) {
-        const Node* n = kv.second.get();
+    auto vertex = [&](const Node* n) {
         const Point c = g.centre(n);
-        element("node", {{"id", "n" + std::to_string(n->id)}});
+        const int w = g.widthOf(n), h = g.heightOf(n);
+        element("node", {{"id", ids.vertex.at(n->id)}});
         element("data", {{"key", "d0"}});
         element("y:ShapeNode", {});
         // The geometry is centred on the vertex centre, where the routes end.
-        element("y:Geometry", {{"x", pixels(c.x - s.width / 2.0)},
-                               {"y", pixels(c.y - s.height / 2.0)},
-                               {"width", pixels(s.width)},
-                               {"height", pixels(s.height)}});
+        element("y:Geometry", {{"x", pixels(c.x - w / 2.0)},
+                               {"y", pixels(c.y - h / 2.0)},
+                               {"width", pixels(w)},
+                               {"height", pixels(h)}});
         out.CloseElement();
         element("y:Fill", {{"color", "#FFFF00"}, {"transparent", "false"}});
         out.CloseElement();
         element("y:BorderStyle", {{"color", "#000000"}, {"type", "line"}, {"width", "1.0"}});
         out.CloseElement();
-        element("y:NodeLabel", {});
-        out.PushText(n->id);
-        out.CloseElement();
+        text("y:NodeLabel", n->label);
         element("y:Shape", {{"type", "roundrectangle"}});
         out.CloseElement();
         out.CloseElement();  // ShapeNode
@@ -289,31 +414,89 @@ std::string WriteGraphML(const Graph& g) {
         data("d1", pixels(c.x));
         data("d2", pixels(c.y));
         out.CloseElement();  // node
-    }
-    for (const auto& kv : g.edges) {
-        const Edge* e = kv.second.get();
-        element("edge", {{"id", "e" + std::to_string(e->id)},
-                         {"source", "n" + std::to_string(e->a->id)},
-                         {"target", "n" + std::to_string(e->b->id)}});
+    };
+    // A group is a yEd group node around a graph of its own, its frame the members' frame.
+    std::function<void(int)> graph = [&](int level) {
+        for (const ExportNesting::Item& item : nesting.items[level]) {
+            if (item.group < 0) {
+                vertex(g.nodes.at(item.vertex).get());
+                continue;
+            }
+            const Box frame = g.groupFrame(item.group);
+            const bool empty = frame.x1 < frame.x0;
+            const std::string& id = ids.group[item.group];
+            element("node", {{"id", id}, {"yfiles.foldertype", "group"}});
+            element("data", {{"key", "d0"}});
+            element("y:ProxyAutoBoundsNode", {});
+            element("y:Realizers", {{"active", "0"}});
+            element("y:GroupNode", {});
+            element("y:Geometry", {{"x", pixels(empty ? 0.0 : static_cast<double>(frame.x0))},
+                                   {"y", pixels(empty ? 0.0 : static_cast<double>(frame.y0))},
+                                   {"width", pixels(empty ? 0.0 : static_cast<double>(frame.x1 - frame.x0))},
+                                   {"height", pixels(empty ? 0.0 : static_cast<double>(frame.y1 - frame.y0))}});
+            out.CloseElement();
+            element("y:Fill", {{"color", "#F5F5F5"}, {"transparent", "false"}});
+            out.CloseElement();
+            element("y:BorderStyle", {{"color", "#000000"}, {"type", "dashed"}, {"width", "1.0"}});
+            out.CloseElement();
+            text("y:NodeLabel", g.groups[item.group].label);
+            element("y:Shape", {{"type", "roundrectangle"}});
+            out.CloseElement();
+            element("y:State", {{"closed", "false"}});
+            out.CloseElement();
+            out.CloseElement();  // GroupNode
+            out.CloseElement();  // Realizers
+            out.CloseElement();  // ProxyAutoBoundsNode
+            out.CloseElement();  // data
+            element("graph", {{"id", id + ":"}, {"edgedefault", "undirected"}});
+            graph(item.group + 1);
+            out.CloseElement();  // graph
+            out.CloseElement();  // node
+        }
+    };
+    auto edge = [&](const std::string& id, const std::string& source, const std::string& target, const Edge* e,
+                    bool directed, const std::string& label) {
+        element("edge", {{"id", id}, {"source", source}, {"target", target}});
+        if (directed) out.PushAttribute("directed", "true");
         element("data", {{"key", "d3"}});
         element("y:PolyLineEdge", {});
-        // Ports at the vertex centres; the bends are the route's interior points.
-        element("y:Path", {{"sx", "0"}, {"sy", "0"}, {"tx", "0"}, {"ty", "0"}});
-        if (e->points.size() > 2)
-            for (auto it = std::next(e->points.begin()); it != std::prev(e->points.end()); ++it) {
-                element("y:Point", {{"x", pixels(it->point.x)}, {"y", pixels(it->point.y)}});
-                out.CloseElement();
-            }
-        out.CloseElement();  // Path
+        if (e) {
+            // Ports at the vertex centres; the bends are the route's interior points.
+            element("y:Path", {{"sx", "0"}, {"sy", "0"}, {"tx", "0"}, {"ty", "0"}});
+            if (e->points.size() > 2)
+                for (auto it = std::next(e->points.begin()); it != std::prev(e->points.end()); ++it) {
+                    element("y:Point", {{"x", pixels(it->point.x)}, {"y", pixels(it->point.y)}});
+                    out.CloseElement();
+                }
+            out.CloseElement();  // Path
+        }
         element("y:LineStyle", {{"color", "#000000"}, {"type", "line"}, {"width", "2.0"}});
         out.CloseElement();
-        element("y:Arrows", {{"source", "none"}, {"target", "none"}});
+        element("y:Arrows", {{"source", "none"}, {"target", directed ? "standard" : "none"}});
         out.CloseElement();
+        text("y:EdgeLabel", label);
         element("y:BendStyle", {{"smoothed", "false"}});
         out.CloseElement();
         out.CloseElement();  // PolyLineEdge
         out.CloseElement();  // data
         out.CloseElement();  // edge
+    };
+
+    element("graph", {{"id", "G"}, {"edgedefault", "undirected"}});
+    graph(0);
+    // Edges and loops in id order, then the edges that end at a group (those whose ends are known).
+    auto routed = g.edges.begin();
+    auto loop = g.loops.begin();
+    while (routed != g.edges.end() || loop != g.loops.end()) {
+        const bool takeLoop = routed == g.edges.end() || (loop != g.loops.end() && loop->first < routed->first);
+        const Edge* e = (takeLoop ? loop++ : routed++)->second.get();
+        edge("e" + std::to_string(e->id), ids.vertex.at(e->a->id), ids.vertex.at(e->b->id), e, e->directed, e->label);
+    }
+    for (size_t k = 0; k < g.groupEdges.size(); ++k) {
+        const GroupEdge& ge = g.groupEdges[k];
+        auto source = ids.ofName.find(ge.source), target = ids.ofName.find(ge.target);
+        if (source != ids.ofName.end() && target != ids.ofName.end())
+            edge("ge" + std::to_string(k), source->second, target->second, nullptr, false, ge.label);
     }
     out.CloseElement();  // graph
     out.CloseElement();  // graphml

@@ -1,6 +1,7 @@
 // Shared steps of the DOT and GraphML readers: placing vertices, adding edges and bends, errors.
 #include "import_builder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,11 +19,22 @@ namespace {
 
 // The graph file's coordinate limit, so an imported graph saves and loads again.
 const double kCoordLimit = 10000000.0;
+const char* const kOutOfRange = "coordinate out of range (at most 1000000 pixels in magnitude)";
+
+// A size as the graph stores it: rounded, at least one unit.
+double sizeOf(double v) { return std::max(1.0, std::round(v)); }
+
+// "0.25", "1.5e-05": a factor in a message, with enough digits to tell it.
+std::string factorText(double f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", f);
+    return buf;
+}
 
 }  // namespace
 
-ImportBuilder::ImportBuilder(std::string name, std::vector<std::string>* warnings)
-    : graph_(std::make_unique<Graph>()), name_(std::move(name)), warnings_(warnings) {}
+ImportBuilder::ImportBuilder(std::string name, std::vector<std::string>* warnings, ImportOptions options)
+    : graph_(std::make_unique<Graph>()), name_(std::move(name)), warnings_(warnings), options_(options) {}
 
 void ImportBuilder::fail(const std::string& place, const std::string& what) const {
     throw GraphFileError(PrintableLine(name_, 4096) + ": " + PrintableLine(place.empty() ? what : place + ": " + what));
@@ -34,57 +46,108 @@ void ImportBuilder::warn(const std::string& place, const std::string& what) cons
                              PrintableLine(place.empty() ? what : place + ": " + what));
 }
 
-int ImportBuilder::coordinate(double v, int shift, const std::string& place) const {
-    // What the graph file holds must be in its range: a bend, or a vertex's corner (the centre
-    // less half the size; the file takes the centre, where the routes end, that far beyond).
-    const std::string outOfRange = "coordinate out of range (at most 1000000 pixels in magnitude)";
-    if (!std::isfinite(v) || std::fabs(v) > 2 * kCoordLimit) fail(place, outOfRange);
-    const long value = std::lround(v) - shift;
-    if (std::labs(value) > kCoordLimit) fail(place, outOfRange);
-    return static_cast<int>(value);
+void ImportBuilder::reach(double bound, double exact, const std::string& place) {
+    if (!std::isfinite(bound) || !std::isfinite(exact)) fail(place, kOutOfRange);
+    reach_ = std::max(reach_, std::fabs(bound));
+    if (std::fabs(exact) > kCoordLimit && beyond_.empty()) beyond_ = place.empty() ? "?" : place;
 }
 
-int ImportBuilder::addVertexCentredAt(double cx, double cy, const std::string& place) {
+int ImportBuilder::addVertexCentredAt(double cx, double cy, double width, double height, std::string name,
+                                      std::string label, const std::string& place) {
+    const double f = options_.scale;
+    Vertex v{cx * f, cy * f, 0.0, 0.0, std::move(name), std::move(label)};
     const Sett& s = graph_->settings;
-    corners_.emplace_back(coordinate(cx, s.width / 2, place), coordinate(cy, s.height / 2, place));
-    return static_cast<int>(corners_.size()) - 1;
+    double w = s.width, h = s.height;
+    if (width > 0 && height > 0) {
+        w = v.width = width * f;
+        h = v.height = height * f;
+        if (!std::isfinite(w) || !std::isfinite(h)) fail(place, kOutOfRange);
+        w = sizeOf(w), h = sizeOf(h);
+        reach(w, w, place);
+        reach(h, h, place);
+    }
+    // What the graph file holds must be in its range: the corner, the centre less half the size
+    // (the file takes the centre, where the routes end, that far beyond). The layout's reach
+    // takes the whole box, which scales with the centre even where the size does not.
+    if (!std::isfinite(v.cx) || !std::isfinite(v.cy)) fail(place, kOutOfRange);
+    const auto corner = [](double c, double size) { return std::round(c) - std::floor(size / 2); };
+    reach(std::fabs(v.cx) + w / 2, corner(v.cx, w), place);
+    reach(std::fabs(v.cy) + h / 2, corner(v.cy, h), place);
+    vertices_.push_back(std::move(v));
+    return static_cast<int>(vertices_.size()) - 1;
 }
 
-int ImportBuilder::addEdge(int a, int b, const std::function<std::string()>& place) {
-    const auto lo = static_cast<std::uint32_t>(std::min(a, b));
-    const auto hi = static_cast<std::uint32_t>(std::max(a, b));
-    if (a == b || !joined_.insert(static_cast<std::uint64_t>(lo) << 32 | hi).second) {
-        warn(place(), a == b ? "a loop, skipped" : "joins vertices already joined, skipped");
-        return -1;
-    }
-    edges_.push_back({a, b, false});
+int ImportBuilder::addEdge(int a, int b, bool directed, std::string label) {
+    edges_.push_back({a, b, false, directed});
+    if (!label.empty()) edgeLabels_.emplace_back(static_cast<int>(edges_.size()) - 1, std::move(label));
     return static_cast<int>(edges_.size()) - 1;
 }
 
 void ImportBuilder::addBend(int edge, double x, double y, const std::string& place) {
-    bends_.emplace_back(edge, Point(coordinate(x, 0, place), coordinate(y, 0, place)));
+    if (edges_[edge].a == edges_[edge].b) return;
+    x *= options_.scale, y *= options_.scale;
+    reach(x, std::round(x), place);
+    reach(y, std::round(y), place);
+    bends_.emplace_back(edge, std::make_pair(x, y));
+}
+
+int ImportBuilder::addGroup(std::string name, std::string label, int parent) {
+    groups_.push_back(Group{std::move(name), std::move(label), parent, {}});
+    return static_cast<int>(groups_.size()) - 1;
 }
 
 std::unique_ptr<Graph> ImportBuilder::finish() {
-    joined_ = {};
+    // Rounding aside, the reach is what the layout needs: a vertex's corner lies within it even
+    // where its size is the settings' and does not scale; two units spare the rounding.
+    double f = 1.0;
+    if (!beyond_.empty()) {
+        const double fits = (kCoordLimit - 2.0) / reach_;
+        if (!options_.fitToRange)
+            throw ImportScaleError(PrintableLine(name_, 4096) + ": " +
+                                       PrintableLine(beyond_ + ": " + kOutOfRange + "; scaled by " + factorText(fits) +
+                                                     " it fits"),
+                                   fits);
+        f = fits;
+        warn("", std::string("the layout reaches beyond the coordinate range (at most 1000000 pixels in magnitude): "
+                             "scaled by ") +
+                     factorText(f) + " to fit");
+    }
     Graph& g = *graph_;
     std::vector<Node*> nodes;
-    nodes.reserve(corners_.size());
-    for (const Point& c : corners_) nodes.push_back(g.AddVAt(c.x, c.y));
-    corners_ = {};
+    nodes.reserve(vertices_.size());
+    for (Vertex& v : vertices_) {
+        const bool own = v.width > 0;
+        const int w = own ? static_cast<int>(sizeOf(v.width * f)) : g.settings.width;
+        const int h = own ? static_cast<int>(sizeOf(v.height * f)) : g.settings.height;
+        const int x = static_cast<int>(std::lround(v.cx * f)) - w / 2;
+        const int y = static_cast<int>(std::lround(v.cy * f)) - h / 2;
+        Node* n = own ? g.AddVAt(x, y, w, h) : g.AddVAt(x, y);
+        n->name = std::move(v.name);
+        n->label = std::move(v.label);
+        nodes.push_back(n);
+    }
+    vertices_ = {};
     auto bend = bends_.begin();
+    auto label = edgeLabels_.begin();
     for (size_t k = 0; k < edges_.size(); ++k) {
-        Edge* e = g.AppendEdge(nodes[edges_[k].a], nodes[edges_[k].b]);
+        const Planned& p = edges_[k];
+        Edge* e = g.AddFileEdge(nodes[p.a], nodes[p.b]);
+        e->directed = p.directed;
+        if (label != edgeLabels_.end() && label->first == static_cast<int>(k)) e->label = std::move((label++)->second);
         for (; bend != bends_.end() && bend->first == static_cast<int>(k); ++bend) {
             VPoint w;
-            w.point = bend->second;
+            w.point = Point(static_cast<int>(std::lround(bend->second.first * f)),
+                            static_cast<int>(std::lround(bend->second.second * f)));
             w.NastenkaId = -1;
             e->points.insert(std::prev(e->points.end()), w);
         }
-        if (edges_[k].routed) g.UpdatePenality(e);
+        if (p.routed && p.a != p.b) g.UpdatePenality(e);
     }
     edges_ = {};
+    edgeLabels_ = {};
     bends_ = {};
+    g.groups = std::move(groups_);
+    g.groupEdges = std::move(groupEdges_);
     return std::move(graph_);
 }
 

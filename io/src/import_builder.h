@@ -1,15 +1,14 @@
-// Builds a new graph from an imported file: vertices placed by their centres, edges checked the way
-// the editor checks them, and one-line errors naming the file and the place.
+// Builds a new graph from an imported file: vertices placed by their centres with their own size,
+// name and label, every edge of the file, groups, and one-line errors naming the file and the place.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "kelvara/graph.h"
+#include "kelvara/import_options.h"
 
 namespace kelvara {
 
@@ -17,41 +16,67 @@ namespace kelvara {
 // made by finish(), after the caller has let the tree and the text go, so the two never share memory.
 class ImportBuilder {
 public:
-    // `name` prefixes every message; warnings (skipped edges) go to `warnings` when given.
-    ImportBuilder(std::string name, std::vector<std::string>* warnings);
+    // `name` prefixes every message; warnings go to `warnings` when given.
+    ImportBuilder(std::string name, std::vector<std::string>* warnings, ImportOptions options = {});
 
     // Messages are one printable line: text from the file is escaped and cut (see PrintableLine).
     [[noreturn]] void fail(const std::string& place, const std::string& what) const;
     void warn(const std::string& place, const std::string& what) const;
-    // A vertex whose centre is at (cx, cy) model units, rounded to the nearest unit; the size comes
-    // from the settings. Fails (naming `place`) when the corner would leave the graph file's
-    // coordinate range, so that what is imported saves and reads back. Returns the vertex's
-    // index (its id in the graph): vertices are numbered in the order they are added.
-    int addVertexCentredAt(double cx, double cy, const std::string& place);
-    // An edge between the vertices of indices a and b as the editor makes it, or -1 when it is a
-    // loop or joins an already joined pair (skipped with a warning naming `place()`, which is only
-    // made then). Returns the edge's index.
-    int addEdge(int a, int b, const std::function<std::string()>& place);
+    // A vertex whose centre is at (cx, cy) model units, of its own size (width, height) when both
+    // are given (> 0), else of the settings' size. Positions and sizes are multiplied by the
+    // options' scale and rounded to the nearest unit; fails (naming `place`) on a position that is
+    // no finite number. Returns the vertex's index (its id in the graph): vertices are numbered in
+    // the order they are added.
+    int addVertexCentredAt(double cx, double cy, double width, double height, std::string name, std::string label,
+                           const std::string& place);
+    int addVertexCentredAt(double cx, double cy, const std::string& place) {
+        return addVertexCentredAt(cx, cy, 0, 0, std::string(), std::string(), place);
+    }
+    // Room for that many vertices and edges, where a reader knows them: the plans never grow twice.
+    void reserve(size_t vertices, size_t edges) {
+        vertices_.reserve(vertices);
+        edges_.reserve(edges);
+    }
+    // An edge between the vertices of indices a and b: every edge is kept, a loop (a == b) too.
+    // Returns the edge's index.
+    int addEdge(int a, int b, bool directed = false, std::string label = std::string());
     // Appends a bend to the last added edge, `edge`; endRoute marks that the file gave its route.
+    // A loop's bends are dropped: it is placed outside a corner of its vertex.
     void addBend(int edge, double x, double y, const std::string& place);
     void endRoute(int edge) { edges_[edge].routed = true; }
-    // The graph: vertices in order, then the edges in order with their bends.
+    // A group (parents before their children; parent -1 for none) and its members, vertex indices.
+    int addGroup(std::string name, std::string label, int parent);
+    void addMember(int group, int vertex) { groups_[group].members.push_back(vertex); }
+    void addGroupEdge(GroupEdge e) { groupEdges_.push_back(std::move(e)); }
+    // The graph: vertices in order, then the edges in order with their bends, groups and group
+    // edges. A layout beyond the coordinate range is scaled down to fit with a warning when the
+    // options allow it, else refused with an ImportScaleError naming the first place beyond it.
     std::unique_ptr<Graph> finish();
 
 private:
+    struct Vertex {
+        double cx, cy, width, height;  // scaled; width 0 for the settings' size
+        std::string name, label;
+    };
     struct Planned {
         int a, b;
-        bool routed;
+        bool routed, directed;
     };
-    // v rounded, less `shift`, when that is in the graph file's range; fails naming `place` else.
-    int coordinate(double v, int shift, const std::string& place) const;
+    // Notes how far the layout reaches (`bound`, a magnitude) and the first place whose stored
+    // value (`exact`) lies beyond the range.
+    void reach(double bound, double exact, const std::string& place);
     std::unique_ptr<Graph> graph_;  // holds the settings until finish() fills it
     std::string name_;
     std::vector<std::string>* warnings_;
-    std::vector<Point> corners_;
+    ImportOptions options_;
+    double reach_ = 0.0;       // the largest magnitude a box, bend or size takes
+    std::string beyond_;       // the first place beyond the range
+    std::vector<Vertex> vertices_;
     std::vector<Planned> edges_;
-    std::vector<std::pair<int, Point>> bends_;  // (edge index, bend) in file order
-    std::unordered_set<std::uint64_t> joined_;  // vertex index pairs, the smaller in the high half
+    std::vector<std::pair<int, std::string>> edgeLabels_;  // (edge index, label), few in most files
+    std::vector<std::pair<int, std::pair<double, double>>> bends_;  // (edge index, bend) in file order
+    std::vector<Group> groups_;
+    std::vector<GroupEdge> groupEdges_;
 };
 
 // A finite decimal number filling the whole text (surrounding blanks allowed), or false.

@@ -155,3 +155,21 @@ TEST(Export, OwnSizesLabelsAndGroups) {
     EXPECT_LT(svg.find("<g id=\"Skupiny\""), svg.find("<g id=\"Hrany\""));
     EXPECT_NE(svg.find(">Team</text>"), std::string::npos);
 }
+
+// Loops, arrowheads of directed edges and edge labels reach the SVG too.
+TEST(Export, LoopsArrowsAndEdgeLabels) {
+    auto b = test::build({{0, 0}, {3000, 0}}, {{0, 1}});
+    Graph& g = *b.g;
+    Edge* e = g.edges.at(0).get();
+    const std::string plain = exportText(g);
+    e->directed = true;
+    e->label = "send";
+    Edge* loop = g.AddFileEdge(b.node(1), b.node(1));
+    loop->label = "again";
+    const std::string svg = exportText(g);
+    EXPECT_NE(svg.find(" 300,15 "), std::string::npos);  // the arrowhead's tip on the target's side
+    EXPECT_NE(svg.find("id=\"" + std::to_string(loop->id) + "\""), std::string::npos);
+    EXPECT_NE(svg.find(">send</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">again</text>"), std::string::npos);
+    EXPECT_EQ(plain.find("300,15"), std::string::npos);
+}

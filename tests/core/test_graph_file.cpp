@@ -79,6 +79,47 @@ TEST(GraphFile, SizesNamesLabelsAndGroupsRoundTrip) {
     EXPECT_EQ(inner.y1, 3300 + kGroupPadding);
 }
 
+// Every edge of a file is kept: a loop, both directions of a pair and a repeated pair, with their
+// direction and label; loops share the edges' numbering and are written among them in id order.
+// A file without directions and labels writes none.
+TEST(GraphFile, LoopsParallelEdgesDirectionsAndLabelsRoundTrip) {
+    const char* text = R"({"vertices": [{"x": 0, "y": 0}, {"x": 3000, "y": 0}],
+                           "edges": [{"a": 0, "b": 1, "directed": true, "label": "go"},
+                                     {"a": 1, "b": 0, "directed": true},
+                                     {"a": 0, "b": 0, "label": "stay", "points": [[1, 1]]},
+                                     {"a": 0, "b": 1, "label": "again"},
+                                     {"a": 1, "b": 1, "id": 9}]})";
+    auto g = ReadGraph(text, "mem");
+    ASSERT_EQ(g->edges.size(), 3u);
+    ASSERT_EQ(g->loops.size(), 2u);
+    EXPECT_EQ(g->maxeid, 10);
+    EXPECT_TRUE(g->edges.at(0)->directed);
+    EXPECT_EQ(g->edges.at(0)->label, "go");
+    EXPECT_EQ(g->edges.at(1)->a->id, 1);
+    EXPECT_TRUE(g->edges.at(1)->directed);
+    EXPECT_FALSE(g->edges.at(3)->directed);
+    EXPECT_EQ(g->edges.at(3)->label, "again");
+    const Edge* loop = g->loops.at(2).get();
+    EXPECT_EQ(loop->a, g->nodes.at(0).get());
+    EXPECT_EQ(loop->b, loop->a);
+    EXPECT_EQ(loop->label, "stay");
+    EXPECT_GT(loop->points.size(), 2u);  // placed outside a corner, not the file's points
+    EXPECT_EQ(g->loops.at(9)->a, g->nodes.at(1).get());
+    const std::string written = WriteGraph(*g);
+    const auto doc = nlohmann::json::parse(written);
+    ASSERT_EQ(doc["edges"].size(), 5u);
+    std::vector<int> ids;
+    for (const auto& e : doc["edges"]) ids.push_back(e["id"].get<int>());
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 9}));
+    EXPECT_EQ(doc["edges"][2]["label"], "stay");
+    EXPECT_FALSE(doc["edges"][3].contains("directed"));
+    EXPECT_FALSE(doc["edges"][4].contains("label"));
+    auto back = ReadGraph(written, "mem");
+    EXPECT_EQ(WriteGraph(*back), written);
+    EXPECT_EQ(test::polyline(back->loops.at(2).get()), test::polyline(loop));
+    EXPECT_EQ(test::checkInvariants(*back), "");
+}
+
 TEST(GraphFile, PointsEndsMoveOntoCentresAndIdsDefaultToIndex) {
     auto g = ReadGraph(R"({"vertices": [{"x": 0, "y": 0}, {"x": 3000, "y": 0}, {"x": 0, "y": 3000}],
                            "edges": [{"a": 0, "b": 1, "points": [[1, 2], [500, 900], [7, 7]]},
@@ -102,9 +143,12 @@ TEST(GraphFile, BadInputsNameTheProblem) {
         {R"({"vertices": [{"x": 10000001, "y": 0}]})", "f.json: vertices[0].x: coordinate out of range"},
         {R"({"vertices": [{"x": 0, "y": 0}], "edges": [{"a": 0}]})", "f.json: edges[0].b: missing"},
         {R"({"vertices": [{"x": 0, "y": 0}], "edges": [{"a": 0, "b": 3}]})", "f.json: edges[0].b: no vertex 3"},
-        {R"({"vertices": [{"x": 0, "y": 0}], "edges": [{"a": 0, "b": 0}]})", "f.json: edges[0]: an edge must join two different"},
-        {R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}], "edges": [{"a": 0, "b": 1}, {"a": 1, "b": 0}]})",
-         "f.json: edges[1]: vertices 0 and 1 are already joined"},
+        {R"({"vertices": [{"x": 0, "y": 0}], "edges": [{"a": 0, "b": 0, "directed": 1}]})",
+         "f.json: edges[0].directed: expected true or false"},
+        {R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}], "edges": [{"a": 0, "b": 1, "label": ["x"]}]})",
+         "f.json: edges[0].label: expected a string"},
+        {R"({"vertices": [{"x": 0, "y": 0}], "edges": [{"a": 0, "b": 0}, {"a": 0, "b": 0, "id": 0}]})",
+         "f.json: edges[1].id: duplicate edge id 0"},
         {R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}, {"x": 0, "y": 900}],
              "edges": [{"a": 0, "b": 1, "id": 5}, {"a": 1, "b": 2, "id": 5}]})",
          "f.json: edges[1].id: duplicate edge id 5"},
@@ -223,7 +267,7 @@ TEST(GraphFile, RouteStyleRoundTrip) {
 
 // Every file of the invalid and regression folders is refused with a message, never a crash.
 TEST(GraphFile, InvalidAndRegressionFilesFailCleanly) {
-    for (const char* name : {"/invalid/loop.json", "/invalid/truncated.json", "/invalid/duplicate_pair.json",
+    for (const char* name : {"/invalid/no_vertex.json", "/invalid/truncated.json",
                              "/regression/fuzz_number_overflow.json"}) {
         std::string path = std::string(KELVARA_TEST_DATA) + name;
         try {
@@ -236,7 +280,7 @@ TEST(GraphFile, InvalidAndRegressionFilesFailCleanly) {
 }
 
 TEST(GraphFile, SavedFilesOfTheTestDataReadBack) {
-    for (const char* name : {"/valid/triangle.json", "/valid/clustered.json"}) {
+    for (const char* name : {"/valid/triangle.json", "/valid/clustered.json", "/valid/loop.json", "/valid/reciprocal.json"}) {
         auto g = LoadGraphFile(std::string(KELVARA_TEST_DATA) + name);
         EXPECT_GT(g->nodes.size(), 0u) << name;
         EXPECT_EQ(test::checkInvariants(*g), "");

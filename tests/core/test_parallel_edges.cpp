@@ -138,3 +138,18 @@ TEST(EdgeLabels, BesideTheMiddleClearOfVertices) {
     g.PrintGraph(&p);
     EXPECT_EQ(p.count("text "), 1);
 }
+
+// Labels of edges side by side keep off each other as they keep off vertices.
+TEST(EdgeLabels, KeepOffEachOther) {
+    auto b = test::build({{0, 0}, {3000, 0}});
+    Graph& g = *b.g;
+    for (const char* text : {"first", "second", "third"}) g.AddFileEdge(b.node(0), b.node(1))->label = text;
+    g.Algorithm3();
+    const auto boxes = g.EdgeLabelBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box &p = boxes[i].second, &q = boxes[j].second;
+            EXPECT_FALSE(p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1) << i << " and " << j;
+        }
+}

@@ -36,6 +36,8 @@ wxString nextFile;                                   // what the file chooser an
 std::function<int(SettingsDialog*)> settingsAction;  // what the user does in the settings dialog
 std::vector<Message> texts;                          // long texts shown in the text box dialog
 std::vector<int> answers;                            // what the user answers to "save the changes?"
+std::vector<bool> yesNo;                             // what the user answers to other questions
+std::vector<Message> questions;                      // the questions asked
 int asked = 0;                                       // how often the program asked that
 ui::MessageFn defaultTextBox;                        // the program's own text box dialog
 std::function<int(wxDialog*)> otherDialogAction;     // what the user does in another dialog
@@ -79,6 +81,8 @@ struct GuiTest : ::testing::Test {
         messages.clear();
         texts.clear();
         answers.clear();
+        yesNo.clear();
+        questions.clear();
         asked = 0;
         nextFile.clear();
         settingsAction = nullptr;
@@ -439,10 +443,10 @@ TEST_F(GuiTest, MissingHelpSaysSo) {
 TEST_F(GuiTest, OpenAndSaveGraphFiles) {
     leftClick(50, 40);
     answers = {wxNO, wxNO};  // discard the changed graph, twice: the bad file keeps it
-    nextFile = wxString(KELVARA_TEST_DATA) + "/invalid/loop.json";
+    nextFile = wxString(KELVARA_TEST_DATA) + "/invalid/no_vertex.json";
     menu(GUIFrame::idMenuOpenGraph);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].text.find("an edge must join two different vertices"), wxString::npos);
+    EXPECT_NE(messages[0].text.find("edges[0].b: no vertex 3"), wxString::npos);
     EXPECT_EQ(g()->nodes.size(), 1u);  // the current graph stays
 
     nextFile = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
@@ -476,11 +480,9 @@ TEST_F(GuiTest, OpensDotAndGraphMLAndExportsGraphMLPngAndPdf) {
     nextFile = wxString(KELVARA_TEST_DATA) + "/dot/valid/loops_and_repeats.dot";
     menu(GUIFrame::idMenuOpenGraph);
     EXPECT_EQ(g()->nodes.size(), 3u);
-    EXPECT_EQ(g()->edges.size(), 3u);
-    ASSERT_EQ(messages.size(), 1u);  // the skipped loop and repeated edges, in one message
-    EXPECT_EQ(messages[0].caption, "Open graph");
-    EXPECT_EQ(messages[0].text.Freq('\n'), 3);
-    EXPECT_NE(messages[0].text.find("edge 'p' - 'p': a loop, skipped"), wxString::npos);
+    EXPECT_EQ(g()->edges.size(), 5u);  // every edge: both directions of a pair and the repeated pair
+    EXPECT_EQ(g()->loops.size(), 1u);
+    EXPECT_TRUE(messages.empty());
 
     nextFile = wxString(KELVARA_TEST_DATA) + "/graphml/valid/yed.graphml";
     menu(GUIFrame::idMenuOpenGraph);
@@ -519,6 +521,10 @@ TEST_F(GuiTest, OpensDotAndGraphMLAndExportsGraphMLPngAndPdf) {
     menu(GUIFrame::idMenuOpenGraph);
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(g()->edges.at(0)->points.size(), bends);
+    ASSERT_EQ(messages.size(), 1u);  // the edge that ends at the group went out and comes back
+    EXPECT_NE(messages[0].text.find("1 edge ends at a group: kept in the file, not routed"), wxString::npos);
+    EXPECT_EQ(g()->groups.size(), 1u);
+    messages.clear();
 
     nextFile = "/nonexistent-kelvara-dir/g.png";
     menu(GUIFrame::idMenuExportPng);
@@ -894,6 +900,38 @@ TEST_F(GuiTest, OpenOverAChangedGraphAsksFirst) {
     EXPECT_EQ(asked, 2);
 }
 
+// A layout beyond the coordinate range opens only scaled down, and only when the user agrees.
+TEST_F(GuiTest, AsksBeforeScalingALayoutDown) {
+    char path[] = "/tmp/kelvara-huge-XXXXXX.dot";
+    int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    const std::string text = "graph { a [pos=\"0,0\"]; b [pos=\"2500000,0\"]; a -- b }\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    leftClick(50, 40);
+    nextFile = path;
+    answers = {wxNO, wxNO};  // discard the changed graph, twice
+    yesNo = {false};
+    menu(GUIFrame::idMenuOpenGraph);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].caption, "Open graph");
+    EXPECT_NE(questions[0].text.find("coordinate out of range"), wxString::npos) << questions[0].text;
+    EXPECT_NE(questions[0].text.find("Open it scaled by 0.39"), wxString::npos) << questions[0].text;
+    EXPECT_EQ(g()->nodes.size(), 1u);  // refused: the current graph stays
+    EXPECT_TRUE(messages.empty());
+
+    yesNo = {true};
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(questions.size(), 2u);
+    ASSERT_EQ(g()->nodes.size(), 2u);
+    EXPECT_LE(g()->nodes.at(1)->x, 10000000);
+    EXPECT_GT(g()->nodes.at(1)->x, 9990000);
+    ASSERT_EQ(messages.size(), 1u);  // the warning of the read that scaled it
+    EXPECT_NE(messages[0].text.find("scaled by 0.39"), wxString::npos) << messages[0].text;
+    EXPECT_TRUE(answers.empty());
+    std::remove(path);
+}
+
 TEST_F(GuiTest, OpensTheGraphNamedOnTheCommandLine) {
     wxArrayString args;
     args.push_back("kelvara");
@@ -902,12 +940,12 @@ TEST_F(GuiTest, OpensTheGraphNamedOnTheCommandLine) {
     EXPECT_EQ(g()->nodes.size(), 6u);
     EXPECT_FALSE(panel->history.IsDirty());
     EXPECT_FALSE(panel->history.CanUndo());
-    args[1] = wxString(KELVARA_TEST_DATA) + "/invalid/loop.json";
+    args[1] = wxString(KELVARA_TEST_DATA) + "/invalid/no_vertex.json";
     OpenFromCommandLine(frame, args);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Open graph");
     EXPECT_EQ(messages[0].text.Find('\n'), wxNOT_FOUND);  // one line
-    EXPECT_NE(messages[0].text.find("an edge must join two different vertices"), wxString::npos);
+    EXPECT_NE(messages[0].text.find("edges[0].b: no vertex 3"), wxString::npos);
     EXPECT_EQ(g()->nodes.size(), 6u);
     args.resize(1);  // no file named: an empty graph
     OpenFromCommandLine(frame, args);
@@ -1055,6 +1093,16 @@ int main(int argc, char** argv) {
         }
         int a = answers.front();
         answers.erase(answers.begin());
+        return a;
+    };
+    ui::askHook() = [](const wxString& text, const wxString& caption, wxWindow*) {
+        questions.push_back({text, caption});
+        if (yesNo.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return false;
+        }
+        const bool a = yesNo.front();
+        yesNo.erase(yesNo.begin());
         return a;
     };
     wxApp::SetInstance(new wxApp());

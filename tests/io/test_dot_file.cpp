@@ -9,6 +9,7 @@
 
 #include "kelvara/dot_file.h"
 #include "kelvara/graph_file.h"
+#include "label_text.h"
 #include "test_support.h"
 
 using namespace kelvara;
@@ -31,16 +32,21 @@ std::string shell(const std::string& command) {
 TEST(DotFile, PlacesCentresFromPosAndTheTopOfBb) {
     std::vector<std::string> warnings;
     auto g = LoadDotFile(kData + "/dot/valid/laid_out.dot", &warnings);
-    // Centre (10 x, 10 (150 - y)); the vertex's corner is half the default 300 x 300 size up-left.
-    // d sits at a fractional position: 747.5 rounds to 748.
-    const std::vector<Point> corners = {{120, 30}, {1580, 30}, {850, 1170}, {855, 598}};
+    // Centre (10 x, 10 (150 - y)); the vertex's corner is half its own 0.75 x 0.5 inch size
+    // (540 x 360 units) up-left. d sits at a fractional position: 747.5 rounds to 748.
+    const std::vector<Point> corners = {{0, 0}, {1460, 0}, {730, 1140}, {735, 568}};
     ASSERT_EQ(g->nodes.size(), corners.size());
     for (int i = 0; i < static_cast<int>(corners.size()); ++i) {
         EXPECT_EQ(g->nodes.at(i)->x, corners[i].x) << i;
         EXPECT_EQ(g->nodes.at(i)->y, corners[i].y) << i;
+        EXPECT_EQ(g->widthOf(g->nodes.at(i).get()), 540) << i;
+        EXPECT_EQ(g->heightOf(g->nodes.at(i).get()), 360) << i;
     }
     EXPECT_EQ(g->centre(g->nodes.at(3).get()), Point(1005, 748));
+    EXPECT_EQ(g->nodes.at(3)->name, "d");
+    EXPECT_EQ(g->nodes.at(3)->label, "d");  // "\N"
     EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 0}, {0, 3}}));
+    EXPECT_FALSE(g->edges.at(0)->directed);  // an undirected graph
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(test::checkInvariants(*g), "");
 }
@@ -53,16 +59,20 @@ TEST(DotFile, WithoutBbTheHighestNodeIsTheTop) {
     EXPECT_EQ(g->centre(g->nodes.at(2).get()), Point(-200, 950));
 }
 
-TEST(DotFile, LoopsAndRepeatedPairsAreSkippedWithAWarning) {
+// Every edge is kept, in file order: the loop apart from the routed edges, both directions of a
+// pair and the repeated pair, each directed as the digraph says; nothing to warn about.
+TEST(DotFile, LoopsAndRepeatedPairsAreKept) {
     std::vector<std::string> warnings;
     const std::string path = kData + "/dot/valid/loops_and_repeats.dot";
     auto g = LoadDotFile(path, &warnings);
-    // q->r, p->p, p->q, q->p, r->p, p->q: the loop and both repeats of p-q go.
-    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{1, 2}, {0, 1}, {2, 0}}));
-    ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_EQ(warnings[0], path + ": edge 'p' - 'p': a loop, skipped");
-    EXPECT_EQ(warnings[1], path + ": edge 'q' - 'p': joins vertices already joined, skipped");
-    EXPECT_EQ(warnings[2], path + ": edge 'p' - 'q': joins vertices already joined, skipped");
+    // q->r, p->p, p->q, q->p, r->p, p->q.
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{1, 2}, {0, 1}, {1, 0}, {2, 0}, {0, 1}}));
+    ASSERT_EQ(g->loops.size(), 1u);
+    EXPECT_EQ(g->loops.at(1)->a, g->nodes.at(0).get());
+    for (const auto& kv : g->edges) EXPECT_TRUE(kv.second->directed) << kv.first;
+    EXPECT_TRUE(g->loops.at(1)->directed);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(test::checkInvariants(*g), "");
 }
 
 // Graphviz's own layout: every node lands where the file produced by neato says.
@@ -105,7 +115,9 @@ TEST(DotFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
          "missing_pos.dot: node 'lonely': no position (pos); lay the graph out first, e.g. with neato -Tdot"},
         {"bad_pos.dot", "bad_pos.dot: node 'a': pos \"12\" is not \"x,y\""},
         {"bad_bb.dot", "bad_bb.dot: graph: bb \"0,0,10\" is not \"llx,lly,urx,ury\""},
-        {"out_of_range.dot", "out_of_range.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)"},
+        {"out_of_range.dot",
+         "out_of_range.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude); scaled by 0.499996 "
+         "it fits"},
         {"nan_pos.dot", "nan_pos.dot: node 'a': pos \"nan,0\" is not \"x,y\""},
     };
     for (const Case& c : cases) {
@@ -216,10 +228,30 @@ TEST(DotFile, PositionsAtTheLimitSaveAndReadBack) {
         std::unique_ptr<Graph> g;
         try {
             g = ReadDot(text, "limit.dot");
-        } catch (const GraphFileError& e) {
+        } catch (const ImportScaleError& e) {
             EXPECT_FALSE(c.taken) << c.pos << ": " << e.what();
-            EXPECT_EQ(std::string(e.what()),
-                      "limit.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)");
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "limit.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude); scaled by ", 0),
+                      0u)
+                << e.what();
+            // The factor named fits: read with it, or scaled down to fit, the layout saves and reads back.
+            ASSERT_GT(e.factor(), 0.0);
+            ASSERT_LT(e.factor(), 1.0);
+            ImportOptions scaled;
+            scaled.scale = e.factor();
+            ImportOptions fit;
+            fit.fitToRange = true;
+            std::vector<std::string> warnings;
+            for (const ImportOptions& o : {scaled, fit}) {
+                try {
+                    auto fitted = ReadDot(text, "limit.dot", &warnings, o);
+                    ReadGraph(WriteGraph(*fitted), "limit.json");
+                } catch (const GraphFileError& again) {
+                    ADD_FAILURE() << c.pos << ": " << again.what();
+                }
+            }
+            ASSERT_EQ(warnings.size(), 1u) << c.pos;  // only the read scaled down to fit says so
+            EXPECT_NE(warnings[0].find("scaled by "), std::string::npos) << warnings[0];
             continue;
         }
         EXPECT_TRUE(c.taken) << c.pos;
@@ -236,18 +268,17 @@ TEST(DotFile, PositionsAtTheLimitSaveAndReadBack) {
     }
 }
 
-// {a b} -- {c d} joins every pair once (a set's members in the order the file made them); pairs
-// already joined are skipped with a warning, the first edge of a pair wins.
-TEST(DotFile, SubgraphProductsJoinEachPairOnceInFileOrder) {
+// {a b} -- {c d} joins every pair of the two sets (a set's members in the order the file made
+// them); a pair joined again is another edge, in file order.
+TEST(DotFile, SubgraphProductsJoinEveryPairInFileOrder) {
     std::vector<std::string> warnings;
     auto g = ReadDot("graph { node [pos=\"1,1\"]; a; b; c; d; {a b} -- {c d}; {c a} -- {b d} }", "product.dot",
                      &warnings);
     EXPECT_EQ(test::edgeEnds(*g),
-              (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 2}, {1, 3}, {0, 1}, {2, 3}}));
-    EXPECT_EQ(warnings, (std::vector<std::string>{"product.dot: edge 'a' - 'd': joins vertices already joined, skipped",
-                                                  "product.dot: edge 'c' - 'b': joins vertices already joined, skipped"}));
+              (std::vector<std::pair<int, int>>{{0, 2}, {0, 3}, {1, 2}, {1, 3}, {0, 1}, {0, 3}, {2, 1}, {2, 3}}));
+    EXPECT_TRUE(warnings.empty());
 
-    // 200 x 200 pairs from one short line: each checked against a hash of the joined pairs.
+    // 200 x 200 pairs from one short line, then four of them again.
     std::string left, right, nodes;
     for (int i = 0; i < 200; ++i) {
         nodes += "l" + std::to_string(i) + " [pos=\"" + std::to_string(i) + ",0\"]; r" + std::to_string(i) +
@@ -258,8 +289,38 @@ TEST(DotFile, SubgraphProductsJoinEachPairOnceInFileOrder) {
     warnings.clear();
     auto big = ReadDot("graph {\n" + nodes + "{" + left + " } -- {" + right + " }\n{ l0 l1 } -- { r0 r1 } }",
                        "big.dot", &warnings);
-    ASSERT_EQ(big->edges.size(), 40000u);
+    ASSERT_EQ(big->edges.size(), 40004u);
     EXPECT_EQ(test::edgeEnds(*big).front(), std::make_pair(0, 1));
-    EXPECT_EQ(test::edgeEnds(*big).back(), std::make_pair(398, 399));
-    EXPECT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(test::edgeEnds(*big).back(), std::make_pair(2, 3));
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Graphviz labels as the box shows them: escapes, record fields and HTML-like markup.
+TEST(DotFile, LabelsBecomePlainText) {
+    const LabelNames names{"n", "G", "t", "h", "t->h"};
+    struct Case {
+        const char* label;
+        const char* text;
+    };
+    const Case escapes[] = {
+        {"\\N", "n"},         {"\\G: \\N", "G: n"},  {"\\E (\\T to \\H)", "t->h (t to h)"},
+        {"a\\lb\\rc\\n", "a\nb\nc"},  // the last break ends the text
+        {"50\\% \\\\ off", "50% \\ off"}, {"", ""},
+    };
+    for (const Case& c : escapes) EXPECT_EQ(ExpandDotEscapes(c.label, names), c.text) << c.label;
+    const Case records[] = {
+        {"<f0> left|<f1> mid\\ dle|<f2> right", "left mid dle right"},
+        {"{a|{<p>b|c}}|\\N", "a b c n"},
+        {"x\\|y|\\{z\\}", "x|y {z}"},
+        {"<only>", ""},
+    };
+    for (const Case& c : records) EXPECT_EQ(RecordText(c.label, names), c.text) << c.label;
+    const Case html[] = {
+        {"<TABLE><TR><TD>Name</TD><TD>Type &amp; size</TD></TR></TABLE>", "Name Type & size"},
+        {"<b>bold</b> and <i>it</i>", "bold and it"},
+        {"one<BR/>two <br align=\"left\"/> three", "one\ntwo\nthree"},
+        {"&lt;&#65;&#x42;&gt; &unknown; &", "<AB> &unknown; &"},
+        {"  spaced\n\t out  ", "spaced out"},
+    };
+    for (const Case& c : html) EXPECT_EQ(HtmlText(c.label), c.text) << c.label;
 }

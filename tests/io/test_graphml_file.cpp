@@ -90,17 +90,33 @@ TEST(GraphMLFile, ReadsAYEdFile) {
     std::vector<std::string> warnings;
     const std::string path = kData + "/graphml/valid/yed.graphml";
     auto g = LoadGraphMLFile(path, &warnings);
-    // Centres 10 (x + w/2, y + h/2); the group node is no vertex, its member is.
+    // Centres 10 (x + w/2, y + h/2), sizes 10 (w, h); the group node is no vertex, its member is.
     ASSERT_EQ(g->nodes.size(), 3u);
     EXPECT_EQ(g->centre(g->nodes.at(0).get()), Point(1150, 650));
     EXPECT_EQ(g->centre(g->nodes.at(1).get()), Point(3300, 650));
     EXPECT_EQ(g->centre(g->nodes.at(2).get()), Point(1355, 2353));  // 2352.5 rounds away from zero
-    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+    const Node* b = g->nodes.at(1).get();
+    EXPECT_EQ(Point(b->x, b->y), Point(3000, 450));
+    EXPECT_EQ(g->widthOf(b), 600);
+    EXPECT_EQ(g->heightOf(b), 400);
+    EXPECT_EQ(b->name, "n1");
+    EXPECT_EQ(b->label, "B");
+    EXPECT_EQ(g->nodes.at(0)->label, "A");  // the text before the label's model elements
+    EXPECT_EQ(g->nodes.at(2)->name, "n2::n0");
+    EXPECT_EQ(g->nodes.at(2)->label, "");
+    // Every edge between vertices, directed as the graph's default says; e2 ends at the group.
+    EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {1, 0}}));
+    for (const auto& kv : g->edges) EXPECT_TRUE(kv.second->directed);
     EXPECT_EQ(test::polyline(g->edges.at(0).get()),
               (std::vector<Point>{{1150, 650}, {2000, 200}, {2505, 200}, {3300, 650}}));
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], path + ": line 75: edge 'e2': joins the group 'n2', skipped");
-    EXPECT_EQ(warnings[1], path + ": line 76: edge 'e3': joins vertices already joined, skipped");
+    ASSERT_EQ(g->groups.size(), 1u);
+    EXPECT_EQ(g->groups[0].name, "n2");
+    EXPECT_EQ(g->groups[0].parent, -1);
+    EXPECT_EQ(g->groups[0].members, std::vector<int>{2});
+    ASSERT_EQ(g->groupEdges.size(), 1u);
+    EXPECT_EQ(g->groupEdges[0].source, "n0");
+    EXPECT_EQ(g->groupEdges[0].target, "n2");
+    EXPECT_EQ(warnings, std::vector<std::string>{path + ": 1 edge ends at a group: kept in the file, not routed"});
     g->Algorithm2();
     EXPECT_EQ(test::checkInvariants(*g), "");
 }
@@ -112,9 +128,12 @@ TEST(GraphMLFile, ReadsPlainXAndYDataAsCentres) {
     EXPECT_EQ(g->centre(g->nodes.at(0).get()), Point(500, 400));
     EXPECT_EQ(g->centre(g->nodes.at(1).get()), Point(2003, -125));
     EXPECT_EQ(g->centre(g->nodes.at(2).get()), Point(70, 3000));
+    EXPECT_FALSE(g->nodes.at(0)->ownSize);  // no size in the file: the settings' size
     EXPECT_EQ(test::edgeEnds(*g), (std::vector<std::pair<int, int>>{{0, 1}, {2, 0}}));
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("line 11: edge: a loop, skipped"), std::string::npos) << warnings[0];
+    ASSERT_EQ(g->loops.size(), 1u);  // c -> c, between the two, with the id between theirs
+    EXPECT_EQ(g->loops.at(1)->a, g->nodes.at(2).get());
+    EXPECT_FALSE(g->edges.at(0)->directed);
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST(GraphMLFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
@@ -131,7 +150,8 @@ TEST(GraphMLFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
         {"bad_number.graphml", "bad_number.graphml: line 3: node 'a': y \"two\" is not a number"},
         {"unknown_node.graphml", "unknown_node.graphml: line 4: edge 'e7': target: no node 'zz'"},
         {"out_of_range.graphml",
-         "out_of_range.graphml: line 3: node 'a': coordinate out of range (at most 1000000 pixels in magnitude)"},
+         "out_of_range.graphml: line 3: node 'a': coordinate out of range (at most 1000000 pixels in magnitude); "
+         "scaled by 1e-294 it fits"},
         {"duplicate_id.graphml", "duplicate_id.graphml: line 4: node 'a': duplicate node id"},
     };
     for (const Case& c : cases) {

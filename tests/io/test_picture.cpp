@@ -158,3 +158,37 @@ TEST(Picture, AFailedExportLeavesTheOldFile) {
     EXPECT_FALSE(ExportPng(*b.g, dir.path + "/missing/g.png", 1.0, &error));
     EXPECT_EQ(error, "No such file or directory");
 }
+
+// A directed edge's arrowhead in the PNG: black pixels beside the route just before the target's
+// box, where an undirected edge leaves white; labels of vertices draw text inside their box.
+TEST(Picture, ArrowheadAndLabelsInThePixels) {
+    auto b = test::build({{350, 250}, {2350, 250}}, {{0, 1}});  // centres (50,40) and (250,40) px
+    Edge* e = b.g->edges.at(0).get();
+    TempDir dir;
+    auto render = [&](const std::string& name) {
+        std::string error;
+        EXPECT_TRUE(ExportPng(*b.g, dir.path + "/" + name, 1.0, &error)) << error;
+        return Image(dir.path + "/" + name);
+    };
+    // The frame starts at the leftmost vertex's left side, less the margin and a line's half width.
+    auto darkNear = [](const Image& img, int x, int y) {  // canvas pixel, with one pixel of slack
+        int dark = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                dark += img.at(x - 35 + kPictureMargin + 1 + dx, y - 25 + kPictureMargin + 1 + dy) == kBlack;
+        return dark;
+    };
+    const Image plain = render("plain.png");
+    e->directed = true;
+    const Image arrow = render("arrow.png");
+    // The tip is at (235, 40); its sides reach back about 14 px at about 26 degrees: (225, 35).
+    EXPECT_EQ(darkNear(plain, 226, 35), 0);
+    EXPECT_GT(darkNear(arrow, 226, 35), 0);
+    EXPECT_GT(darkNear(arrow, 226, 45), 0);
+    b.node(0)->label = "WWWW";
+    const Image labelled = render("label.png");
+    int textPixels = 0;
+    for (int y = 28; y <= 52; ++y)
+        for (int x = 38; x <= 62; ++x) textPixels += labelled.at(x - 35 + kPictureMargin + 1, y - 25 + kPictureMargin + 1) != kYellow;
+    EXPECT_GT(textPixels, 10);
+}

@@ -46,6 +46,12 @@ std::string checkInvariants(const Graph& g, bool endsAtCentres) {
     if (g.maxid != static_cast<int>(g.nodes.size())) err << "maxid " << g.maxid << "; ";
     std::set<const Edge*> live;
     for (const auto& kv : g.edges) live.insert(kv.second.get());
+    for (const auto& kv : g.loops) {
+        const Edge* e = kv.second.get();
+        if (e->id != kv.first || e->id >= g.maxeid || g.edges.count(e->id)) err << "loop id " << kv.first << "; ";
+        if (e->a != e->b || g.nodes.count(e->a->id) == 0 || g.nodes.at(e->a->id).get() != e->a)
+            err << "loop " << kv.first << " not at one vertex of the graph; ";
+    }
     for (const auto& kv : g.edges) {
         const Edge* e = kv.second.get();
         if (e->id >= g.maxeid) err << "edge id " << e->id << " >= maxeid; ";

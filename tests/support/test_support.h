@@ -25,7 +25,8 @@ std::vector<std::pair<int, int>> edgeEnds(const Graph& g);
 
 // Checks the model's invariants; returns an empty string when they hold, else what is wrong.
 // With `endsAtCentres` false, edge ends may stand off their vertex centres: a change of the
-// vertex size moves the centres, and the ends follow only at the next move or run.
+// vertex size moves the centres, and the ends follow only at the next move or run. Loops, in
+// their own map, must join a vertex of the graph to itself, with ids of their own.
 std::string checkInvariants(const Graph& g, bool endsAtCentres = true);
 
 // A painter that records every call as text, e.g. "rrect 35 25 30 30 4".

@@ -161,8 +161,11 @@ public:
     // comes from (on the route, model units); false when the route never leaves b's box.
     bool ArrowTip(const Edge* e, Point& tip, Point& from) const;
     // Where an edge's label is centred: beside the middle of its route, on the side (or further
-    // along) where a box of the given size meets no vertex, if there is one.
-    Point EdgeLabelAt(const Edge* e, int width, int height) const;
+    // along) where a box of the given size meets no vertex and none of the `taken` boxes, if there
+    // is such a place.
+    Point EdgeLabelAt(const Edge* e, int width, int height, const std::vector<Box>* taken = nullptr) const;
+    // Every labelled edge's label box (edges, then loops, by id), each kept off the boxes before it.
+    std::vector<std::pair<const Edge*, Box>> EdgeLabelBoxes() const;
     // The same edge without the checks, for callers that keep their own index of joined pairs
     // (existE walks every edge, which makes reading a large file quadratic).
     Edge* AppendEdge(Node* a, Node* b);
