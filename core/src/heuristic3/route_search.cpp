@@ -364,9 +364,10 @@ OrthoFound Router::routeOrthogonal(const Edge* e, CrossingIndex* crossings) {
     if (!ortho_) {
         std::vector<Point> centres;
         for (const Node* v : nodes_) centres.push_back(g_.centre(v));
-        // A right-angle bend costs what it costs in the polyline style.
-        ortho_ = std::make_unique<OrthoSearch>(index_, centres, g_.settings.okrajE, Kd_, bendCost(Point(0, 1), Point(0, 0), Point(1, 0)),
-                                               crossCost_);
+        // Every bend is a right angle here: one costs ten times what a right angle costs a
+        // polyline, which at the default weights is the length of a vertex's width and height.
+        const double bend = 10.0 * bendCost(Point(0, 1), Point(0, 0), Point(1, 0));
+        ortho_ = std::make_unique<OrthoSearch>(index_, centres, g_.settings.okrajE, Kd_, bend, crossCost_);
     }
     return ortho_->route(e->a->id, e->b->id, exempt(e), crossings);
 }
