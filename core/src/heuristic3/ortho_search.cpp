@@ -150,13 +150,7 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, CrossingIndex* cro
     out.points = {S, T};
     if (S == T) return out;  // as in the polyline style: the two centres
     // Vertices over an end's centre are entered by every route: the rest of it keeps out of the others.
-    Exempt open = ex;
-    std::vector<int> at;
-    index_.covering(S, ex, open.covers);
-    index_.covering(T, ex, at);
-    open.covers.insert(open.covers.end(), at.begin(), at.end());
-    std::sort(open.covers.begin(), open.covers.end());
-    open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
+    const Exempt open = index_.withCovers(S, T, ex);
     // Vertices that face each other: a line through the middle of what they share makes the
     // straight route.
     const Box &A = index_.plain(a), &B = index_.plain(b);

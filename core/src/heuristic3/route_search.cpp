@@ -381,13 +381,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     std::vector<int> keys;
     // Vertices over an end's centre are entered by every route: such an edge has no clean route,
     // which one cell's look decides before any search.
-    Exempt open = ex;
-    std::vector<int> at;
-    index_.covering(S, ex, open.covers);
-    index_.covering(T, ex, at);
-    open.covers.insert(open.covers.end(), at.begin(), at.end());
-    std::sort(open.covers.begin(), open.covers.end());
-    open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
+    const Exempt open = index_.withCovers(S, T, ex);
     const int covers = static_cast<int>(open.covers.size());
     if (covers > 0) crossings_ = nullptr;
     // Crossing-aware first, within a budget; where crossings make the search wander, without them.
