@@ -21,14 +21,7 @@ namespace {
 
 std::unique_ptr<Graph> routedOrthogonal(Family f, int vertices, uint32_t seed, int minSize = 0, int maxSize = 0,
                                         int doubled = 0) {
-    GenOptions o;
-    o.family = f;
-    o.vertices = vertices;
-    o.seed = seed;
-    o.minSize = minSize;
-    o.maxSize = maxSize;
-    o.doubledPercent = doubled;
-    auto g = Generate(o);
+    auto g = test::generated(f, vertices, seed, minSize, maxSize, doubled);
     g->settings.style = RouteStyle::Orthogonal;
     g->Algorithm3();
     return g;
