@@ -208,28 +208,42 @@ TEST(Orthogonal, FacingVerticesGetStraightOrOneBendRoutes) {
 }
 
 // Edges leaving one side of a vertex leave at distinct points, a margin apart where the side
-// is long enough, and do not cross each other on the way to vertices stacked beside it.
+// is long enough: three edges of one pair between facing vertices, and three edges to vertices
+// stacked beside it, which do not cross each other on the way.
 TEST(Orthogonal, EdgesLeavingOneSideLeaveApart) {
-    std::vector<Point> corners{{0, 600}};
-    std::vector<std::pair<int, int>> edges;
-    for (int i = 0; i < 3; ++i) {
-        corners.push_back(Point(3000, 600 * i));
-        edges.emplace_back(0, i + 1);
+    struct Case {
+        const char* name;
+        std::vector<Point> corners;
+        std::vector<std::pair<int, int>> edges;
+    };
+    const Case cases[] = {
+        {"a pair of three", {{0, 0}, {3000, 0}}, {{0, 1}, {0, 1}, {0, 1}}},
+        {"three stacked", {{0, 600}, {3000, 0}, {3000, 600}, {3000, 1200}}, {{0, 1}, {0, 2}, {0, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Built b = build(c.corners);
+        for (auto [x, y] : c.edges) b.g->AddFileEdge(b.node(x), b.node(y));  // a pair's edges too
+        ASSERT_EQ(b.g->edges.size(), 3u);
+        b.g->settings.style = RouteStyle::Orthogonal;
+        b.g->Algorithm3();
+        EXPECT_EQ(orthogonalShape(*b.g), "");
+        EXPECT_EQ(overlaps(*b.g), "");
+        // Where each edge crosses the right side of vertex 0 (x = 300).
+        std::vector<int> ys;
+        for (const auto& kv : b.g->edges) {
+            const std::vector<Point> p = polyline(kv.second.get());
+            for (size_t i = 0; i + 1 < p.size(); ++i)
+                if (p[i].y == p[i + 1].y && std::min(p[i].x, p[i + 1].x) < 300 && std::max(p[i].x, p[i + 1].x) > 300) {
+                    ys.push_back(p[i].y);
+                    break;
+                }
+        }
+        ASSERT_EQ(ys.size(), 3u);
+        std::sort(ys.begin(), ys.end());
+        for (size_t i = 0; i + 1 < ys.size(); ++i) EXPECT_GE(ys[i + 1] - ys[i], b.g->settings.margin);
+        EXPECT_EQ(ComputeMetrics(*b.g).crossings, 0);
     }
-    test::Built b = build(corners, edges);
-    b.g->settings.style = RouteStyle::Orthogonal;
-    b.g->Algorithm3();
-    EXPECT_EQ(orthogonalShape(*b.g), "");
-    EXPECT_EQ(overlaps(*b.g), "");
-    std::vector<int> ys;
-    for (int id = 0; id < 3; ++id) {
-        const std::vector<Point> p = polyline(b.edge(id));
-        ys.push_back(p.front().x == 150 ? p[1].y : p.front().y);  // where it leaves the right side
-    }
-    std::vector<int> sorted = ys;
-    std::sort(sorted.begin(), sorted.end());
-    for (size_t i = 0; i + 1 < sorted.size(); ++i) EXPECT_GE(sorted[i + 1] - sorted[i], b.g->settings.margin);
-    EXPECT_EQ(ComputeMetrics(*b.g).crossings, 0);
 }
 
 // A vertex that stands across the only way out, its ends walled in: the fewest entered, warned.
