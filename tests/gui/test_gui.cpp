@@ -1202,6 +1202,50 @@ TEST_F(GuiTest, RoutingMenuRunsEachHeuristic) {
     EXPECT_EQ(ComputeMetrics(*g()).violations, 0);  // the last run was Heuristic 3
 }
 
+// The orthogonal style: a checkable item of the routing menu and a box of the settings dialog,
+// both a step of the history; a drag in that style re-routes the edges orthogonally.
+TEST_F(GuiTest, OrthogonalStyleFromTheMenuAndTheDialog) {
+    wxMenuItem* item = frame->GetMenuBar()->FindItem(GUIFrame::idMenuOrthogonal);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->IsCheckable());
+    EXPECT_EQ(item->GetItemLabelText(), wxString::FromUTF8("Pravouhl\xC3\xA9 hrany v H3"));
+    EXPECT_EQ(g()->settings.style, kelvara::RouteStyle::Polyline);
+    item->Check(true);  // as a click does: the item changes, then the command comes
+    wxCommandEvent on(wxEVT_MENU, GUIFrame::idMenuOrthogonal);
+    on.SetInt(1);
+    frame->ProcessWindowEvent(on);
+    EXPECT_EQ(g()->settings.style, kelvara::RouteStyle::Orthogonal);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Settings");
+    menu(wxID_UNDO);
+    EXPECT_EQ(g()->settings.style, kelvara::RouteStyle::Polyline);
+    frame->UpdateWindowUI();
+    EXPECT_FALSE(item->IsChecked());  // the mark follows the setting
+
+    settingsAction = [](SettingsDialog* d) {
+        EXPECT_FALSE(d->orthogonal->GetValue());
+        d->orthogonal->SetValue(true);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        d->OnOK(ok);
+        return wxID_OK;
+    };
+    menu(GUIFrame::idMenuSettings);
+    EXPECT_EQ(g()->settings.style, kelvara::RouteStyle::Orthogonal);
+    frame->UpdateWindowUI();
+    EXPECT_TRUE(item->IsChecked());
+
+    panel->SetGraph(kelvara::Generate({kelvara::Family::Random, 30, 2, 5}));
+    g()->settings.style = kelvara::RouteStyle::Orthogonal;
+    menu(GUIFrame::idMenuHeuristic3);
+    const kelvara::Metrics m = ComputeMetrics(*g());
+    EXPECT_EQ(m.violations, 0);
+    EXPECT_EQ(m.overlaps, 0);
+    for (const auto& kv : g()->edges) {
+        std::vector<kelvara::Point> p;
+        for (const kelvara::VPoint& v : kv.second->points) p.push_back(v.point);
+        for (size_t i = 0; i + 1 < p.size(); ++i) EXPECT_TRUE(p[i].x == p[i + 1].x || p[i].y == p[i + 1].y) << "edge " << kv.first;
+    }
+}
+
 namespace {
 // A and B joined across the top, C joined to D below; E stands between where C goes and D.
 // Dragged in edit mode from (200,120) to (200,40), C lands on A-B's line and its edge to D
