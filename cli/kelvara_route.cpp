@@ -28,10 +28,14 @@ static const char* const kUsage =
     "\n"
     "Options:\n"
     "  --heuristic 1|2|3    which heuristic to run (default 1; 3 routes around every vertex)\n"
+    "  --style polyline|orthogonal\n"
+    "                       Heuristic 3's routes: straight segments at any angle, or horizontal\n"
+    "                       and vertical only (default: the graph file's setting)\n"
     "  --compare            route a fresh copy with each heuristic and print one table\n"
     "                       (time, quality, edges through another vertex, edges inside\n"
-    "                       another vertex's clearance, crossings,\n"
-    "                       bends mean/max, length ratio mean/max); writes nothing else\n"
+    "                       another vertex's clearance, crossings, collinear overlaps,\n"
+    "                       bends mean/max, length ratio mean/max), Heuristic 3 in both\n"
+    "                       styles (row 3o: orthogonal); writes nothing else\n"
     "  --runs N             run it N times in a row, as if the button were pressed N times\n"
     "                       (default 1; 0 = only load, detect nothing, and write the outputs)\n"
     "  --import-scale S     multiply the coordinates and sizes of a DOT or GraphML input by S\n"
@@ -90,17 +94,24 @@ static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& se
 static int compareHeuristics(const std::string& input, const Sets& sets, double importScale) {
     std::unique_ptr<Graph> base = loadGraph(input, sets, importScale);
     if (!base) return 2;
-    std::printf("%-9s %10s %9s %7s %9s %9s %10s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "edges",
-                "through", "clearance", "crossings", "bends", "max_bends", "length", "max_length");
-    for (int h = 1; h <= 3; ++h) {
+    std::printf("%-9s %10s %9s %7s %9s %9s %10s %9s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "edges",
+                "through", "clearance", "crossings", "overlaps", "bends", "max_bends", "length", "max_length");
+    // Heuristic 3 once in each style; the other heuristics have no style.
+    const std::pair<int, RouteStyle> rows[] = {{1, RouteStyle::Polyline},
+                                               {2, RouteStyle::Polyline},
+                                               {3, RouteStyle::Polyline},
+                                               {3, RouteStyle::Orthogonal}};
+    for (const auto& row : rows) {
         std::unique_ptr<Graph> g = base->Clone();
+        g->settings.style = row.second;
         auto t0 = std::chrono::steady_clock::now();
-        runHeuristic(*g, h);
+        runHeuristic(*g, row.first);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         Metrics m = ComputeMetrics(*g);
-        std::printf("%-9d %10.3f %9.4f %7d %9d %9d %10lld %10.2f %9.0f %11.3f %10.3f\n", h, seconds,
-                    static_cast<double>(g->Quality()), m.edges, m.violations, m.clearance, m.crossings, m.meanBends, m.maxBends,
-                    m.meanRatio, m.maxRatio);
+        const std::string name = std::to_string(row.first) + (row.second == RouteStyle::Orthogonal ? "o" : "");
+        std::printf("%-9s %10.3f %9.4f %7d %9d %9d %10lld %9lld %10.2f %9.0f %11.3f %10.3f\n", name.c_str(), seconds,
+                    static_cast<double>(g->Quality()), m.edges, m.violations, m.clearance, m.crossings, m.overlaps,
+                    m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -147,6 +158,7 @@ int main(int argc, char** argv) {
 
 static int route(int argc, char** argv) {
     int heuristic = 1;
+    std::string style;  // empty: the graph file's
     long runs = 1;
     bool metrics = false, compare = false;
     std::vector<std::pair<std::string, std::string>> sets;
@@ -168,6 +180,9 @@ static int route(int argc, char** argv) {
         } else if (arg == "--heuristic") {
             if (!value(v) || (v != "1" && v != "2" && v != "3")) return usageError("--heuristic takes 1, 2 or 3");
             heuristic = v[0] - '0';
+        } else if (arg == "--style") {
+            if (!value(style) || (style != "polyline" && style != "orthogonal"))
+                return usageError("--style takes polyline or orthogonal");
         } else if (arg == "--compare") {
             compare = true;
         } else if (arg == "--runs") {
@@ -211,10 +226,13 @@ static int route(int argc, char** argv) {
         }
     }
     if (input.empty()) return usageError("no input file");
+    if (!style.empty() && heuristic != 3 && !compare) return usageError("--style needs --heuristic 3");
+    if (!style.empty() && compare) return usageError("--compare routes in both styles; leave out --style");
 
     if (compare) return compareHeuristics(input, sets, importScale);
     std::unique_ptr<Graph> g = loadGraph(input, sets, importScale);
     if (!g) return 2;
+    if (!style.empty()) g->settings.style = style == "orthogonal" ? RouteStyle::Orthogonal : RouteStyle::Polyline;
     if (!png.empty() && !choosePngScale(*g, scaleGiven, scale)) return 2;
     std::ostream& report = out == "-" ? std::cerr : std::cout;
     for (long r = 0; r < runs; ++r) {
@@ -232,10 +250,10 @@ static int route(int argc, char** argv) {
             char line[512];
             std::snprintf(line, sizeof line,
                           "{\"heuristic\": %d, \"seconds\": %.6f, \"quality\": %.6f, \"edges\": %d, \"violations\": %d, "
-                          "\"clearance\": %d, \"crossings\": %lld, \"mean_bends\": %.4f, \"max_bends\": %.0f, "
+                          "\"clearance\": %d, \"crossings\": %lld, \"overlaps\": %lld, \"mean_bends\": %.4f, \"max_bends\": %.0f, "
                           "\"mean_length_ratio\": %.4f, \"max_length_ratio\": %.4f}\n",
                           heuristic, seconds, static_cast<double>(g->Quality()), m.edges, m.violations, m.clearance,
-                          m.crossings, m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
+                          m.crossings, m.overlaps, m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
             report << line;
         }
         report.flush();

@@ -35,6 +35,8 @@ EVT_MENU(idMenuExportPng, GUIFrame::OnExportPng)
 EVT_MENU(idMenuExportPdf, GUIFrame::OnExportPdf)
 EVT_MENU_RANGE(idMenuHeuristic1, idMenuHeuristic3, GUIFrame::OnHeuristic)
 EVT_MENU(idMenuLiveRouting, GUIFrame::OnLiveRouting)
+EVT_MENU(idMenuOrthogonal, GUIFrame::OnOrthogonal)
+EVT_UPDATE_UI(idMenuOrthogonal, GUIFrame::OnUpdateOrthogonal)
 END_EVENT_TABLE()
 
 GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size, int style)
@@ -62,6 +64,8 @@ GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size,
     routing->AppendSeparator();
     routing->AppendCheckItem(idMenuLiveRouting, ui::U("Smerova\xC5\xA5 pri \xC5\xA5" "ahan\xC3\xAD"),
                              "Re-route the edges of a vertex while it is dragged in edit mode");
+    routing->AppendCheckItem(idMenuOrthogonal, ui::U("Pravouhl\xC3\xA9 hrany v H3"),
+                             "Route with heuristic 3 in horizontal and vertical segments only");
     mbar->Append(routing, "&Smerovanie");
     auto* help = new wxMenu();
     help->Append(idMenuHelp, "Ho&w to\tF3", "Show help how to use this application");
@@ -100,6 +104,21 @@ void GUIFrame::OnHeuristic(wxCommandEvent& event) {
 }
 
 void GUIFrame::OnLiveRouting(wxCommandEvent& event) { panel->liveRouting = event.IsChecked(); }
+
+// The style is a setting of the graph: a step of the history, kept in the graph file.
+void GUIFrame::OnOrthogonal(wxCommandEvent& event) {
+    const kelvara::RouteStyle style = event.IsChecked() ? kelvara::RouteStyle::Orthogonal : kelvara::RouteStyle::Polyline;
+    panel->Change("Settings", [&] {
+        if (panel->graf->settings.style == style) return false;
+        panel->graf->settings.style = style;
+        return true;
+    });
+}
+
+// The check mark follows the graph's setting (a file opened, the dialog, undo).
+void GUIFrame::OnUpdateOrthogonal(wxUpdateUIEvent& event) {
+    event.Check(panel->graf->settings.style == kelvara::RouteStyle::Orthogonal);
+}
 
 bool GUIFrame::ConfirmDiscard() {
     if (!panel->history.IsDirty()) return true;

@@ -24,6 +24,7 @@ public:
         idMenuHeuristic2 = 1032,
         idMenuHeuristic3 = 1033,
         idMenuLiveRouting = 1034,
+        idMenuOrthogonal = 1035,  // Heuristic 3's routing style: checked for orthogonal
     };
 
     GUIFrame(wxWindow* parent, int id, wxString title, wxPoint pos, wxSize size, int style);
@@ -44,6 +45,8 @@ public:
     void OnRedo(wxCommandEvent& event);
     void OnHeuristic(wxCommandEvent& event);
     void OnLiveRouting(wxCommandEvent& event);
+    void OnOrthogonal(wxCommandEvent& event);
+    void OnUpdateOrthogonal(wxUpdateUIEvent& event);
 
     // Opens a graph file; a bad file leaves the graph and shows the reader's one-line message.
     // `undoable`: a step of the history (Open graph…); otherwise the history starts afresh.

@@ -444,6 +444,7 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
     work.progress = [&](size_t r, size_t t) {
         routed = r;
         total = t;
+        if (reportHook) reportHook();
         return !stop.load();
     };
     wxWindowDisabler noInput;  // the window repaints but takes no edits while the run works
@@ -467,12 +468,12 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
     do {  // at least once, so that a delay of 0 always shows the window
         if (!window && std::chrono::steady_clock::now() - begun >= std::chrono::milliseconds(progressDelayMs)) {
             window = new RunProgress(wxGetTopLevelParent(this), runName(which));
+            window->onCancel = [&stop] { stop = true; };
             window->Show();
             if (RunProgress::shownHook()) RunProgress::shownHook()(*window);
         }
         if (window) {
             window->Update(routed, total);
-            if (window->cancelled()) stop = true;
         }
         wxTheApp->Yield(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -95,6 +95,7 @@ public:
     void finishDrag();
     wxCommandProcessor history{100};  // undo and redo, and whether the graph changed since saved
     int progressDelayMs = 500;         // a run lasting longer shows its progress window
+    std::function<void()> reportHook;  // called on the run's thread as the pass asks to go on (tests)
 
 private:
     // Runs heuristic `which` on `work` on a worker thread, showing progress when it lasts; false

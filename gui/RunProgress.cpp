@@ -29,6 +29,7 @@ void RunProgress::Update(size_t routed, size_t total) {
 }
 
 void RunProgress::OnCancel(wxCommandEvent&) {
+    if (!cancelled_ && onCancel) onCancel();
     cancelled_ = true;
     cancel->Disable();
     text->SetLabel(ui::U("Zastavuje sa\xE2\x80\xA6"));

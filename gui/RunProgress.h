@@ -12,6 +12,8 @@ public:
     RunProgress(wxWindow* parent, const wxString& runName);
     void Update(size_t routed, size_t total);
     bool cancelled() const { return cancelled_; }
+    // Told at once when the user cancels, so the run hears the stop at its next question.
+    std::function<void()> onCancel;
 
     wxStaticText* text = nullptr;
     wxGauge* gauge = nullptr;

@@ -1,4 +1,4 @@
-// Settings dialog: thirteen text boxes and six check boxes at fixed positions, read with sscanf.
+// Settings dialog: thirteen text boxes and seven check boxes at fixed positions, read with sscanf.
 #include "SettingsDialog.h"
 
 #include <algorithm>
@@ -69,6 +69,7 @@ SettingsDialog::SettingsDialog(const wxString& title, kelvara::Sett setting)
     maz = check("Mazanie vypisu", 310, settings.maz);
     sh1 = check("H1 v H2", 330, settings.sh1);
     okno = check("Zobrazenie okna po heuristike", 350, settings.okno);
+    orthogonal = check("Pravouhle hrany v H3", 370, settings.style == kelvara::RouteStyle::Orthogonal);
 
     auto* ok = new wxButton(this, wxID_OK, "Ok", wxDefaultPosition, wxSize(50, 25), 0, wxDefaultValidator, "button");
     auto* close = new wxButton(this, wxID_CANCEL, "Close", wxDefaultPosition, wxSize(50, 25), 0, wxDefaultValidator, "button");
@@ -103,6 +104,7 @@ void SettingsDialog::ApplyFields() {
     settings.maz = maz->GetValue();
     settings.sh1 = sh1->GetValue();
     settings.okno = okno->GetValue();
+    settings.style = orthogonal->GetValue() ? kelvara::RouteStyle::Orthogonal : kelvara::RouteStyle::Polyline;
 }
 
 void SettingsDialog::OnOK(wxCommandEvent&) {

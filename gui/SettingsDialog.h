@@ -15,7 +15,7 @@ public:
     kelvara::Sett settings;
     int result = wxID_CANCEL;  // wxID_OK when the user closed the dialog with "Ok"
     wxTextCtrl *okrajE, *margin, *Kd, *Ku, *Kz, *width, *height, *rx, *outmargin, *maxkol, *zfactor, *Ke, *infinity;
-    wxCheckBox *farebnyExport, *visi, *ibapriama, *maz, *sh1, *okno;
+    wxCheckBox *farebnyExport, *visi, *ibapriama, *maz, *sh1, *okno, *orthogonal;
 
     void OnOK(wxCommandEvent& event);
     // Reads every box into `settings` as "Ok" does (sscanf with "%i" or "%f").

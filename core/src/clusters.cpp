@@ -71,10 +71,17 @@ void Graph::FindZ() {
     const CloseIndex index(*this, byId);
     std::vector<char> processed(n, 0), queued(n, 0);
     std::vector<int> row, scan;
-    for (int i = 0; i < n; ++i) {
+    // Every 256 scans the caller of a pass is asked whether to go on; stopped, the groups found so
+    // far stay, with their outlines.
+    size_t scans = 0;
+    bool go = true;
+    auto scanned = [&] { return go = ++scans % 256 != 0 || carryOn(0, edges.size()); };
+    for (int i = 0; i < n && go; ++i) {
         if (processed[i]) continue;  // scanned by an earlier group's queue
         index.closeTo(i, row);
+        if (!scanned()) break;
         for (int j : row) {
+            if (!go) break;
             if (j <= i || processed[i] || processed[j]) continue;
             Zhluk* z = AddToZ(byId[i], byId[j]);
             std::list<Indexs> open;
@@ -86,6 +93,7 @@ void Graph::FindZ() {
                 int v = cur.i;
                 if (processed[v]) continue;
                 index.closeTo(v, scan);
+                if (!scanned()) break;
                 for (int k : scan) {
                     AddToZ(byId[k], cur.itzz);
                     // A processed or already queued vertex would only be dropped when its entry

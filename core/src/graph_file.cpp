@@ -24,7 +24,7 @@ namespace {
 
 const long long kCoordLimit = 10000000;
 
-enum class Kind { Int, Float, Bool };
+enum class Kind { Int, Float, Bool, Style };
 struct Field {
     Kind kind;
     int Sett::*i;
@@ -60,6 +60,7 @@ const std::vector<std::pair<std::string, Field>>& fields() {
         {"maz", {Kind::Bool, nullptr, nullptr, &Sett::maz}},
         {"sh1", {Kind::Bool, nullptr, nullptr, &Sett::sh1}},
         {"okno", {Kind::Bool, nullptr, nullptr, &Sett::okno}},
+        {"style", {Kind::Style, nullptr, nullptr, nullptr}},  // written only when not "polyline"
     };
     return f;
 }
@@ -103,6 +104,11 @@ void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, 
         case Kind::Bool:
             if (!v.is_boolean()) fail(name, path + ": expected true or false");
             s.*(f.b) = v.get<bool>();
+            break;
+        case Kind::Style:
+            if (v == "polyline") s.style = RouteStyle::Polyline;
+            else if (v == "orthogonal") s.style = RouteStyle::Orthogonal;
+            else fail(name, path + ": expected \"polyline\" or \"orthogonal\"");
             break;
     }
     ClampSettings(s);
@@ -190,6 +196,8 @@ void SetSetting(Sett& s, const std::string& name, const std::string& value) {
     json v;
     if (f->kind == Kind::Bool && (value == "true" || value == "false")) {
         v = value == "true";
+    } else if (f->kind == Kind::Style) {
+        v = value;
     } else {
         try {
             v = json::parse(value);
@@ -359,6 +367,9 @@ std::string WriteGraph(const Graph& g) {
             case Kind::Int: settings[kv.first] = g.settings.*(f.i); break;
             case Kind::Float: settings[kv.first] = static_cast<double>(g.settings.*(f.f)); break;
             case Kind::Bool: settings[kv.first] = g.settings.*(f.b); break;
+            case Kind::Style:  // files of the default style stay as they were before styles
+                if (g.settings.style == RouteStyle::Orthogonal) settings[kv.first] = "orthogonal";
+                break;
         }
     }
     doc["settings"] = std::move(settings);

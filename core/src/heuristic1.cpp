@@ -53,6 +53,7 @@ bool ownerMayBeCut(const SegmentProbe& probe, Point centre, const BoardMap& boar
 }  // namespace
 
 void Graph::Algorithm() {
+    stopped_ = false;
     SettleCrossings();  // a drag's pending records, as if each step had made them
     routedBy = 1;
     FindZ();
@@ -109,13 +110,14 @@ void Graph::Dijkstra() {
     size_t routed = 0;
     noteParallelPairs();
     for (Edge* e : sortedEdges) {
+        if (stopped_) break;  // stopped while the clusters were found
         Route(e);
         spreadParallel(e);
         noteRouted(e);
         // A route depends on no crossing record (the edge's own are made after it), so outside
         // plain mode all of them are made once the routes are done.
         if (plain) RecordCrossings(e);
-        if (progress && !progress(++routed, sortedEdges.size())) break;
+        if (!carryOn(++routed, sortedEdges.size())) break;
     }
     if (!plain) recordRoutedCrossings();
     resetRouted();

@@ -103,6 +103,7 @@ void Graph::completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slo
 }
 
 void Graph::Algorithm2() {
+    stopped_ = false;
     SettleCrossings();  // a drag's pending records, as if each step had made them
     routedBy = 2;
     FindZ();
@@ -129,21 +130,23 @@ void Graph::Dijkstra2() {
     maxsus = 1;
     OrderEdges();
     for (Edge* e : sortedEdges) SeedEdge(e);
-    MakeVisibility();
+    if (!stopped_) MakeVisibility();
     resetRouted();
     noteParallelPairs();
     size_t routed = 0;
     for (Edge* e : sortedEdges) {
+        if (stopped_) break;  // stopped while the clusters or the sight lines were made
         routing_ = e;
         trimSegmentTerms();
         Route2(e);
         routing_ = nullptr;
+        if (stopped_) break;  // stopped within the edge's search
         spreadParallel(e);
         noteRouted(e);
         // No score reads a crossing record, so outside plain mode all of them are made once the
         // routes are done.
         if (plain) RecordCrossings(e);
-        if (progress && !progress(++routed, sortedEdges.size())) break;
+        if (!carryOn(++routed, sortedEdges.size())) break;
     }
     if (!plain) recordRoutedCrossings();
     resetRouted();
@@ -326,7 +329,12 @@ void Graph::Route2(Edge* e) {
     chainStore_.clear();  // indexed by this call's candidates only
     ChainSegment head;
     while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
-        ++max;
+        // One edge's search can take seconds on a large graph: every 4 boards the caller is asked
+        // again, with the figures of the edges done. Stopped, the edge keeps its straight seed.
+        if (++max % 4 == 0 && !carryOn(routed_.size(), sortedEdges.size())) {
+            chainStore_.clear();
+            return;
+        }
         VPoint* P = open.front();
         openErase(open.begin());
         Nastenka* N = boardOf(*P);

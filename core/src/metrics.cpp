@@ -43,6 +43,19 @@ bool properCross(const Seg& p, const Seg& q) {
     return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
+// Do the segments lie on one line and share a stretch of positive length? Routes have integer
+// coordinates, so such a stretch is at least a unit long (the test asks for half of one: rounding
+// in the projection never decides it); the line test is exact below 2^53. End to end is no overlap.
+bool collinearOverlap(const Seg& p, const Seg& q) {
+    if (orient(p.ax, p.ay, p.bx, p.by, q.ax, q.ay) != 0 || orient(p.ax, p.ay, p.bx, p.by, q.bx, q.by) != 0) return false;
+    const double dx = p.bx - p.ax, dy = p.by - p.ay, len2 = dx * dx + dy * dy;
+    if (len2 == 0) return false;
+    auto along = [&](double x, double y) { return ((x - p.ax) * dx + (y - p.ay) * dy) / std::sqrt(len2); };
+    const double q0 = along(q.ax, q.ay), q1 = along(q.bx, q.by);
+    const double lo = std::max(0.0, std::min(q0, q1)), hi = std::min(std::sqrt(len2), std::max(q0, q1));
+    return hi - lo > 0.5;
+}
+
 }  // namespace
 
 Metrics ComputeMetrics(const Graph& g) {
@@ -108,6 +121,7 @@ Metrics ComputeMetrics(const Graph& g) {
         for (size_t j = i + 1; j < order.size() && lo(order[j]) <= hi(order[i]); ++j) {
             const Seg& q = segs[order[j]];
             if (p.edge == q.edge) continue;
+            if (collinearOverlap(p, q)) ++m.overlaps;
             if (p.va == q.va || p.va == q.vb || p.vb == q.va || p.vb == q.vb) continue;
             if (properCross(p, q)) ++m.crossings;
         }

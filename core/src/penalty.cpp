@@ -292,7 +292,7 @@ void Graph::recordRoutedCrossings() {
         Point X;
         float angle;
     };
-    constexpr size_t kBlock = 32;
+    constexpr size_t kBlock = 16;
     const size_t n = routed_.size();
     const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<RoutedScratch> scratch(workers);
@@ -331,7 +331,7 @@ void Graph::recordRoutedCrossings() {
             for (const Crossing& c : found[r - start])
                 addCrossingRecord(recordBlocks_, maxupid, routed_[r], c.F, c.X, c.angle);
         // The routes are all done: the caller hears that again, and may still stop the pass.
-        if (progress && !progress(n, sortedEdges.size())) return;
+        if (!carryOn(n, sortedEdges.size())) return;
     }
 }
 

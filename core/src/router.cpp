@@ -70,8 +70,9 @@ void Router::setHeuristic(int heuristic) {
 }
 
 void Router::setStyle(RouteStyle style) {
-    if (style != RouteStyle::Polyline) throw std::invalid_argument("only polyline routes exist");
-    style_ = style;
+    if (style != RouteStyle::Polyline && style != RouteStyle::Orthogonal)
+        throw std::invalid_argument("route style " + std::to_string(static_cast<int>(style)) + " does not exist");
+    g_->settings.style = style;
 }
 
 void Router::route() {

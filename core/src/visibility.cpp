@@ -127,7 +127,13 @@ void Graph::MakeVisibility() {
     for (auto& kv : zhluks)
         for (auto& b : kv.second->nastenky) clustered.push_back({b.second.get(), kv.second.get()});
 
+    // Every 16 boards the caller of the pass is asked whether to go on; stopped, the pairs made so
+    // far stay.
+    size_t rows = 0;
+    auto carry = [&] { return ++rows % 16 != 0 || carryOn(0, edges.size()); };
+    bool go = true;
     for (const Entry& e1 : free) {
+        if (!(go = carry())) break;
         Nastenka* B1 = e1.board;
         for (const Entry& e2 : free) {
             Nastenka* B2 = e2.board;
@@ -141,6 +147,7 @@ void Graph::MakeVisibility() {
         }
     }
     for (const Entry& e1 : clustered) {
+        if (!go || !(go = carry())) break;
         Nastenka* B1 = e1.board;
         for (const Entry& e2 : clustered) {
             Nastenka* B2 = e2.board;

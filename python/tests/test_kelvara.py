@@ -117,6 +117,20 @@ def test_a_straight_edge_goes_around_a_vertex_in_its_way():
     assert entered(r) == []
 
 
+def test_orthogonal_style_routes_horizontally_and_vertically():
+    r = kelvara.generate("random", 30, 4)
+    r.style = "orthogonal"
+    assert r.style == "orthogonal"
+    r.route()
+    for e in r.edge_ids:
+        line = r.polyline(e)
+        # Edges sharing a side are spread apart, so an end may stand off the centre, inside its vertex.
+        for end, v in ((line[0], r.ends(e)[0]), (line[-1], r.ends(e)[1])):
+            x0, y0, x1, y1 = box_of(r, v)
+            assert x0 <= end[0] <= x1 and y0 <= end[1] <= y1, "edge %d ends outside vertex %d" % (e, v)
+        assert all(p[0] == q[0] or p[1] == q[1] for p, q in zip(line, line[1:])), "edge %d" % e
+
+
 def test_a_multigraph_keeps_every_edge():
     G = nx.MultiGraph([(0, 1), (0, 1), (1, 2)])
     pos = {0: (0, 0), 1: (1, 0), 2: (1, 1)}

@@ -195,8 +195,20 @@ foreach(family random grid clustered random-far clustered-far)
   expect_match("${OUT}" "\"clearance\": [0-9]+," "${family}: clearance entries counted")
   expect_match("${OUT}" "\"violations\": 0," "${family}: heuristic 3 enters no other vertex")
   run(0 ${ROUTE} --compare ${WORK}/${family}.json)
-  expect_match("${OUT}" "^heuristic +seconds +quality +edges +through +clearance +crossings +bends +max_bends +length +max_length\n1 [^\n]+\n2 [^\n]+\n3 +[0-9.]+ +[0-9.]+ +[0-9]+ +0 +[0-9]+ " "${family}: compare table")
+  # The orthogonal row: no edge through a vertex, no two edges on top of each other.
+  expect_match("${OUT}" "^heuristic +seconds +quality +edges +through +clearance +crossings +overlaps +bends +max_bends +length +max_length\n1 [^\n]+\n2 [^\n]+\n3 +[0-9.]+ +[0-9.]+ +[0-9]+ +0 +[0-9]+ [^\n]+\n3o +[0-9.]+ +[0-9.]+ +[0-9]+ +0 +[0-9]+ +[0-9]+ +0 " "${family}: compare table")
+  run(0 ${ROUTE} --heuristic 3 --style orthogonal --metrics ${WORK}/${family}.json --out ${WORK}/${family}-o.json)
+  expect_match("${OUT}" "\"violations\": 0, .*\"overlaps\": 0," "${family}: orthogonal, clean and apart")
+  file(READ ${WORK}/${family}-o.json written)
+  expect_match("${written}" "\"style\": \"orthogonal\"" "${family}: the style is kept in the file")
 endforeach()
+# Overlapping vertices: some edges cannot keep out of the others, but none lies on another.
+run(0 ${ROUTE} --heuristic 3 --style orthogonal --metrics ${WORK}/overlapping.json)
+expect_match("${OUT}" "\"overlaps\": 0," "overlapping: orthogonal routes apart")
+# --style needs Heuristic 3 and one of the two styles; --compare routes in both.
+run(2 ${ROUTE} --style orthogonal ${DATA}/valid/triangle.json)
+run(2 ${ROUTE} --heuristic 3 --style curved ${DATA}/valid/triangle.json)
+run(2 ${ROUTE} --compare --style orthogonal ${DATA}/valid/triangle.json)
 run(2 ${ROUTE} --compare ${DATA}/invalid/no_vertex.json)
 message(STATUS "kelvara-route end to end: all checks passed")
 

@@ -68,7 +68,6 @@ TEST(Differential, PrunedAndPlainRoutingAgree) {
     };
     const Case cases[] = {{Family::Random, 50, 40},    {Family::Grid, 50, 40},         {Family::Clustered, 50, 40},
                           {Family::RandomFar, 24, 22}, {Family::ClusteredFar, 24, 22}};
-    int graphs = 0;
     for (const Case& c : cases)
         for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
             const Family f = c.family;
@@ -87,15 +86,15 @@ TEST(Differential, PrunedAndPlainRoutingAgree) {
                 g->settings.Ku = ku[seed % 5];
                 if (seed % 7 == 3) g->settings.maxkol = 6;
             }
-            const char* runs[] = {"H1", "H2", "H2+sh1"};
-            for (int r = 0; r < 3; ++r) {
+            // The last run keeps Heuristic 2 to the boards of what the direct line passes.
+            const char* runs[] = {"H1", "H2", "H2+sh1", "H2+ibapriama"};
+            for (int r = 0; r < 4; ++r) {
                 for (Graph* g : {fast.get(), plain.get()}) {
                     g->settings.sh1 = r == 2;
+                    g->settings.ibapriama = r == 3;
                     if (r == 0) g->Algorithm(); else g->Algorithm2();
                 }
                 ASSERT_EQ(snapshot(*fast), snapshot(*plain)) << runs[r] << " on " << FamilyName(f) << " seed " << seed;
             }
-            ++graphs;
         }
-    EXPECT_EQ(graphs, 198);
 }

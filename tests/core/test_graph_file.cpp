@@ -155,6 +155,10 @@ TEST(GraphFile, BadInputsNameTheProblem) {
         {R"({"vertices": [], "settings": {"maxkol": "ten"}})", "f.json: settings.maxkol: expected an integer"},
         {R"({"vertices": [], "settings": {"simple": 1}})", "f.json: settings.simple: expected true or false"},
         {R"({"vertices": [], "settings": {"nonsense": 1}})", "f.json: settings.nonsense: unknown setting"},
+        {R"({"vertices": [], "settings": {"style": "curved"}})",
+         "f.json: settings.style: expected \"polyline\" or \"orthogonal\""},
+        {R"({"vertices": [], "settings": {"style": true}})",
+         "f.json: settings.style: expected \"polyline\" or \"orthogonal\""},
         {R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}], "edges": [{"a": 0, "b": 1, "points": [[0, 0]]}]})",
          "f.json: edges[0].points: a polyline needs at least two points"},
         {R"({"vertices": [{"x": 0, "y": 0, "width": 500}]})", "f.json: vertices[0]: width and height go together"},
@@ -240,6 +244,25 @@ TEST(GraphFile, SettingsByName) {
     EXPECT_THROW(SetSetting(s, "maxkol", "1.5"), GraphFileError);
     EXPECT_THROW(SetSetting(s, "errout", "x"), GraphFileError);
     EXPECT_THROW(SetSetting(s, "unknown", "1"), GraphFileError);
+    EXPECT_EQ(s.style, RouteStyle::Polyline);
+    SetSetting(s, "style", "orthogonal");
+    EXPECT_EQ(s.style, RouteStyle::Orthogonal);
+    EXPECT_THROW(SetSetting(s, "style", "Orthogonal"), GraphFileError);
+    EXPECT_EQ(s.style, RouteStyle::Orthogonal);
+    SetSetting(s, "style", "polyline");
+    EXPECT_EQ(s.style, RouteStyle::Polyline);
+}
+
+// The style is kept by the file; files of the default style are written as before it existed.
+TEST(GraphFile, RouteStyleRoundTrip) {
+    Graph g;
+    EXPECT_EQ(WriteGraph(g).find("style"), std::string::npos);
+    g.settings.style = RouteStyle::Orthogonal;
+    const std::string text = WriteGraph(g);
+    EXPECT_NE(text.find("\"style\": \"orthogonal\""), std::string::npos) << text;
+    EXPECT_EQ(ReadGraph(text, "mem")->settings.style, RouteStyle::Orthogonal);
+    EXPECT_EQ(ReadGraph(R"({"vertices": [], "settings": {"style": "polyline"}})", "mem")->settings.style,
+              RouteStyle::Polyline);
 }
 
 // Every file of the invalid and regression folders is refused with a message, never a crash.

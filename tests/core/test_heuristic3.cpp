@@ -22,13 +22,7 @@ namespace {
 // A generated graph (seed given), routed by Heuristic 3.
 // With maxSize > 0 the vertices have sizes of their own in [minSize, maxSize].
 std::unique_ptr<Graph> routed3(Family f, int vertices, uint32_t seed, int minSize = 0, int maxSize = 0) {
-    GenOptions o;
-    o.family = f;
-    o.vertices = vertices;
-    o.seed = seed;
-    o.minSize = minSize;
-    o.maxSize = maxSize;
-    auto g = Generate(o);
+    auto g = test::generated(f, vertices, seed, minSize, maxSize);
     g->Algorithm3();
     return g;
 }

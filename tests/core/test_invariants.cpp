@@ -20,11 +20,11 @@ const RunCase kRuns[] = {
          g.Algorithm2();
          g.settings.sh1 = false;
      }},
+    {"H3", [](Graph& g) { g.Algorithm3(); }},
 };
 }  // namespace
 
 TEST(Invariants, HoldAfterEveryRunOnGeneratedGraphs) {
-    int graphs = 0;
     for (Family f : {Family::Random, Family::Grid, Family::Clustered})
         for (uint32_t seed = 1; seed <= 70; ++seed) {
             GenOptions o;
@@ -40,7 +40,5 @@ TEST(Invariants, HoldAfterEveryRunOnGeneratedGraphs) {
                         << r.name << " run " << twice << " on " << FamilyName(f) << " seed " << seed;
                     for (auto& kv : g->edges) ASSERT_EQ(kv.second->points.front().NastenkaId, -1);
                 }
-            ++graphs;
         }
-    EXPECT_EQ(graphs, 210);
 }

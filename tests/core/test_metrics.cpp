@@ -51,3 +51,35 @@ TEST(Metrics, ThroughAndClearanceOnKnownLayouts) {
         EXPECT_EQ(m.meanBends, c.via == straight ? 0.0 : 1.0);
     }
 }
+
+// Two edges drawn on top of each other for a stretch count once; touching end to end, crossing,
+// running parallel a unit apart or sharing a single point does not count.
+TEST(Metrics, CollinearOverlaps) {
+    struct Case {
+        const char* name;
+        std::vector<Point> first, second;
+        long long overlaps;
+    };
+    const std::vector<Case> cases = {
+        {"a shared stretch", {{150, 150}, {1000, 150}, {1000, 3150}}, {{500, 3150}, {500, 150}, {3150, 150}}, 1},
+        {"one inside the other", {{150, 150}, {3150, 150}}, {{1000, 3150}, {1000, 150}, {2000, 150}, {2000, 3150}}, 1},
+        {"end to end", {{150, 150}, {1000, 150}, {1000, 3150}}, {{500, 3150}, {1200, 3150}, {1200, 150}, {1000, 150}}, 0},
+        {"a unit apart", {{150, 150}, {3150, 150}}, {{1000, 3150}, {1000, 151}, {2000, 151}, {2000, 3150}}, 0},
+        {"crossing", {{150, 150}, {3150, 150}}, {{1000, 3150}, {1000, -500}}, 0},
+        {"slanted, on one line", {{0, 0}, {3000, 3000}}, {{1000, 1000}, {2000, 2000}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = build({{0, 0}, {3000, 0}, {0, 3000}, {3000, 3000}}, {{0, 1}, {2, 3}});
+        for (int id = 0; id < 2; ++id) {
+            Edge* e = b.edge(id);
+            e->points.clear();
+            for (Point p : id == 0 ? c.first : c.second) {
+                VPoint v;
+                v.point = p;
+                e->points.push_back(v);
+            }
+        }
+        EXPECT_EQ(ComputeMetrics(*b.g).overlaps, c.overlaps);
+    }
+}

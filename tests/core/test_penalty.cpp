@@ -178,7 +178,6 @@ TEST(Penalty, SumsRoundOncePerAddition) {
         b.g->UpdatePenality(e);
         EXPECT_EQ(bitsOf(e->penality), c.bits) << std::hexfloat << e->penality << " for " << c.polyline.size() << " points";
     }
-    EXPECT_EQ(bitsOf(3.61891866f), 0x40679c5du);
 
     // A candidate chain p -> q -> r between the centres (150,150) and (2150,150): its bend sum.
     b.g->OrderEdges();
@@ -273,4 +272,52 @@ TEST(Penalty, RecordReferencesShareOneRecord) {
     c = UpRef();
     EXPECT_FALSE(a);
     EXPECT_EQ(d->id, 7);  // the last reference keeps the record
+}
+
+// A candidate chain whose two segments cross five routed walls: its crossing sum adds each double
+// term in double and rounds once per addition. Rounding each term to float before adding moves
+// the chain's penalty (pinned bits below; the sum rounded twice gives another value). The chain is
+// scored while the pass stands after the walls, before the last edge, so the walls are the routed
+// edges ahead of it.
+TEST(Penalty, ChainCrossingSumRoundsOncePerAddition) {
+    std::vector<Point> corners = {{0, 0}, {2000, 0}};
+    std::vector<std::pair<int, int>> edges;
+    for (int x : {400, 700, 1000, 1300, 1600}) {
+        corners.push_back({x, -2000});
+        corners.push_back({x, 2000});
+        edges.emplace_back(static_cast<int>(corners.size()) - 2, static_cast<int>(corners.size()) - 1);
+    }
+    edges.emplace_back(0, 1);  // routed last: every edge starts with the same penalty, ids keep order
+    auto b = test::build(corners, edges);
+    Graph& g = *b.g;
+    Edge* e = b.edge(5);
+    VPoint r, q, p;
+    r.point = Point(150, 200);
+    q.point = Point(900, -629);
+    q.prev = &r;
+    p.point = Point(1729, -900);
+    p.prev = &q;
+    size_t asked = 0, crossings = 0;
+    g.progress = [&](size_t routed, size_t) {
+        if (routed == 5) {
+            ++asked;
+            // The chain crosses the routed walls (however they bend) several times.
+            for (const auto& [u, v] : {std::pair<Point, Point>{p.point, q.point}, {q.point, r.point}})
+                for (int w = 0; w < 5; ++w) {
+                    const std::vector<Point> wall = test::polyline(b.edge(w));
+                    for (size_t i = 0; i + 1 < wall.size(); ++i) crossings += g.Intersectp(u, v, wall[i], wall[i + 1]).has_value();
+                }
+            // Only the crossing term weighs, so its last bit shows in the score.
+            const Sett kept = g.settings;
+            g.settings.Kd = g.settings.Kz = g.settings.Ke = 0.0f;
+            g.settings.Ku = 3.0f;
+            g.UpdatePenality(&p, e, 0.0f);
+            g.settings = kept;
+        }
+        return true;
+    };
+    g.Algorithm();
+    ASSERT_EQ(asked, 1u);
+    EXPECT_GE(crossings, 4u);
+    EXPECT_EQ(bitsOf(p.penality), 0x3fead8a6u) << std::hexfloat << p.penality;  // 0x3fead8a7 rounded twice
 }

@@ -127,9 +127,18 @@ TEST(Router, OtherHeuristicsRouteEverythingAfterAMove) {
     }
 }
 
-TEST(Router, OnlyPolylineRoutes) {
-    Router r;
-    r.setStyle(RouteStyle::Polyline);
-    EXPECT_EQ(r.style(), RouteStyle::Polyline);
+TEST(Router, OrthogonalStyleGivesHorizontalAndVerticalSegments) {
+    Scene s;
+    EXPECT_EQ(s.r.style(), RouteStyle::Polyline);
+    s.r.setStyle(RouteStyle::Orthogonal);
+    EXPECT_EQ(s.r.graph().settings.style, RouteStyle::Orthogonal);
+    s.r.route();
+    for (int e : s.r.edgeIds()) {
+        const std::vector<Point> line = s.r.polyline(e);
+        for (size_t i = 1; i < line.size(); ++i)
+            EXPECT_TRUE(line[i].x == line[i - 1].x || line[i].y == line[i - 1].y) << "edge " << e << " segment " << i;
+    }
+    EXPECT_EQ(test::checkInvariants(s.r.graph()), "");
+    EXPECT_THROW(s.r.setStyle(static_cast<RouteStyle>(7)), std::invalid_argument);
     EXPECT_THROW(Router(std::unique_ptr<Graph>()), std::invalid_argument);
 }

@@ -1,7 +1,10 @@
 // The desktop program under a real (virtual) display: events a user would cause, and what they change.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -825,6 +828,41 @@ TEST_F(GuiTest, LongRunShowsProgressAndCancelLeavesTheGraphAsItWas) {
     for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(dynamic_cast<RunProgress*>(w), nullptr);
 }
 
+// Cancel reaches the pass itself: the run's first question after the press is answered "stop",
+// after which it asks at most once more (a stop while routing still hears from the first block of
+// crossing records), where a whole run asks hundreds of times.
+TEST_F(GuiTest, CancelStopsTheWorkOfTheRun) {
+    const kelvara::GenOptions o{kelvara::Family::Clustered, 300, 7, 2};
+    auto whole = kelvara::Generate(o);
+    size_t wholeAsks = 0;
+    whole->progress = [&](size_t, size_t) { return ++wholeAsks > 0; };
+    whole->Algorithm2();
+    panel->SetGraph(kelvara::Generate(o));
+    const std::string before = snapshot(*g());
+    panel->progressDelayMs = 0;
+    std::atomic<bool> pressed{false};
+    std::atomic<size_t> asks{0};
+    panel->reportHook = [&] {
+        // The first question waits for the press (for ten seconds at most, not to hang a broken run).
+        if (asks++ == 0)
+            for (int i = 0; i < 10000 && !pressed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    RunProgress::shownHook() = [&](RunProgress& w) {
+        wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+        press.SetEventObject(w.cancel);
+        w.cancel->ProcessWindowEvent(press);
+        pressed = true;
+    };
+    click(panel->Button5);
+    panel->reportHook = nullptr;
+    EXPECT_TRUE(pressed);
+    EXPECT_GE(asks.load(), 1u);
+    EXPECT_LE(asks.load(), 2u);
+    EXPECT_GT(wholeAsks, 100u);
+    EXPECT_EQ(snapshot(*g()), before);
+    EXPECT_FALSE(panel->Running());
+}
+
 TEST_F(GuiTest, WindowPaintsTheGraphWhileARunWorks) {
     nextFile = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
     menu(GUIFrame::idMenuOpenGraph);
@@ -1162,6 +1200,50 @@ TEST_F(GuiTest, RoutingMenuRunsEachHeuristic) {
         EXPECT_EQ(mb->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Heuristika " + std::to_string(which));
     }
     EXPECT_EQ(ComputeMetrics(*g()).violations, 0);  // the last run was Heuristic 3
+}
+
+// The orthogonal style: a checkable item of the routing menu and a box of the settings dialog,
+// both a step of the history; a drag in that style re-routes the edges orthogonally.
+TEST_F(GuiTest, OrthogonalStyleFromTheMenuAndTheDialog) {
+    wxMenuItem* item = frame->GetMenuBar()->FindItem(GUIFrame::idMenuOrthogonal);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->IsCheckable());
+    EXPECT_EQ(item->GetItemLabelText(), wxString::FromUTF8("Pravouhl\xC3\xA9 hrany v H3"));
+    EXPECT_EQ(g()->settings.style, kelvara::RouteStyle::Polyline);
+    item->Check(true);  // as a click does: the item changes, then the command comes
+    wxCommandEvent on(wxEVT_MENU, GUIFrame::idMenuOrthogonal);
+    on.SetInt(1);
+    frame->ProcessWindowEvent(on);
+    EXPECT_EQ(g()->settings.style, kelvara::RouteStyle::Orthogonal);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Settings");
+    menu(wxID_UNDO);
+    EXPECT_EQ(g()->settings.style, kelvara::RouteStyle::Polyline);
+    frame->UpdateWindowUI();
+    EXPECT_FALSE(item->IsChecked());  // the mark follows the setting
+
+    settingsAction = [](SettingsDialog* d) {
+        EXPECT_FALSE(d->orthogonal->GetValue());
+        d->orthogonal->SetValue(true);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        d->OnOK(ok);
+        return wxID_OK;
+    };
+    menu(GUIFrame::idMenuSettings);
+    EXPECT_EQ(g()->settings.style, kelvara::RouteStyle::Orthogonal);
+    frame->UpdateWindowUI();
+    EXPECT_TRUE(item->IsChecked());
+
+    panel->SetGraph(kelvara::Generate({kelvara::Family::Random, 30, 2, 5}));
+    g()->settings.style = kelvara::RouteStyle::Orthogonal;
+    menu(GUIFrame::idMenuHeuristic3);
+    const kelvara::Metrics m = ComputeMetrics(*g());
+    EXPECT_EQ(m.violations, 0);
+    EXPECT_EQ(m.overlaps, 0);
+    for (const auto& kv : g()->edges) {
+        std::vector<kelvara::Point> p;
+        for (const kelvara::VPoint& v : kv.second->points) p.push_back(v.point);
+        for (size_t i = 0; i + 1 < p.size(); ++i) EXPECT_TRUE(p[i].x == p[i + 1].x || p[i].y == p[i + 1].y) << "edge " << kv.first;
+    }
 }
 
 namespace {

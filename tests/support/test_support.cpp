@@ -22,6 +22,17 @@ Built build(const std::vector<Point>& corners, const std::vector<std::pair<int, 
     return b;
 }
 
+std::unique_ptr<Graph> generated(Family f, int vertices, uint32_t seed, int minSize, int maxSize, int doubled) {
+    GenOptions o;
+    o.family = f;
+    o.vertices = vertices;
+    o.seed = seed;
+    o.minSize = minSize;
+    o.maxSize = maxSize;
+    o.doubledPercent = doubled;
+    return Generate(o);
+}
+
 std::vector<Point> polyline(const Edge* e) {
     std::vector<Point> out;
     for (const VPoint& p : e->points) out.push_back(p.point);

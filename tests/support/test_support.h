@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "kelvara/generator.h"
 #include "kelvara/graph.h"
 #include "kelvara/painter.h"
 
@@ -20,6 +21,9 @@ struct Built {
 Built build(const std::vector<Point>& corners, const std::vector<std::pair<int, int>> & edges = {});
 
 std::vector<Point> polyline(const Edge* e);
+// A generated graph (seed given), not routed; with maxSize > 0 the vertices have sizes of their
+// own in [minSize, maxSize], with doubled > 0 that share of the edges has a second edge.
+std::unique_ptr<Graph> generated(Family f, int vertices, uint32_t seed, int minSize = 0, int maxSize = 0, int doubled = 0);
 // The (a, b) vertex ids of every edge, in ascending edge id order.
 std::vector<std::pair<int, int>> edgeEnds(const Graph& g);
 

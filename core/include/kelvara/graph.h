@@ -280,10 +280,13 @@ public:
     const std::vector<Node*>& nodeList() const;
     // Plain tests without any pruning index or prefilter (for comparison tests); same results.
     bool plain = false;
-    // Called after each edge of a routing pass with the edges routed so far and their total (and
-    // again, with the same figures, while the routed edges' crossings are recorded);
-    // returning false stops the pass there (the graph is then valid but half routed, so a caller
-    // that may cancel runs on a copy).
+    // Called after each edge of a routing pass with the edges routed so far and their total, and
+    // in between so that no phase goes long without asking: with no edge routed while clusters
+    // are found and sight lines made, and with the same figures within an edge's search
+    // (Heuristic 2) and while the routed edges' crossings are recorded. Returning false stops the
+    // pass there, and it asks no more but for the first block of crossing records of a routing
+    // stopped part way (the graph is then valid but half routed, so a caller that may cancel runs
+    // on a copy).
     std::function<bool(size_t routed, size_t total)> progress;
 
 private:
@@ -401,6 +404,10 @@ private:
     // order; refreshes the penalties of every edge whose records changed.
     void recordAnew(const std::vector<Edge*>& moved, const h3::Router& router);
     std::set<int> pendingCrossings_;  // ids of edges re-routed since their crossings were recorded
+    // Asks `progress` whether the pass may go on; once told to stop, the pass stays stopped, so a
+    // phase that ends early keeps the later ones from starting. Each pass starts it afresh.
+    bool carryOn(size_t routed, size_t total);
+    bool stopped_ = false;
     // Heuristic 3's edges without a clean route, by id: the vertex ids that decided it. A move of
     // one of them re-routes the edge; an edge with the warning but not listed here is re-routed
     // after every move.

@@ -21,12 +21,9 @@
 #include "kelvara/graph.h"
 #include "kelvara/metrics.h"
 #include "kelvara/point.h"
+#include "kelvara/settings.h"
 
 namespace kelvara {
-
-// How a route is drawn between its bends. Only polylines exist today; further styles are added
-// here and chosen per router.
-enum class RouteStyle { Polyline };
 
 class Router {
 public:
@@ -52,8 +49,10 @@ public:
     // and re-routes a move incrementally.
     void setHeuristic(int heuristic);
     int heuristic() const { return heuristic_; }
+    // Heuristic 3's routes: straight segments at any angle (the default) or horizontal and
+    // vertical only (the settings' style; Heuristics 1 and 2 draw polylines either way).
     void setStyle(RouteStyle style);
-    RouteStyle style() const { return style_; }
+    RouteStyle style() const { return g_->settings.style; }
 
     // Routes every edge with the chosen heuristic.
     void route();
@@ -71,7 +70,8 @@ public:
     std::vector<int> edgeIds() const;  // the edges, loops included, ascending
     Point centre(int vertex) const;
     // The route of an edge: from the centre of its first vertex to the centre of its second
-    // (before a route, the straight segment between them).
+    // (before a route, the straight segment between them). Orthogonal routes that share a side of a
+    // vertex are spread apart, so their ends may stand off the centre, inside the vertex.
     std::vector<Point> polyline(int edge) const;
     int edgeSource(int edge) const;
     int edgeTarget(int edge) const;
@@ -92,7 +92,6 @@ private:
 
     std::unique_ptr<Graph> g_;
     int heuristic_ = 3;
-    RouteStyle style_ = RouteStyle::Polyline;
 };
 
 }  // namespace kelvara

@@ -5,6 +5,9 @@
 
 namespace kelvara {
 
+// How Heuristic 3 draws a route: straight segments at any angle, or horizontal and vertical only.
+enum class RouteStyle { Polyline, Orthogonal };
+
 struct Sett {
     int okrajE = 100;         // clearance around vertices and clusters
     int margin = 80;          // spacing between edges passing one board
@@ -32,6 +35,7 @@ struct Sett {
     bool maz = false;
     bool sh1 = false;
     bool okno = false;
+    RouteStyle style = RouteStyle::Polyline;  // Heuristic 3's routes
 };
 
 // Keeps values that would make the model's integer arithmetic overflow within working limits:

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "heuristic3/crossing_index.h"
+#include "heuristic3/nudge.h"
 #include "heuristic3/route_search.h"
 #include "kelvara/graph.h"
 
@@ -72,8 +73,41 @@ static void seedEnds(Graph& g, Edge* e) {
     e->points.push_back(t);
 }
 
+// After nudging moved e's route: does it still enter a vertex (its warning kept, or dropped)?
+static void rewarn(const Graph& g, std::string& log, Edge* e, const h3::Router& router) {
+    int hard = 0;
+    for (auto p = e->points.begin(), q = std::next(p); q != e->points.end(); ++p, ++q) hard += router.entered(e, p->point, q->point);
+    const int rr = hard > 0 ? 1 : 0;
+    if (rr == e->rr) return;
+    if (e->rr) dropWarning(g, log, e);
+    else log += noCleanRoute(g, e);
+    e->rr = rr;
+}
+
+// The orthogonal route of e: its ends where the route leaves and enters them (inside the end
+// vertices), no boards. Edges of a pair are spread apart by nudging, not moved aside.
+static void routeOrthogonal(Edge* e, h3::Router& router, h3::CrossingIndex* crossings) {
+    const h3::OrthoFound found = router.routeOrthogonal(e, crossings);
+    e->points.front().point = found.points.front();
+    e->points.back().point = found.points.back();
+    for (size_t i = 1; i + 1 < found.points.size(); ++i) {
+        VPoint v;
+        v.point = found.points[i];
+        v.NastenkaId = -1;
+        e->points.insert(std::prev(e->points.end()), v);
+    }
+    e->rr = found.hard > 0 ? 1 : 0;
+}
+
 void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings, bool holes) {
     seedEnds(*this, e);
+    if (settings.style == RouteStyle::Orthogonal) {
+        routeOrthogonal(e, router, crossings);
+        // No deciders: every move re-routes an edge without a clean route.
+        noCleanRoute_.erase(e->id);
+        if (e->rr) settings.errout += noCleanRoute(*this, e);
+        return;
+    }
     h3::Found found = router.route(e, crossings);
     e->points.insert(std::prev(e->points.end()), found.inner.begin(), found.inner.end());
     // Each board takes the edge at the slot the search used (its next free slot).
@@ -95,6 +129,7 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings, bo
 }
 
 void Graph::Algorithm3() {
+    stopped_ = false;
     // The routing order follows the penalties, so a drag's pending records are settled first, as
     // the other passes do.
     SettleCrossings();
@@ -123,11 +158,32 @@ void Graph::Algorithm3() {
     h3::CrossingIndex crossings(router.index().frame());
     noteParallelPairs();
     size_t routed = 0;
+    if (settings.style == RouteStyle::Orthogonal) {
+        // Routes first (each pays for crossing the ones before it), then spread apart; the
+        // crossings are recorded on the spread routes, in routing order.
+        std::vector<Edge*> done;
+        for (Edge* e : sortedEdges) {
+            route3(e, router, &crossings, false);
+            crossings.add(e);
+            done.push_back(e);
+            if (progress && !progress(++routed, sortedEdges.size())) break;
+        }
+        for (Edge* e : h3::NudgeRoutes(*this, router.index(), done)) rewarn(*this, settings.errout, e, router);
+        h3::CrossingIndex records(router.index().frame());
+        for (Edge* e : done) {
+            records.record(*this, e);
+            records.add(e);
+        }
+        for (Edge* e : sortedEdges) UpdatePenality(e);
+        PlaceLoops();
+        return;
+    }
     for (Edge* e : sortedEdges) {
+        if (stopped_) break;  // stopped while the clusters were found
         route3(e, router, &crossings, false);
         crossings.record(*this, e);
         crossings.add(e);
-        if (progress && !progress(++routed, sortedEdges.size())) break;
+        if (!carryOn(++routed, sortedEdges.size())) break;
     }
     for (Edge* e : sortedEdges) UpdatePenality(e);
     PlaceLoops();
@@ -199,6 +255,17 @@ std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
     // Routing ignores crossings here, so the records can be redone after all routes.
     noteParallelPairs();
     for (Edge* e : moved) route3(e, router, nullptr, true);
+    if (settings.style == RouteStyle::Orthogonal) {
+        // The new routes spread apart from the others: routes they moved are re-recorded too.
+        std::vector<Edge*> all;
+        for (auto& kv : edges) all.push_back(kv.second.get());
+        const std::unordered_set<Edge*> had(moved.begin(), moved.end());
+        for (Edge* e : h3::NudgeRoutes(*this, router.index(), all)) {
+            rewarn(*this, settings.errout, e, router);
+            if (!had.count(e)) moved.push_back(e);
+        }
+        std::stable_sort(moved.begin(), moved.end(), compare_penality);
+    }
     return moved;
 }
 

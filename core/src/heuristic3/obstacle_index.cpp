@@ -197,4 +197,15 @@ void ObstacleIndex::within(const Box& box, std::vector<int>& out) const {
     std::sort(out.begin(), out.end());
 }
 
+Exempt ObstacleIndex::withCovers(Point S, Point T, const Exempt& ex) const {
+    Exempt open = ex;
+    std::vector<int> at;
+    covering(S, ex, open.covers);
+    covering(T, ex, at);
+    open.covers.insert(open.covers.end(), at.begin(), at.end());
+    std::sort(open.covers.begin(), open.covers.end());
+    open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
+    return open;
+}
+
 }  // namespace kelvara::h3

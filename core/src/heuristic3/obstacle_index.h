@@ -55,6 +55,8 @@ public:
     bool clear(Point p, Point q, const Exempt& ex) const;
     // Vertices not exempt whose plain rectangle holds the point strictly inside, ascending.
     void covering(Point p, const Exempt& ex, std::vector<int>& out) const;
+    // `ex` with the vertices over S or over T (every route between them enters those) as covers.
+    Exempt withCovers(Point S, Point T, const Exempt& ex) const;
     // The box around every clearance rectangle.
     const Box& bounds() const { return bounds_; }
     size_t size() const { return plain_.size(); }

@@ -360,6 +360,18 @@ void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exe
     keys.swap(k2);
 }
 
+OrthoFound Router::routeOrthogonal(const Edge* e, CrossingIndex* crossings) {
+    if (!ortho_) {
+        std::vector<Point> centres;
+        for (const Node* v : nodes_) centres.push_back(g_.centre(v));
+        // Every bend is a right angle here: one costs ten times what a right angle costs a
+        // polyline, which at the default weights is the length of a vertex's width and height.
+        const double bend = 10.0 * bendCost(Point(0, 1), Point(0, 0), Point(1, 0));
+        ortho_ = std::make_unique<OrthoSearch>(index_, centres, g_.settings.okrajE, Kd_, bend, crossCost_);
+    }
+    return ortho_->route(e->a->id, e->b->id, exempt(e), crossings);
+}
+
 Found Router::route(const Edge* e, CrossingIndex* crossings) {
     Found out;
     crossings_ = crossings;
@@ -369,13 +381,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     std::vector<int> keys;
     // Vertices over an end's centre are entered by every route: such an edge has no clean route,
     // which one cell's look decides before any search.
-    Exempt open = ex;
-    std::vector<int> at;
-    index_.covering(S, ex, open.covers);
-    index_.covering(T, ex, at);
-    open.covers.insert(open.covers.end(), at.begin(), at.end());
-    std::sort(open.covers.begin(), open.covers.end());
-    open.covers.erase(std::unique(open.covers.begin(), open.covers.end()), open.covers.end());
+    const Exempt open = index_.withCovers(S, T, ex);
     const int covers = static_cast<int>(open.covers.size());
     if (covers > 0) crossings_ = nullptr;
     // Crossing-aware first, within a budget; where crossings make the search wander, without them.

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "heuristic3/crossing_index.h"
 #include "heuristic3/obstacle_index.h"
+#include "heuristic3/ortho_search.h"
 #include "kelvara/graph.h"
 
 namespace kelvara::h3 {
@@ -27,6 +29,8 @@ public:
     explicit Router(const Graph& g);
     // With `crossings`, a route pays for crossing the segments noted there (the edges before it).
     Found route(const Edge* e, CrossingIndex* crossings = nullptr);
+    // The orthogonal route of e (its grid is made at the first call).
+    OrthoFound routeOrthogonal(const Edge* e, CrossingIndex* crossings = nullptr);
     const ObstacleIndex& index() const { return index_; }
     // Vertices a segment of edge e enters that are not its own (the same test the search uses).
     int entered(const Edge* e, Point p, Point q) const { return index_.shoot(p, q, exempt(e), false).hard; }
@@ -93,6 +97,7 @@ private:
     long long workLimit_ = 0;
     int attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that gave up
 
+    std::unique_ptr<OrthoSearch> ortho_;
     std::vector<SNode> pool_;
     std::vector<double> best_;
     std::vector<int> bestHard_;

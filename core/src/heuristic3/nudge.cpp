@@ -1,0 +1,322 @@
+// Nudging: the segments of a channel, one line apart each, in an order that avoids crossings.
+#include "heuristic3/nudge.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+namespace kelvara::h3 {
+
+namespace {
+
+constexpr int kPasses = 8;  // a spread segment may come near another channel: that one is spread next
+
+struct Route {
+    Edge* e;
+    int a, b;  // obstacles of the ends
+    std::vector<Point> pts;
+    bool changed = false;
+};
+
+// One segment, seen along its line: `c` the line's coordinate, [lo, hi] its extent along it.
+struct Seg {
+    int route, i;
+    long long c, lo, hi;
+    int turn;  // -1 for each end that turns towards lower coordinates, +1 towards higher
+};
+
+bool axisParallel(const std::vector<Point>& p) {
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        if (p[i].x != p[i + 1].x && p[i].y != p[i + 1].y) return false;
+    return true;
+}
+
+// Coordinates along (`along`) and across a segment of a horizontal (h) or vertical line.
+long long along(Point p, bool h) { return h ? p.x : p.y; }
+long long across(Point p, bool h) { return h ? p.y : p.x; }
+
+int find(std::vector<int>& parent, int x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+}
+
+// Drops repeated points and points where the route goes straight on; the ends stay.
+void tidy(std::vector<Point>& pts) {
+    std::vector<Point> out;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Point p = pts[i];
+        if (!out.empty() && out.back() == p && i + 1 < pts.size()) continue;
+        if (out.size() >= 2 && i + 1 < pts.size()) {
+            const Point u = out[out.size() - 2], v = out.back();
+            if ((u.x == v.x && v.x == p.x) || (u.y == v.y && v.y == p.y)) out.pop_back();
+        }
+        out.push_back(p);
+    }
+    if (out.size() >= 2 && out[out.size() - 2] == out.back() && out.size() > 2) out.erase(out.end() - 2);
+    pts.swap(out);
+}
+
+class Nudger {
+public:
+    Nudger(const ObstacleIndex& index, std::vector<Route>& routes, long long margin)
+        : index_(index), routes_(routes), margin_(std::max<long long>(1, margin)) {}
+
+    // One pass over the segments of one orientation; true when a segment moved.
+    bool spread(bool h) {
+        std::vector<Seg> segs;
+        for (int r = 0; r < static_cast<int>(routes_.size()); ++r) {
+            const std::vector<Point>& p = routes_[r].pts;
+            for (int i = 0; i + 1 < static_cast<int>(p.size()); ++i) {
+                if (across(p[i], h) != across(p[i + 1], h) || p[i] == p[i + 1]) continue;
+                Seg s{r, i, across(p[i], h), std::min(along(p[i], h), along(p[i + 1], h)),
+                      std::max(along(p[i], h), along(p[i + 1], h)), 0};
+                // Where the route goes on at each end: towards lower or higher coordinates.
+                const long long c = s.c;
+                if (i > 0) s.turn += across(p[i - 1], h) < c ? -1 : across(p[i - 1], h) > c ? 1 : 0;
+                if (i + 2 < static_cast<int>(p.size())) s.turn += across(p[i + 2], h) < c ? -1 : across(p[i + 2], h) > c ? 1 : 0;
+                segs.push_back(s);
+            }
+        }
+        std::vector<int> order(segs.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int x, int y) { return segs[x].c < segs[y].c; });
+        // Channels: segments of different routes closer than a margin across, overlapping along.
+        std::vector<int> parent(segs.size());
+        std::iota(parent.begin(), parent.end(), 0);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const Seg& s = segs[order[k]];
+            for (size_t j = k + 1; j < order.size() && segs[order[j]].c - s.c < margin_; ++j) {
+                const Seg& t = segs[order[j]];
+                if (t.route == s.route || t.lo >= s.hi || s.lo >= t.hi) continue;
+                parent[find(parent, order[k])] = find(parent, order[j]);
+            }
+        }
+        byLine_.clear();
+        for (int k = 0; k < static_cast<int>(segs.size()); ++k) byLine_[segs[k].c].push_back(k);
+        std::vector<std::vector<int>> channels(segs.size());
+        for (int k : order) channels[find(parent, k)].push_back(k);
+        bool moved = false;
+        for (std::vector<int>& ch : channels)
+            if (ch.size() >= 2) moved |= place(segs, ch, h);
+        return moved;
+    }
+
+private:
+    // The room across for segment s, both bounds allowed: up to the nearest sides of the vertices
+    // beside it (not its ends; running along a side does not enter), looked for within `reach`;
+    // an end segment stays strictly inside its end vertex.
+    void room(const Seg& s, bool h, long long reach, long long& low, long long& high) const {
+        const Route& r = routes_[s.route];
+        Box band = h ? Box{s.lo, s.c - reach, s.hi, s.c + reach} : Box{s.c - reach, s.lo, s.c + reach, s.hi};
+        near_.clear();
+        index_.within(band, near_);
+        for (int v : near_) {
+            if (v == r.a || v == r.b) continue;
+            const Box& b = index_.plain(v);
+            const long long lo = h ? b.l : b.t, hi = h ? b.r : b.b, c0 = h ? b.t : b.l, c1 = h ? b.b : b.r;
+            if (lo >= s.hi || s.lo >= hi) continue;  // not beside the segment
+            if (c1 <= s.c) low = std::max(low, c1);
+            else if (c0 >= s.c) high = std::min(high, c0);
+            // a vertex the segment runs through gives no room to keep
+        }
+        auto inEnd = [&](int v) {
+            const Box& b = index_.plain(v);
+            low = std::max(low, (h ? b.t : b.l) + 1);
+            high = std::min(high, (h ? b.b : b.r) - 1);
+        };
+        if (s.i == 0) inEnd(r.a);
+        if (s.i + 2 == static_cast<int>(r.pts.size())) inEnd(r.b);
+    }
+
+    // Places the channel's segments in order across it, `gap` apart (a margin, or less where a
+    // segment's room is too narrow), as near an even spread around their mean line as each one's
+    // room allows, and on no line where a segment outside the channel would lie under one of
+    // them. False when nothing moved.
+    // How a channel is ordered: lines apart keep their order; on one line, lower coordinates take
+    // the segments that turn that way at their ends (kTurns), or, where that order does not fit,
+    // the segments whose room ends lower (kRooms).
+    enum Order { kWhole, kTurns, kRooms };
+
+    bool place(std::vector<Seg>& segs, std::vector<int>& ch, bool h, Order order = kWhole) {
+        const long long n = static_cast<long long>(ch.size());
+        std::unordered_map<int, std::pair<long long, long long>> rooms;
+        for (int k : ch) {
+            long long lo = LLONG_MIN / 4, hi = LLONG_MAX / 4;
+            room(segs[k], h, (n + 1) * margin_, lo, hi);
+            rooms[k] = {lo, hi};
+        }
+        std::stable_sort(ch.begin(), ch.end(), [&](int x, int y) {
+            if (segs[x].c != segs[y].c) return segs[x].c < segs[y].c;
+            if (order == kRooms && rooms[x] != rooms[y]) return rooms[x].second != rooms[y].second ? rooms[x].second < rooms[y].second : rooms[x].first < rooms[y].first;
+            if (segs[x].turn != segs[y].turn) return segs[x].turn < segs[y].turn;
+            return routes_[segs[x].route].e->id < routes_[segs[y].route].e->id;
+        });
+        std::vector<double> low(n), high(n);
+        for (long long k = 0; k < n; ++k) {
+            low[k] = double(rooms[ch[k]].first);
+            high[k] = double(rooms[ch[k]].second);
+        }
+        std::vector<long long> to(n);
+        // Members that overlap along must be a gap apart, in their order; others may share a line.
+        std::vector<std::vector<long long>> before(n);
+        for (long long k = 0; k < n; ++k)
+            for (long long j = 0; j < k; ++j) {
+                const Seg &p = segs[ch[j]], &q = segs[ch[k]];
+                if (p.lo < q.hi && q.lo < p.hi) before[k].push_back(j);
+            }
+        std::vector<std::vector<long long>> after(n);
+        for (long long k = 0; k < n; ++k)
+            for (long long j : before[k]) after[j].push_back(k);
+        // Members of one line spread evenly around it.
+        std::vector<double> rank(n);
+        for (long long k = 0, first = 0; k < n; ++k) {
+            if (segs[ch[k]].c != segs[ch[first]].c) first = k;
+            long long last = k;
+            while (last + 1 < n && segs[ch[last + 1]].c == segs[ch[k]].c) ++last;
+            const long long m = last - first + 1;
+            rank[k] = double(k - first) - double(m - 1) / 2;
+        }
+        // Forward: each at its place of the spread, above its room's floor and the members before
+        // it; backward: under its room's ceiling and the members after. Then: do they fit, apart
+        // from the rest?
+        auto fits = [&](double shift, double gap, double inset) {
+            std::vector<double> x(n);
+            for (long long k = 0; k < n; ++k) {
+                x[k] = std::max(double(segs[ch[k]].c) + shift + gap * rank[k], low[k] + inset);
+                for (long long j : before[k]) x[k] = std::max(x[k], x[j] + gap);
+            }
+            for (long long k = n - 1; k >= 0; --k) {
+                x[k] = std::min(x[k], high[k] - inset);
+                for (long long j : after[k]) x[k] = std::min(x[k], x[j] - gap);
+            }
+            for (long long k = 0; k < n; ++k) {
+                to[k] = std::llround(x[k]);
+                if (double(to[k]) < low[k] || double(to[k]) > high[k]) return false;
+                for (long long j : before[k])
+                    if (to[k] <= to[j]) return false;
+                if (coversAnother(segs, ch, segs[ch[k]], to[k])) return false;
+            }
+            return true;
+        };
+        // Away from the sides beside first; along a side only where nothing else fits.
+        bool found = false;
+        for (bool alongSides : {false, true})
+            for (double gap = double(margin_); gap >= 1.0 && !found; gap /= 2)
+                for (double inset : {std::min(gap, double(margin_) / 2), 1.0})
+                    for (double shift : {0.0, gap / 2, -gap / 2, gap, -gap})
+                        if (!found) found = fits(shift, gap, alongSides ? 0.0 : inset);
+        if (!found && order == kTurns) return place(segs, ch, h, kRooms);
+        if (!found && order == kRooms) {
+            // Last resort: each segment but the first to the nearest free line in its room.
+            bool moved = false;
+            const std::vector<int> none;
+            for (long long k = 1; k < n; ++k) {
+                Seg& s = segs[ch[k]];
+                if (!coversAnother(segs, none, s, s.c)) continue;
+                for (long long d = 1; d <= 2 * margin_; ++d) {
+                    long long t = s.c - d;
+                    if (double(t) < low[k] || coversAnother(segs, none, s, t)) t = s.c + d;
+                    if (double(t) < low[k] || double(t) > high[k] || coversAnother(segs, none, s, t)) continue;
+                    move(segs, ch[k], t, h);
+                    moved = true;
+                    break;
+                }
+            }
+            return moved;
+        }
+        if (!found && order == kWhole) {
+            // The whole channel does not fit: the segments of each line spread on their own,
+            // between the rest.
+            bool moved = false;
+            for (size_t k = 0; k < ch.size();) {
+                size_t last = k;
+                while (last + 1 < ch.size() && segs[ch[last + 1]].c == segs[ch[k]].c) ++last;
+                if (last > k) {
+                    std::vector<int> line(ch.begin() + static_cast<long>(k), ch.begin() + static_cast<long>(last) + 1);
+                    moved |= place(segs, line, h, kTurns);
+                }
+                k = last + 1;
+            }
+            return moved;
+        }
+        if (!found) return false;  // no room to tell them apart
+        bool moved = false;
+        for (long long k = 0; k < n; ++k)
+            if (to[k] != segs[ch[k]].c) {
+                move(segs, ch[k], to[k], h);
+                moved = true;
+            }
+        return moved;
+    }
+
+    // Segment k to line c, its route's two points with it.
+    void move(std::vector<Seg>& segs, int k, long long c, bool h) {
+        Seg& s = segs[k];
+        Route& r = routes_[s.route];
+        for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(c);
+        auto& old = byLine_[s.c];
+        old.erase(std::find(old.begin(), old.end(), k));
+        s.c = c;
+        byLine_[s.c].push_back(k);
+        r.changed = true;
+    }
+
+    // Would segment s on line c lie on a segment of another route that is not in the channel?
+    bool coversAnother(const std::vector<Seg>& segs, const std::vector<int>& ch, const Seg& s, long long c) const {
+        auto it = byLine_.find(c);
+        if (it == byLine_.end()) return false;
+        for (int t : it->second) {
+            const Seg& o = segs[t];
+            if (o.route == s.route || o.lo >= s.hi || s.lo >= o.hi) continue;
+            if (std::find(ch.begin(), ch.end(), t) == ch.end()) return true;
+        }
+        return false;
+    }
+
+    std::unordered_map<long long, std::vector<int>> byLine_;  // segments of this pass by their line
+    const ObstacleIndex& index_;
+    std::vector<Route>& routes_;
+    long long margin_;
+    mutable std::vector<int> near_;
+};
+
+}  // namespace
+
+std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const std::vector<Edge*>& edges) {
+    std::vector<Route> routes;
+    for (Edge* e : edges) {
+        Route r{e, e->a->id, e->b->id, {}};
+        for (const VPoint& p : e->points) r.pts.push_back(p.point);
+        if (r.pts.size() >= 2 && axisParallel(r.pts)) routes.push_back(std::move(r));
+    }
+    Nudger nudger(index, routes, g.settings.margin);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const bool across = nudger.spread(true);
+        const bool down = nudger.spread(false);
+        if (!across && !down) break;
+    }
+    std::vector<Edge*> changed;
+    for (Route& r : routes) {
+        if (!r.changed) continue;
+        tidy(r.pts);
+        Edge* e = r.e;
+        VPoint first = e->points.front(), last = e->points.back();
+        first.point = r.pts.front();
+        last.point = r.pts.back();
+        e->points.clear();
+        e->points.push_back(first);
+        for (size_t i = 1; i + 1 < r.pts.size(); ++i) {
+            VPoint v;
+            v.point = r.pts[i];
+            v.NastenkaId = -1;
+            e->points.push_back(v);
+        }
+        e->points.push_back(last);
+        changed.push_back(e);
+    }
+    return changed;
+}
+
+}  // namespace kelvara::h3

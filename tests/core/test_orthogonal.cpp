@@ -1,0 +1,306 @@
+// Heuristic 3's orthogonal style: axis-parallel routes, clean where a clean orthogonal route
+// exists, spread apart, straight between facing vertices, and kept so by re-routing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <set>
+
+#include "kelvara/generator.h"
+#include "kelvara/graph.h"
+#include "kelvara/metrics.h"
+#include "test_support.h"
+
+using namespace kelvara;
+using test::build;
+using test::checkInvariants;
+using test::polyline;
+
+namespace {
+
+std::unique_ptr<Graph> routedOrthogonal(Family f, int vertices, uint32_t seed, int minSize = 0, int maxSize = 0,
+                                        int doubled = 0) {
+    auto g = test::generated(f, vertices, seed, minSize, maxSize, doubled);
+    g->settings.style = RouteStyle::Orthogonal;
+    g->Algorithm3();
+    return g;
+}
+
+struct Rect {
+    long long l, t, r, b;
+};
+Rect rectOf(const Graph& g, const Node* v) {
+    return {v->x, v->y, static_cast<long long>(v->x) + g.widthOf(v), static_cast<long long>(v->y) + g.heightOf(v)};
+}
+
+// Does the axis-parallel segment p-q pass through the open rectangle? Written apart from the
+// router's tests: an open interval along the segment meets the rectangle's open interior.
+bool entersRect(Point p, Point q, const Rect& r) {
+    const long long x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+    if (x0 == x1) return x0 > r.l && x0 < r.r && y0 < r.b && y1 > r.t && y0 != y1;
+    return y0 > r.t && y0 < r.b && x0 < r.r && x1 > r.l;
+}
+
+bool strictlyInside(Point p, const Rect& r) { return p.x > r.l && p.x < r.r && p.y > r.t && p.y < r.b; }
+
+// Vertices other than its ends that the route enters, counted segment by segment.
+int enteredByRoute(const Graph& g, const Edge* e) {
+    const std::vector<Point> p = polyline(e);
+    int n = 0;
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        for (const auto& kv : g.nodes)
+            if (kv.second.get() != e->a && kv.second.get() != e->b && entersRect(p[i], p[i + 1], rectOf(g, kv.second.get()))) ++n;
+    return n;
+}
+
+// Brute force: is there an orthogonal route from centre to centre that enters no other vertex?
+// The lines through every vertex side and through the two centres hold one wherever any exists:
+// a clean route can be slid, segment by segment, until each segment lies on a side it runs along
+// or on an end's centre line. Breadth-first over the grid's points, a step taken where it enters
+// no vertex but the ends.
+bool cleanOrthogonalRouteExists(const Graph& g, const Edge* e) {
+    const Point S = g.centre(e->a), T = g.centre(e->b);
+    std::vector<Rect> others;
+    std::vector<long long> xs{S.x, T.x}, ys{S.y, T.y};
+    for (const auto& kv : g.nodes) {
+        const Rect r = rectOf(g, kv.second.get());
+        xs.insert(xs.end(), {r.l, r.r});
+        ys.insert(ys.end(), {r.t, r.b});
+        if (kv.second.get() != e->a && kv.second.get() != e->b) others.push_back(r);
+    }
+    for (const Rect& r : others)
+        if (strictlyInside(S, r) || strictlyInside(T, r)) return false;
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    const long long nx = static_cast<long long>(xs.size()), ny = static_cast<long long>(ys.size());
+    auto idx = [&](Point p) {
+        return (std::lower_bound(ys.begin(), ys.end(), p.y) - ys.begin()) * nx + (std::lower_bound(xs.begin(), xs.end(), p.x) - xs.begin());
+    };
+    auto pointOf = [&](long long n) { return Point(static_cast<int>(xs[n % nx]), static_cast<int>(ys[n / nx])); };
+    std::vector<char> seen(static_cast<size_t>(nx * ny), 0);
+    std::queue<long long> todo;
+    todo.push(idx(S));
+    seen[idx(S)] = 1;
+    const int dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
+    while (!todo.empty()) {
+        const long long n = todo.front();
+        todo.pop();
+        if (n == idx(T)) return true;
+        for (int d = 0; d < 4; ++d) {
+            const long long i = n % nx + dx[d], j = n / nx + dy[d];
+            if (i < 0 || j < 0 || i >= nx || j >= ny || seen[j * nx + i]) continue;
+            const Point p = pointOf(n), q = pointOf(j * nx + i);
+            if (std::any_of(others.begin(), others.end(), [&](const Rect& r) { return entersRect(p, q, r); })) continue;
+            seen[j * nx + i] = 1;
+            todo.push(j * nx + i);
+        }
+    }
+    return false;
+}
+
+// Every segment horizontal or vertical, and the ends inside (or on) their own vertices.
+std::string orthogonalShape(const Graph& g) {
+    std::string err;
+    for (const auto& kv : g.edges) {
+        const Edge* e = kv.second.get();
+        const std::vector<Point> p = polyline(e);
+        for (size_t i = 0; i + 1 < p.size(); ++i)
+            if (p[i].x != p[i + 1].x && p[i].y != p[i + 1].y) {
+                err += "edge " + std::to_string(e->id) + " has a slanted segment; ";
+                break;
+            }
+        auto within = [&](Point q, const Node* v) {
+            const Rect r = rectOf(g, v);
+            return q.x >= r.l && q.x <= r.r && q.y >= r.t && q.y <= r.b;
+        };
+        if (!within(p.front(), e->a) || !within(p.back(), e->b)) err += "edge " + std::to_string(e->id) + " ends outside its vertices; ";
+    }
+    return err;
+}
+
+// Pairs of segments of different edges on one line sharing a stretch of positive length.
+std::string overlaps(const Graph& g) {
+    struct S {
+        int edge;
+        bool h;
+        long long c, lo, hi;
+    };
+    std::vector<S> segs;
+    for (const auto& kv : g.edges) {
+        const std::vector<Point> p = polyline(kv.second.get());
+        for (size_t i = 0; i + 1 < p.size(); ++i) {
+            if (p[i] == p[i + 1]) continue;
+            const bool h = p[i].y == p[i + 1].y;
+            segs.push_back({kv.first, h, h ? p[i].y : p[i].x, h ? std::min(p[i].x, p[i + 1].x) : std::min(p[i].y, p[i + 1].y),
+                            h ? std::max(p[i].x, p[i + 1].x) : std::max(p[i].y, p[i + 1].y)});
+        }
+    }
+    std::string err;
+    for (size_t i = 0; i < segs.size(); ++i)
+        for (size_t j = i + 1; j < segs.size(); ++j) {
+            const S &a = segs[i], &b = segs[j];
+            if (a.edge != b.edge && a.h == b.h && a.c == b.c && a.lo < b.hi && b.lo < a.hi)
+                err += "edges " + std::to_string(a.edge) + "/" + std::to_string(b.edge) + " overlap; ";
+        }
+    return err;
+}
+
+// Each edge that enters another vertex has no clean orthogonal route, and carries the warning.
+std::string cleanWhereverPossible(const Graph& g) {
+    std::string err;
+    for (const auto& kv : g.edges) {
+        const Edge* e = kv.second.get();
+        const int n = enteredByRoute(g, e);
+        if (n > 0 && cleanOrthogonalRouteExists(g, e)) err += "edge " + std::to_string(e->id) + " enters a vertex; ";
+        if ((n > 0) != (e->rr == 1)) err += "edge " + std::to_string(e->id) + " warned wrongly; ";
+    }
+    return err;
+}
+
+}  // namespace
+
+TEST(Orthogonal, AxisParallelCleanAndApartOnEveryFamily) {
+    struct Case {
+        Family family;
+        int vertices, minSize, maxSize, doubled;
+    };
+    const Case cases[] = {
+        {Family::Random, 60, 0, 0, 0},       {Family::Grid, 49, 0, 0, 0},         {Family::Clustered, 60, 0, 0, 0},
+        {Family::RandomFar, 60, 0, 0, 0},    {Family::ClusteredFar, 60, 0, 0, 0}, {Family::Overlapping, 60, 0, 0, 0},
+        {Family::Random, 60, 100, 700, 0},   {Family::Overlapping, 60, 100, 700, 0}, {Family::Random, 40, 0, 0, 50},
+    };
+    for (const Case& c : cases)
+        for (uint32_t seed : {1u, 2u}) {
+            SCOPED_TRACE(std::string(FamilyName(c.family)) + " sizes " + std::to_string(c.maxSize) + " doubled " +
+                         std::to_string(c.doubled) + " seed " + std::to_string(seed));
+            auto g = routedOrthogonal(c.family, c.vertices, seed, c.minSize, c.maxSize, c.doubled);
+            EXPECT_EQ(checkInvariants(*g, false), "");
+            EXPECT_EQ(orthogonalShape(*g), "");
+            EXPECT_EQ(overlaps(*g), "");
+            EXPECT_EQ(ComputeMetrics(*g).overlaps, 0);
+            EXPECT_EQ(cleanWhereverPossible(*g), "");
+        }
+}
+
+// Facing vertices: straight where one line meets both; one bend where they face only diagonally.
+TEST(Orthogonal, FacingVerticesGetStraightOrOneBendRoutes) {
+    struct Case {
+        Point a, b;
+        size_t points;  // of the route
+    };
+    const Case cases[] = {
+        {{0, 0}, {2000, 0}, 2},     // side by side, centres on one line
+        {{0, 0}, {2000, 200}, 2},   // side by side, offset: still a common horizontal line
+        {{0, 0}, {100, 3000}, 2},   // one above the other, offset
+        {{0, 0}, {2000, 2000}, 3},  // diagonal: one bend
+    };
+    for (const Case& c : cases) {
+        test::Built b = build({c.a, c.b}, {{0, 1}});
+        b.g->settings.style = RouteStyle::Orthogonal;
+        b.g->Algorithm3();
+        const std::vector<Point> p = polyline(b.edge(0));
+        EXPECT_EQ(p.size(), c.points) << c.b.x << "," << c.b.y << ": " << ::testing::PrintToString(p);
+        EXPECT_EQ(orthogonalShape(*b.g), "");
+    }
+}
+
+// Edges leaving one side of a vertex leave at distinct points, a margin apart where the side
+// is long enough: three edges of one pair between facing vertices, and three edges to vertices
+// stacked beside it, which do not cross each other on the way.
+TEST(Orthogonal, EdgesLeavingOneSideLeaveApart) {
+    struct Case {
+        const char* name;
+        std::vector<Point> corners;
+        std::vector<std::pair<int, int>> edges;
+    };
+    const Case cases[] = {
+        {"a pair of three", {{0, 0}, {3000, 0}}, {{0, 1}, {0, 1}, {0, 1}}},
+        {"three stacked", {{0, 600}, {3000, 0}, {3000, 600}, {3000, 1200}}, {{0, 1}, {0, 2}, {0, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Built b = build(c.corners);
+        for (auto [x, y] : c.edges) b.g->AddFileEdge(b.node(x), b.node(y));  // a pair's edges too
+        ASSERT_EQ(b.g->edges.size(), 3u);
+        b.g->settings.style = RouteStyle::Orthogonal;
+        b.g->Algorithm3();
+        EXPECT_EQ(orthogonalShape(*b.g), "");
+        EXPECT_EQ(overlaps(*b.g), "");
+        // Where each edge crosses the right side of vertex 0 (x = 300).
+        std::vector<int> ys;
+        for (const auto& kv : b.g->edges) {
+            const std::vector<Point> p = polyline(kv.second.get());
+            for (size_t i = 0; i + 1 < p.size(); ++i)
+                if (p[i].y == p[i + 1].y && std::min(p[i].x, p[i + 1].x) < 300 && std::max(p[i].x, p[i + 1].x) > 300) {
+                    ys.push_back(p[i].y);
+                    break;
+                }
+        }
+        ASSERT_EQ(ys.size(), 3u);
+        std::sort(ys.begin(), ys.end());
+        for (size_t i = 0; i + 1 < ys.size(); ++i) EXPECT_GE(ys[i + 1] - ys[i], b.g->settings.margin);
+        EXPECT_EQ(ComputeMetrics(*b.g).crossings, 0);
+    }
+}
+
+// A vertex that stands across the only way out, its ends walled in: the fewest entered, warned.
+TEST(Orthogonal, WalledInEndEntersTheFewestAndWarns) {
+    // Vertex 0 inside a ring of 8 vertices that overlap each other (touching sides would leave a
+    // way out along them); the edge to vertex 9 far away must enter one.
+    std::vector<Point> corners{{1000, 1000}};
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx || dy) corners.push_back(Point(1000 + 250 * dx, 1000 + 250 * dy));
+    corners.push_back(Point(5000, 1000));
+    test::Built b = build(corners, {{0, 9}});
+    b.g->settings.style = RouteStyle::Orthogonal;
+    b.g->Algorithm3();
+    EXPECT_EQ(orthogonalShape(*b.g), "");
+    EXPECT_FALSE(cleanOrthogonalRouteExists(*b.g, b.edge(0)));
+    EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), 1);
+    EXPECT_EQ(b.edge(0)->rr, 1);
+    EXPECT_NE(b.g->settings.errout.find("0-9"), std::string::npos) << b.g->settings.errout;
+}
+
+TEST(Orthogonal, RerouteAfterMoveKeepsRoutesOrthogonalCleanAndApart) {
+    for (Family f : {Family::Random, Family::RandomFar, Family::Overlapping}) {
+        SCOPED_TRACE(FamilyName(f));
+        auto g = routedOrthogonal(f, 20, 7);
+        g->selectedV = g->nodes.at(3).get();
+        const Point from = g->centre(g->selectedV);
+        for (int step = 1; step <= 5; ++step) {
+            g->MoveV(Point((from.x + 700 * step) / 10, (from.y + 400 * step) / 10));
+            if (step % 2) g->RerouteAfterMove(3);
+            else g->RerouteWhileMoving(3);
+            SCOPED_TRACE("step " + std::to_string(step));
+            EXPECT_EQ(checkInvariants(*g, false), "");
+            EXPECT_EQ(orthogonalShape(*g), "");
+            EXPECT_EQ(overlaps(*g), "");
+            EXPECT_EQ(cleanWhereverPossible(*g), "");
+        }
+        // After the drag the records are settled: a fresh pass's penalties are what they say.
+        g->SettleCrossings();
+        for (const auto& kv : g->edges) {
+            Edge* e = kv.second.get();
+            const float before = e->penality;
+            EXPECT_EQ(g->UpdatePenality(e)->penality, before) << "edge " << e->id;
+        }
+    }
+}
+
+// The polyline style is the default, and an orthogonal run changes routes only in that style.
+TEST(Orthogonal, PolylineStaysTheDefault) {
+    GenOptions o;
+    o.family = Family::RandomFar;
+    o.vertices = 30;
+    auto a = Generate(o), b = Generate(o);
+    EXPECT_EQ(a->settings.style, RouteStyle::Polyline);
+    b->settings.style = RouteStyle::Orthogonal;
+    a->Algorithm3();
+    b->Algorithm3();
+    EXPECT_NE(orthogonalShape(*a), "");  // far edges of the polyline style run slanted
+    EXPECT_EQ(orthogonalShape(*b), "");
+}
