@@ -8,6 +8,8 @@ PACKAGES=(
   libgraphviz-dev graphviz libtinyxml2-dev libcairo2-dev
   xvfb xauth
   clang
+  dpkg-dev file
+  python3-dev pybind11-dev python3-pytest python3-networkx python3-matplotlib
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

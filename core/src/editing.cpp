@@ -183,13 +183,14 @@ void Graph::ChangeId(int id) {
 void Graph::MoveV(Point p) {
     if (!selectedV) return;
     const Sett& s = settings;
-    int px = truncSafe(toModel(p.x, s.posunx, s.zoom));
-    int py = truncSafe(toModel(p.y, s.posuny, s.zoom));
-    selectedV->x = px - widthOf(selectedV) / 2;
-    selectedV->y = py - heightOf(selectedV) / 2;
-    UpdateE(selectedV);
-    for (auto& kv : selectedV->nastenky)
-        kv.second->updateNastenka(boardAnchor(*this, selectedV, Point(px, py), kv.first), s);
+    MoveVTo(selectedV, Point(truncSafe(toModel(p.x, s.posunx, s.zoom)), truncSafe(toModel(p.y, s.posuny, s.zoom))));
+}
+
+void Graph::MoveVTo(Node* n, Point c) {
+    n->x = c.x - widthOf(n) / 2;
+    n->y = c.y - heightOf(n) / 2;
+    UpdateE(n);
+    for (auto& kv : n->nastenky) kv.second->updateNastenka(boardAnchor(*this, n, c, kv.first), settings);
 }
 
 void Graph::refitBoards(Node* n) {

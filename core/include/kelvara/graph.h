@@ -145,6 +145,9 @@ public:
     bool DestroyV();
     void ChangeId(int id);
     void MoveV(Point p);
+    // Moves vertex n so that its centre is at c (model units), as MoveV moves the selected vertex;
+    // its edges' ends and boards follow, routes are left for a re-route.
+    void MoveVTo(Node* n, Point c);
     // Places every vertex's boards anew from the settings (width, height, okrajE, margin), as a
     // vertex added now would get them: boards are made when a vertex is added, so a settings
     // change reaches them only through this.
