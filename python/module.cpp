@@ -39,12 +39,10 @@ py::dict metricsOf(const Router& r) {
 kelvara::RouteStyle styleNamed(const std::string& name) {
     if (name == "polyline") return kelvara::RouteStyle::Polyline;
     if (name == "orthogonal") return kelvara::RouteStyle::Orthogonal;
-    throw std::invalid_argument("style \"" + name + "\" does not exist (polyline, orthogonal)");
+    throw std::invalid_argument("style \"" + name + "\" does not exist (polyline or orthogonal)");
 }
 
-const char* styleName(kelvara::RouteStyle s) {
-    return s == kelvara::RouteStyle::Orthogonal ? "orthogonal" : "polyline";
-}
+const char* styleName(kelvara::RouteStyle s) { return s == kelvara::RouteStyle::Orthogonal ? "orthogonal" : "polyline"; }
 
 }  // namespace
 
@@ -60,7 +58,7 @@ PYBIND11_MODULE(_kelvara, m) {
         .def_property("heuristic", &Router::heuristic, &Router::setHeuristic, "1, 2 or 3 (the default).")
         .def_property(
             "style", [](const Router& r) { return styleName(r.style()); },
-            [](Router& r, const std::string& s) { r.setStyle(styleNamed(s)); }, "Heuristic 3's routes: \"polyline\" or \"orthogonal\" (horizontal and vertical segments).")
+            [](Router& r, const std::string& s) { r.setStyle(styleNamed(s)); }, "How Heuristic 3's routes are drawn: \"polyline\" or \"orthogonal\".")
         .def("route", &Router::route, "Routes every edge with the chosen heuristic.")
         .def("move_vertex", &Router::moveVertex, py::arg("vertex"), py::arg("x"), py::arg("y"),
              "Moves a vertex's centre and re-routes (Heuristic 3: only the edges the move affects).")

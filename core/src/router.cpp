@@ -69,11 +69,9 @@ void Router::setHeuristic(int heuristic) {
     heuristic_ = heuristic;
 }
 
-void Router::setStyle(RouteStyle style) {
-    if (style != RouteStyle::Polyline && style != RouteStyle::Orthogonal)
-        throw std::invalid_argument("route style " + std::to_string(static_cast<int>(style)) + " does not exist");
-    g_->settings.style = style;
-}
+void Router::setStyle(RouteStyle style) { g_->settings.style = style; }
+
+RouteStyle Router::style() const { return g_->settings.style; }
 
 void Router::route() {
     if (heuristic_ == 1) g_->Algorithm();

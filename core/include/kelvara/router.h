@@ -21,7 +21,6 @@
 #include "kelvara/graph.h"
 #include "kelvara/metrics.h"
 #include "kelvara/point.h"
-#include "kelvara/settings.h"
 
 namespace kelvara {
 
@@ -49,10 +48,10 @@ public:
     // and re-routes a move incrementally.
     void setHeuristic(int heuristic);
     int heuristic() const { return heuristic_; }
-    // Heuristic 3's routes: straight segments at any angle (the default) or horizontal and
-    // vertical only (the settings' style; Heuristics 1 and 2 draw polylines either way).
+    // Heuristic 3's routes: polylines (the default) or orthogonal (horizontal and vertical
+    // segments only, spread apart); the graph's setting, kept in its graph file.
     void setStyle(RouteStyle style);
-    RouteStyle style() const { return g_->settings.style; }
+    RouteStyle style() const;
 
     // Routes every edge with the chosen heuristic.
     void route();
@@ -70,8 +69,7 @@ public:
     std::vector<int> edgeIds() const;  // the edges, loops included, ascending
     Point centre(int vertex) const;
     // The route of an edge: from the centre of its first vertex to the centre of its second
-    // (before a route, the straight segment between them). Orthogonal routes that share a side of a
-    // vertex are spread apart, so their ends may stand off the centre, inside the vertex.
+    // (before a route, the straight segment between them).
     std::vector<Point> polyline(int edge) const;
     int edgeSource(int edge) const;
     int edgeTarget(int edge) const;
