@@ -173,14 +173,14 @@ Point centroidOf(const std::list<Point>& hull) {
     };
     for (size_t i = 0; i + 1 < n; ++i) {
         float p = cross(H[i], H[i + 1]);
-        Cx += static_cast<float>(H[i + 1].x + H[i].x) * p;
-        Cy += static_cast<float>(H[i + 1].y + H[i].y) * p;
+        Cx += static_cast<float>(static_cast<int64_t>(H[i + 1].x) + H[i].x) * p;  // sums of far corners pass 2^31
+        Cy += static_cast<float>(static_cast<int64_t>(H[i + 1].y) + H[i].y) * p;
         A += p;
     }
     float p = cross(H[n - 1], H[0]);
     A = (A + p) / 2;
-    Cx = (static_cast<float>(H[0].x + H[n - 1].x) * p + Cx) / (6 * A);
-    Cy = (static_cast<float>(H[0].y + H[n - 1].y) * p + Cy) / (6 * A);
+    Cx = (static_cast<float>(static_cast<int64_t>(H[0].x) + H[n - 1].x) * p + Cx) / (6 * A);
+    Cy = (static_cast<float>(static_cast<int64_t>(H[0].y) + H[n - 1].y) * p + Cy) / (6 * A);
     if (!std::isfinite(Cx) || !std::isfinite(Cy) || std::fabs(Cx) > 2e9f || std::fabs(Cy) > 2e9f)
         return H[0];  // a hull without area (vertices of no size) has its centroid at its first corner
     return Point(static_cast<int>(Cx), static_cast<int>(Cy));

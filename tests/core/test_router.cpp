@@ -141,19 +141,4 @@ TEST(Router, OrthogonalStyleGivesHorizontalAndVerticalSegments) {
     EXPECT_EQ(test::checkInvariants(s.r.graph()), "");
 }
 
-// The style is the graph's: orthogonal routes have level and upright segments only.
-TEST(Router, StylesOfHeuristic3) {
-    Router r;
-    EXPECT_EQ(r.style(), RouteStyle::Polyline);
-    const int a = r.addVertex(0, 0), b = r.addVertex(4000, 2500);
-    r.addVertex(2000, 1250);
-    const int e = r.addEdge(a, b);
-    r.setStyle(RouteStyle::Orthogonal);
-    EXPECT_EQ(r.graph().settings.style, RouteStyle::Orthogonal);
-    r.route();
-    const std::vector<Point> p = r.polyline(e);
-    ASSERT_GE(p.size(), 3u);
-    for (size_t i = 0; i + 1 < p.size(); ++i) EXPECT_TRUE(p[i].x == p[i + 1].x || p[i].y == p[i + 1].y) << i;
-    EXPECT_EQ(r.metrics().violations, 0);
-    EXPECT_THROW(Router(std::unique_ptr<Graph>()), std::invalid_argument);
-}
+TEST(Router, ANullGraphIsRefused) { EXPECT_THROW(Router(std::unique_ptr<Graph>()), std::invalid_argument); }
