@@ -28,22 +28,7 @@ std::unique_ptr<Graph> routed3(Family f, int vertices, uint32_t seed, int minSiz
 }
 
 
-// Does the segment p-q pass through the open rectangle of v? Clipping in double, written apart
-// from the router's integer test so that the two check each other.
-bool through(const Graph& g, Point p, Point q, const Node* v) {
-    const double l = v->x, t = v->y, r = double(v->x) + g.widthOf(v), b = double(v->y) + g.heightOf(v);
-    double t0 = 0, t1 = 1;
-    const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
-    auto clip = [&](double den, double num) {
-        if (den == 0) return num > 0;
-        double u = num / den;
-        if (den < 0) t0 = std::max(t0, u);
-        else t1 = std::min(t1, u);
-        return t0 < t1;
-    };
-    if (!clip(-dx, p.x - l) || !clip(dx, r - p.x) || !clip(-dy, p.y - t) || !clip(dy, b - p.y)) return false;
-    return t1 - t0 > 1e-9;
-}
+using test::through;
 
 // Vertices other than its ends that the segment enters.
 int entered(const Graph& g, const Edge* e, Point p, Point q) {
