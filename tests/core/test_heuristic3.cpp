@@ -54,17 +54,7 @@ int enteredByRoute(const Graph& g, const Edge* e) {
     return n;
 }
 
-// The edge's two centres, then every rectangle corner of the drawing.
-std::vector<Point> endsAndCorners(const Graph& g, const Edge* e) {
-    std::vector<Point> pts{g.centre(e->a), g.centre(e->b)};
-    for (const auto& kv : g.nodes) {
-        const Node* v = kv.second.get();
-        const int w = g.widthOf(v), h = g.heightOf(v);
-        for (Point c : {Point(v->x, v->y), Point(v->x + w, v->y), Point(v->x, v->y + h), Point(v->x + w, v->y + h)})
-            pts.push_back(c);
-    }
-    return pts;
-}
+using test::endsAndCorners;
 
 // Brute force: is there a route from centre to centre that enters no other vertex? Shortest such
 // routes bend only at rectangle corners, so a search over all corners decides it.

@@ -19,13 +19,7 @@ using test::through;
 // The length of the shortest route from centre to centre entering no vertex but the edge's ends,
 // or -1 when there is none: such a route bends only at rectangle corners (Dijkstra over them).
 double shortestClean(const Graph& g, const Edge* e) {
-    std::vector<Point> pts{g.centre(e->a), g.centre(e->b)};
-    for (const auto& kv : g.nodes) {
-        const Node* v = kv.second.get();
-        const int w = g.widthOf(v), h = g.heightOf(v);
-        for (Point c : {Point(v->x, v->y), Point(v->x + w, v->y), Point(v->x, v->y + h), Point(v->x + w, v->y + h)})
-            pts.push_back(c);
-    }
+    const std::vector<Point> pts = test::endsAndCorners(g, e);
     auto clear = [&](Point p, Point q) {
         for (const auto& kv : g.nodes)
             if (kv.second.get() != e->a && kv.second.get() != e->b && through(g, p, q, kv.second.get())) return false;

@@ -48,6 +48,17 @@ bool through(const Graph& g, Point p, Point q, const Node* v) {
     return t1 - t0 > 1e-9;
 }
 
+std::vector<Point> endsAndCorners(const Graph& g, const Edge* e) {
+    std::vector<Point> pts{g.centre(e->a), g.centre(e->b)};
+    for (const auto& kv : g.nodes) {
+        const Node* v = kv.second.get();
+        const int w = g.widthOf(v), h = g.heightOf(v);
+        for (Point c : {Point(v->x, v->y), Point(v->x + w, v->y), Point(v->x, v->y + h), Point(v->x + w, v->y + h)})
+            pts.push_back(c);
+    }
+    return pts;
+}
+
 std::vector<Point> polyline(const Edge* e) {
     std::vector<Point> out;
     for (const VPoint& p : e->points) out.push_back(p.point);

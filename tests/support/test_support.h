@@ -24,6 +24,9 @@ std::vector<Point> polyline(const Edge* e);
 // Does the segment p-q pass through the open rectangle of v? Clipping in double, written apart
 // from the routers' integer tests so that the two check each other.
 bool through(const Graph& g, Point p, Point q, const Node* v);
+// The edge's two centres, then every rectangle corner of the drawing: where shortest routes that
+// keep out of the boxes bend.
+std::vector<Point> endsAndCorners(const Graph& g, const Edge* e);
 // A generated graph (seed given), not routed; with maxSize > 0 the vertices have sizes of their
 // own in [minSize, maxSize], with doubled > 0 that share of the edges has a second edge.
 std::unique_ptr<Graph> generated(Family f, int vertices, uint32_t seed, int minSize = 0, int maxSize = 0, int doubled = 0);
