@@ -174,7 +174,8 @@ TEST(Heuristic3, KeepsClearanceWhereTheGapsAllow) {
         ASSERT_EQ(k, 100);
         std::vector<Point> pts = polyline(b.edge(0));
         EXPECT_TRUE(through(*b.g, pts.front(), pts.back(), v, k));  // the straight line would not keep it
-        for (size_t i = 0; i + 1 < pts.size(); ++i) EXPECT_FALSE(through(*b.g, pts[i], pts[i + 1], v, k)) << "segment " << i;
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            EXPECT_FALSE(through(*b.g, pts[i], pts[i + 1], v, k)) << "segment " << i;
         EXPECT_EQ(ComputeMetrics(*b.g).clearance, 0);
     }
 }

@@ -127,6 +127,12 @@ std::vector<Point> wall(std::vector<Point> v, int x, std::initializer_list<int> 
     for (int y : tops) v.push_back(Point(x, y));
     return v;
 }
+
+//   a  |  '  b  two walls, open below the first and above the second: the short route snakes
+//      .  |     round both (4 bends), one round the far end of the first bends twice
+std::vector<Point> offsetWalls() {
+    return wall(wall({{0, 0}, {3000, 0}}, 1000, {-1200, -900, -600, -300, 0}), 2000, {0, 300, 600, 900, 1200});
+}
 }  // namespace
 
 // Layouts where a route with more bends is at hand: the route bends no more than the fewest a clean
@@ -138,12 +144,9 @@ TEST(Quality, Heuristic3BendsNoMoreThanTheFewestOnNamedLayouts) {
         {"gap on the line", wall({{0, 0}, {2000, 0}}, 1000, {-825, -525, -225, 225, 525, 825}), 0.1f},
         //   a  .  |  b  a small vertex on the straight line before a wall: the search aims round the
         //               small one first, and the corners it needed no longer are left out
-        {"small vertex before a wall", wall({{0, 0}, {4000, 0}, {1000, -130}}, 2500, {-1000, -700, -400, -100, 200, 500, 800}),
-         0.1f},
-        //   a  |  '  b  two walls, open below the first and above the second: the short route
-        //      .  |     snakes round both (4 bends), one round the far end of the first bends twice
-        {"offset walls, bends weighed heavily",
-         wall(wall({{0, 0}, {3000, 0}}, 1000, {-1200, -900, -600, -300, 0}), 2000, {0, 300, 600, 900, 1200}), 20.0f},
+        {"small vertex before a wall",
+         wall({{0, 0}, {4000, 0}, {1000, -130}}, 2500, {-1000, -700, -400, -100, 200, 500, 800}), 0.1f},
+        {"offset walls, bends weighed heavily", offsetWalls(), 20.0f},
     };
     for (const BendCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +155,8 @@ TEST(Quality, Heuristic3BendsNoMoreThanTheFewestOnNamedLayouts) {
         b.g->Algorithm3();
         const Edge* e = b.edge(0);
         const std::vector<Point> p = test::polyline(e);
-        for (size_t i = 0; i + 1 < p.size(); ++i) EXPECT_EQ(test::entered(*b.g, e, p[i], p[i + 1]), 0) << "segment " << i;
+        for (size_t i = 0; i + 1 < p.size(); ++i)
+            EXPECT_EQ(test::entered(*b.g, e, p[i], p[i + 1]), 0) << "segment " << i;
         const int least = fewestBends(*b.g, e);
         ASSERT_GE(least, 0);
         EXPECT_LE(bendsOf(e), least);
@@ -162,14 +166,13 @@ TEST(Quality, Heuristic3BendsNoMoreThanTheFewestOnNamedLayouts) {
 // The bend weight trades length for bends: with bends free the offset walls' route is the short
 // snake, weighed heavily it is the one with fewer bends; over the families, a heavy weight bends less.
 TEST(Quality, Heuristic3HeavierBendWeightBendsLess) {
-    auto offsetWalls = [](float weight) {
-        auto b = test::build(wall(wall({{0, 0}, {3000, 0}}, 1000, {-1200, -900, -600, -300, 0}), 2000, {0, 300, 600, 900, 1200}),
-                             {{0, 1}});
+    auto routed = [](float weight) {
+        auto b = test::build(offsetWalls(), {{0, 1}});
         b.g->settings.Kz = weight;
         b.g->Algorithm3();
         return b;
     };
-    const test::Built free = offsetWalls(0.0f), heavy = offsetWalls(20.0f);
+    const test::Built free = routed(0.0f), heavy = routed(20.0f);
     EXPECT_GT(bendsOf(free.edge(0)), bendsOf(heavy.edge(0)));
     EXPECT_LT(routeLength(free.edge(0)), routeLength(heavy.edge(0)));
 
