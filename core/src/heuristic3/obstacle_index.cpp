@@ -149,9 +149,9 @@ Shot ObstacleIndex::axisShot(Point p, Point q, const Exempt& ex) const {
     return shot;
 }
 
-long long ObstacleIndex::nextSide(Point p, int d) const {
+long long ObstacleIndex::nextSide(Point p, int d, long long limit) const {
     const bool h = d == 0 || d == 2, up = d == 0 || d == 1;
-    long long best = up ? LLONG_MAX : LLONG_MIN;
+    long long best = limit;
     if (plain_.empty()) return best;
     const long long a = h ? p.x : p.y, c = h ? p.y : p.x;  // along the ray, across it
     const long long a0 = h ? frame_.x0 : frame_.y0, n = h ? frame_.nx : frame_.ny;
@@ -160,7 +160,11 @@ long long ObstacleIndex::nextSide(Point p, int d) const {
     long long k = cellOf(a, a0);
     if (up) k = std::max<long long>(0, k);
     else k = std::min(n - 1, k);
-    for (; k >= 0 && k < n; k += up ? 1 : -1) {
+    // The cell of the limit (none: the frame's last); the frame is in model units, far from overflow.
+    const bool none = limit == LLONG_MAX || limit == LLONG_MIN;
+    const long long last = up ? (none ? n - 1 : std::min(n - 1, cellOf(std::max(a, limit), a0)))
+                              : (none ? 0 : std::max<long long>(0, cellOf(std::min(a, limit), a0)));
+    for (; up ? k <= last : k >= last; k += up ? 1 : -1) {
         const size_t cell = static_cast<size_t>(h ? row * frame_.nx + k : k * frame_.nx + row);
         for (uint32_t m = start_[cell]; m < start_[cell + 1]; ++m) {
             const int i = items_[m];

@@ -53,8 +53,9 @@ public:
     // The nearest side (plain or grown) beyond p in direction d (0 right, 1 down, 2 left, 3 up)
     // of a vertex whose closed clearance rectangle holds p's line: up to there nothing along the
     // line, nor a step off it, meets a vertex differently. LLONG_MAX (right, down) or LLONG_MIN
-    // (left, up) where there is none.
-    long long nextSide(Point p, int d) const;
+    // (left, up) where there is none. Sides beyond `limit` are not looked for (it is returned
+    // where nothing comes before it).
+    long long nextSide(Point p, int d, long long limit) const;
     // Is the point strictly inside the plain rectangle of a vertex not exempt?
     bool blocked(Point p, const Exempt& ex) const;
     // Is corner c of obstacle `owner` on the side of another plain rectangle not exempt (in it,

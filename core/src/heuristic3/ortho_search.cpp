@@ -30,25 +30,44 @@ long long manhattan(Point p, Point q) { return std::llabs(static_cast<long long>
 
 }  // namespace
 
+RoutedSegments::RoutedSegments(const GridFrame& frame) : frame_(frame) {
+    for (auto& c : cells_) c.resize(static_cast<size_t>(frame_.nx * frame_.ny));
+}
+
 void RoutedSegments::add(const std::vector<Point>& route) {
     for (size_t i = 0; i + 1 < route.size(); ++i) {
         const Point p = route[i], q = route[i + 1];
-        if (p == q) continue;
-        if (p.x == q.x) vertical_[p.x].emplace_back(std::min(p.y, q.y), std::max(p.y, q.y));
-        else if (p.y == q.y) horizontal_[p.y].emplace_back(std::min(p.x, q.x), std::max(p.x, q.x));
+        if (p == q || (p.x != q.x && p.y != q.y)) continue;
+        const bool h = p.y == q.y;
+        const Seg s{h ? p.y : p.x, h ? std::min(p.x, q.x) : std::min(p.y, q.y), h ? std::max(p.x, q.x) : std::max(p.y, q.y)};
+        // A segment is in every cell of its row (horizontal) or column (vertical) that it passes.
+        const long long line = frame_.cellOf(s.c, h ? frame_.y0 : frame_.x0);
+        const long long c0 = frame_.cellOf(s.lo, h ? frame_.x0 : frame_.y0), c1 = frame_.cellOf(s.hi, h ? frame_.x0 : frame_.y0);
+        if (line < 0 || c0 < 0 || line >= (h ? frame_.ny : frame_.nx) || c1 >= (h ? frame_.nx : frame_.ny)) {
+            outside_[h].push_back(s);
+            continue;
+        }
+        for (long long k = c0; k <= c1; ++k) cells_[h][static_cast<size_t>(h ? line * frame_.nx + k : k * frame_.nx + line)].push_back(s);
     }
 }
 
 int RoutedSegments::count(Point p, Point q) const {
-    const bool h = p.y == q.y;
-    const auto& lines = h ? vertical_ : horizontal_;
+    const bool h = p.y == q.y;  // the step's; it crosses segments of the other orientation
     const long long from = h ? p.x : p.y, to = h ? q.x : q.y, c = h ? p.y : p.x;
     // The stretch the step owns: (from, to] going up, [to, from) going down.
-    auto it = to > from ? lines.upper_bound(from) : lines.lower_bound(to);
+    auto counts = [&](const Seg& s) {
+        const bool owned = to > from ? s.c > from && s.c <= to : s.c >= to && s.c < from;
+        return owned && s.lo < c && c < s.hi;
+    };
     int n = 0;
-    for (; it != lines.end() && (to > from ? it->first <= to : it->first < from); ++it)
-        for (const auto& [lo, hi] : it->second)
-            if (lo < c && c < hi) ++n;
+    for (const Seg& s : outside_[!h]) n += counts(s);
+    // The cells along the step's line hold each segment that meets it once.
+    const long long line = frame_.cellOf(c, h ? frame_.y0 : frame_.x0);
+    if (line < 0 || line >= (h ? frame_.ny : frame_.nx)) return n;
+    const long long a0 = h ? frame_.x0 : frame_.y0, n1 = (h ? frame_.nx : frame_.ny) - 1;
+    const long long k0 = std::max<long long>(0, frame_.cellOf(std::min(from, to), a0)), k1 = std::min(n1, frame_.cellOf(std::max(from, to), a0));
+    for (long long k = k0; k <= k1; ++k)
+        for (const Seg& s : cells_[!h][static_cast<size_t>(h ? line * frame_.nx + k : k * frame_.nx + line)]) n += counts(s);
     return n;
 }
 
@@ -60,14 +79,15 @@ void StateCosts::clear() {
     used_ = 0;
 }
 
-double& StateCosts::at(uint64_t key) {
+double& StateCosts::at(uint64_t node, int dir) {
     if (2 * (used_ + 1) > keys_.size()) grow();
     const size_t mask = keys_.size() - 1;
-    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+    size_t i = static_cast<size_t>(((node ^ (static_cast<uint64_t>(dir) << 61)) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
     for (; stamps_[i] == stamp_; i = (i + 1) & mask)
-        if (keys_[i] == key) return costs_[i];
+        if (keys_[i] == node && dirs_[i] == dir) return costs_[i];
     stamps_[i] = stamp_;
-    keys_[i] = key;
+    keys_[i] = node;
+    dirs_[i] = static_cast<uint8_t>(dir);
     costs_[i] = std::numeric_limits<double>::infinity();
     ++used_;
     return costs_[i];
@@ -77,23 +97,26 @@ void StateCosts::grow() {
     std::vector<uint64_t> keys;
     std::vector<double> costs;
     std::vector<uint32_t> stamps;
+    std::vector<uint8_t> dirs;
     keys.swap(keys_);
+    dirs.swap(dirs_);
     costs.swap(costs_);
     stamps.swap(stamps_);
     bits_ = std::max(12, bits_ + 1);
     keys_.assign(size_t{1} << bits_, 0);
     costs_.assign(keys_.size(), 0.0);
     stamps_.assign(keys_.size(), 0);
+    dirs_.assign(keys_.size(), 0);
     const uint32_t live = stamp_;
     stamp_ = 1;
     used_ = 0;
     for (size_t i = 0; i < keys.size(); ++i)
-        if (stamps[i] == live) at(keys[i]) = costs[i];
+        if (stamps[i] == live) at(keys[i], dirs[i]) = costs[i];
 }
 
 OrthoSearch::OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& centres, int clearance, double Kd,
                          double bend, double crossCost)
-    : index_(index), centres_(centres), Kd_(Kd), bend_(bend), crossCost_(crossCost) {
+    : index_(index), centres_(centres), Kd_(Kd), bend_(bend), crossCost_(crossCost), routed_(index.frame()) {
     const long long k = std::max(0, clearance);
     for (size_t i = 0; i < index.size(); ++i) {
         const Box& b = index.plain(static_cast<int>(i));
@@ -108,6 +131,10 @@ OrthoSearch::OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& c
     addLines(ys_);
     nx_ = static_cast<long long>(xs_.size());
     ny_ = static_cast<long long>(ys_.size());
+}
+
+long long OrthoSearch::packed(Point p) {
+    return static_cast<long long>((static_cast<uint64_t>(static_cast<uint32_t>(p.x)) << 32) | static_cast<uint32_t>(p.y));
 }
 
 long long OrthoSearch::nodeAt(Point p) const {
@@ -137,14 +164,13 @@ double OrthoSearch::rest(Point p, int d, Point T, const Box& goal) const {
 }
 
 bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap,
-                         bool& capped, std::vector<long long>& path) {
+                         bool& capped, std::vector<Point>& path) {
     capped = false;
     pool_.clear();
     open_.clear();
     best_.clear();
     const Point T = at(t);
     uint32_t seq = 0;
-    auto key = [](long long node, int dir) { return static_cast<uint64_t>(node) * 5 + static_cast<uint64_t>(dir); };
     // Heap order: the lowest estimate first; among equal ones the state further along (the
     // larger cost so far), so that a search across open space follows one route instead of the
     // whole rectangle of equally short ones; then the order of insertion.
@@ -153,25 +179,27 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
         if (x.g != y.g) return x.g < y.g;
         return x.seq > y.seq;
     };
+    // Grid points by their index; a jump's points (not all grid points are looked up) by their
+    // coordinates.
     auto reach = [&](long long node, int dir, int parent, double g, Point p) {
-        double& best = best_.at(key(node, dir));
+        double& best = best_.at(static_cast<uint64_t>(node), dir);
         if (best <= g) return;
         best = g;
-        pool_.push_back(State{node, dir, parent, g});
+        pool_.push_back(State{node, p, dir, parent, g});
         open_.push_back(Open{g + weight_ * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
         std::push_heap(open_.begin(), open_.end(), later);
     };
-    reach(s, 4, -1, 0.0, at(s));
+    reach(mode == Mode::Jumps ? packed(at(s)) : s, 4, -1, 0.0, at(s));
     long long taken = 0;
     while (!open_.empty()) {
         std::pop_heap(open_.begin(), open_.end(), later);
         const int u = open_.back().state;
         open_.pop_back();
         const State st = pool_[u];
-        if (best_.at(key(st.node, st.dir)) < st.g) continue;  // a cheaper way here came first
-        if (st.node == t) {
+        if (best_.at(static_cast<uint64_t>(st.node), st.dir) < st.g) continue;  // a cheaper way here came first
+        if (st.p == T) {
             path.clear();
-            for (int c = u; c >= 0; c = pool_[c].parent) path.push_back(pool_[c].node);
+            for (int c = u; c >= 0; c = pool_[c].parent) path.push_back(pool_[c].p);
             std::reverse(path.begin(), path.end());
             return true;
         }
@@ -180,7 +208,7 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
             capped = true;
             return false;
         }
-        const Point p = at(st.node);
+        const Point p = st.p;
         const bool inside = mode == Mode::Fewest && index_.blocked(p, ex);
         // A bend inside an end vertex is hidden under it: free.
         const bool freeBend = st.dir == 4 || insideBox(p, endA_) || insideBox(p, endB_);
@@ -196,7 +224,7 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
                 double c = Kd_ * len * (sh.soft > 0 ? 3.0 : 1.0);
                 if (d != st.dir && !freeBend) c += bend_;
                 if (counting_) c += crossCost_ * routed_.count(p, q);
-                reach(nodeAt(q), d, u, st.g + c, q);
+                reach(packed(q), d, u, st.g + c, q);
                 continue;
             }
             const long long m = step(st.node, d);
@@ -222,17 +250,17 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
 bool OrthoSearch::stop(Point p, int d, Point& q) const {
     const bool h = kDy[d] == 0, up = (h ? kDx[d] : kDy[d]) > 0;
     const long long a = h ? p.x : p.y;
-    long long to = index_.nextSide(p, d);
     const std::vector<long long>& keys = h ? keyX_ : keyY_;
+    long long to = up ? LLONG_MAX : LLONG_MIN;
     if (up) {
         auto it = std::upper_bound(keys.begin(), keys.end(), a);
-        if (it != keys.end()) to = std::min(to, *it);
-        if (to == LLONG_MAX) return false;
+        if (it != keys.end()) to = *it;
     } else {
         auto it = std::lower_bound(keys.begin(), keys.end(), a);
-        if (it != keys.begin()) to = std::max(to, *std::prev(it));
-        if (to == LLONG_MIN) return false;
+        if (it != keys.begin()) to = *std::prev(it);
     }
+    to = index_.nextSide(p, d, to);
+    if (to == LLONG_MAX || to == LLONG_MIN) return false;
     q = h ? Point(static_cast<int>(to), p.y) : Point(p.x, static_cast<int>(to));
     return true;
 }
@@ -245,9 +273,9 @@ void OrthoSearch::keyLines(Point S, Point T, const Box& goal) {
         for (auto [p, q] : {std::make_pair(S, c), std::make_pair(c, T)}) {
             index_.within(Box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, near_);
             for (int i : near_) {
-                const Box &g = index_.grown(i), &b = index_.plain(i);
-                keyX_.insert(keyX_.end(), {g.l, b.l, b.r, g.r});
-                keyY_.insert(keyY_.end(), {g.t, b.t, b.b, g.b});
+                const Box& g = index_.grown(i);
+                keyX_.insert(keyX_.end(), {g.l, g.r});
+                keyY_.insert(keyY_.end(), {g.t, g.b});
             }
         }
     addLines(keyX_);
@@ -297,7 +325,7 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     endA_ = A;
     endB_ = B;
     const long long s = nodeAt(S), t = nodeAt(T);
-    std::vector<long long> path;
+    std::vector<Point> path;
     bool capped = false, reversed = false;
     keyLines(S, T, B);
     weight_ = counting_ ? kCrossingWeight : kWeight;
@@ -326,8 +354,7 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     // Grid points to bends: points where the route goes straight on are dropped.
     std::vector<Point>& pts = out.points;
     pts.clear();
-    for (long long n : path) {
-        const Point p = this->at(n);
+    for (Point p : path) {
         if (pts.size() >= 2) {
             const Point u = pts[pts.size() - 2], v = pts.back();
             if ((u.x == v.x && v.x == p.x) || (u.y == v.y && v.y == p.y)) pts.pop_back();

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "heuristic3/obstacle_index.h"
@@ -17,9 +16,10 @@ struct OrthoFound {
     int hard = 0;
 };
 
-// Routed horizontal and vertical segments by their line, for crossing counts of single steps.
+// Routed horizontal and vertical segments in a grid of cells, for crossing counts of steps and runs.
 class RoutedSegments {
 public:
+    explicit RoutedSegments(const GridFrame& frame);
     void add(const std::vector<Point>& route);
     // Routed segments that the step p-q (horizontal or vertical) crosses. A step owns the far end
     // of its stretch and not the near one, so a route of steps crosses each segment once; a
@@ -27,8 +27,13 @@ public:
     int count(Point p, Point q) const;
 
 private:
-    // Line coordinate -> extents along it (lo < hi).
-    std::map<long long, std::vector<std::pair<long long, long long>>> vertical_, horizontal_;
+    struct Seg {
+        long long c, lo, hi;  // the line's coordinate, the extent along it
+    };
+    GridFrame frame_;
+    // [0] vertical, [1] horizontal segments: by cell, and those reaching out of the frame.
+    std::vector<std::vector<Seg>> cells_[2];
+    std::vector<Seg> outside_[2];
 };
 
 // Costs of the states one search has reached, keyed by (point, direction): open addressing,
@@ -36,12 +41,13 @@ private:
 class StateCosts {
 public:
     void clear();
-    // The cost noted for the key; a new key starts at +infinity.
-    double& at(uint64_t key);
+    // The cost noted for the state; a new one starts at +infinity.
+    double& at(uint64_t node, int dir);
 
 private:
     void grow();
     std::vector<uint64_t> keys_;
+    std::vector<uint8_t> dirs_;
     std::vector<double> costs_;
     std::vector<uint32_t> stamps_;
     uint32_t stamp_ = 1;
@@ -69,7 +75,7 @@ private:
     // dearer than any detour. Jumps: clean, and a move runs along its line to the next point where
     // a turn can matter (see `stop`) instead of to the next grid line.
     bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap, bool& capped,
-                std::vector<long long>& path);
+                std::vector<Point>& path);
     // Where a jump from p in direction d ends: the next side of a vertex that reaches p's line, or
     // the next key line; false where there is neither.
     bool stop(Point p, int d, Point& q) const;
@@ -83,6 +89,7 @@ private:
     double rest(Point p, int d, Point T, const Box& goal) const;
     Point at(long long node) const { return Point(static_cast<int>(xs_[node % nx_]), static_cast<int>(ys_[node / nx_])); }
     long long nodeAt(Point p) const;
+    static long long packed(Point p);
     // The neighbour of grid point n in direction d (0 right, 1 down, 2 left, 3 up), or -1.
     long long step(long long n, int d) const;
 
@@ -98,7 +105,8 @@ private:
     std::vector<long long> keyX_, keyY_;  // sorted
     std::vector<int> near_;
     struct State {
-        long long node;
+        long long node;  // a grid point's index, or a jump's packed point
+        Point p;
         int dir, parent;  // dir 4: the start, no direction yet
         double g;
     };
