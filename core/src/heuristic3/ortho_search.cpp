@@ -17,6 +17,7 @@ constexpr double kWeight = 1.2;     // weighted A*: near-best routes in far fewe
 // Crossings are not in the estimate: a search that pays for them looks at many more states for
 // the same weight. More weight keeps it to a few hundred on far edges.
 constexpr double kCrossingWeight = 1.5;
+constexpr long long kCrossingCap = 4000;  // states a crossing-aware search may take
 constexpr long long kCleanCap = 60000;   // states a clean search takes before the other end is looked at
 constexpr long long kEnclosedCap = 4000; // points the look at the other end's reach may visit
 constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
@@ -328,12 +329,14 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     std::vector<Point> path;
     bool capped = false, reversed = false;
     keyLines(S, T, B);
-    weight_ = counting_ ? kCrossingWeight : kWeight;
-    bool found = search(s, t, B, open, Mode::Jumps, kCleanCap, capped, path);
+    // Crossings make a search look at many more states: within a budget, else without them.
+    weight_ = kCrossingWeight;
+    bool found = counting_ && search(s, t, B, open, Mode::Jumps, kCrossingCap, capped, path);
     weight_ = kWeight;
-    // Jumps skip turns that only matter far off their line: where they find no route, steps
-    // over every grid line decide (without crossings: they would wander).
     counting_ = false;
+    if (!found) found = search(s, t, B, open, Mode::Jumps, kCleanCap, capped, path);
+    // Jumps skip turns that only matter far off their line: where they find no route, steps
+    // over every grid line decide.
     if (!found) found = search(s, t, B, open, Mode::Clean, kCleanCap, capped, path);
     if (!found && capped) {
         // S reaches far: a clean route is missing only where T's reach ends soon.
