@@ -14,10 +14,11 @@ namespace kelvara::h3 {
 namespace {
 constexpr double kEnter = 1.0e9;    // entering a vertex: dearer than any detour
 constexpr double kWeight = 1.2;     // weighted A*: near-best routes in far fewer states
-// Crossings are not in the estimate: a search that pays for them looks at many more states for
-// the same weight. More weight keeps it to a few hundred on far edges.
-constexpr double kCrossingWeight = 1.5;
-constexpr long long kCrossingCap = 4000;  // states a crossing-aware search may take
+constexpr long long kCrossingCap = 500;   // states a crossing-aware search may take at least,
+constexpr long long kCrossingTimes = 3;   // and times those of the route without crossings
+// The share of the crossings per length met so far that the estimate expects on the rest of the
+// way: more heads for the goal sooner (fewer states), less looks further for fewer crossings.
+constexpr double kCrossingShare = 0.5;
 constexpr long long kCleanCap = 60000;   // states a clean search takes before the other end is looked at
 constexpr long long kEnclosedCap = 4000; // points the look at the other end's reach may visit
 constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
@@ -151,7 +152,7 @@ long long OrthoSearch::step(long long n, int d) const {
 }
 
 double OrthoSearch::rest(Point p, int d, Point T, const Box& goal) const {
-    const double length = Kd_ * double(manhattan(p, T));
+    const double length = (Kd_ + crossingRest_) * double(manhattan(p, T));
     if (d == 4 || insideBox(p, endA_) || insideBox(p, endB_)) return length;  // bends there are free
     // Bends inside the goal are free: none where the way ahead runs into it, one where some of
     // it lies ahead, two where all of it lies behind or beside.
@@ -187,7 +188,7 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
         if (best <= g) return;
         best = g;
         pool_.push_back(State{node, p, dir, parent, g});
-        open_.push_back(Open{g + weight_ * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
+        open_.push_back(Open{g + kWeight * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
         std::push_heap(open_.begin(), open_.end(), later);
     };
     reach(mode == Mode::Jumps ? packed(at(s)) : s, 4, -1, 0.0, at(s));
@@ -322,19 +323,31 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
             return out;
         }
     }
-    counting_ = countCrossings;
     endA_ = A;
     endB_ = B;
     const long long s = nodeAt(S), t = nodeAt(T);
     std::vector<Point> path;
     bool capped = false, reversed = false;
     keyLines(S, T, B);
-    // Crossings make a search look at many more states: within a budget, else without them.
-    weight_ = kCrossingWeight;
-    bool found = counting_ && search(s, t, B, open, Mode::Jumps, kCrossingCap, capped, path);
-    weight_ = kWeight;
-    counting_ = false;
-    if (!found) found = search(s, t, B, open, Mode::Jumps, kCleanCap, capped, path);
+    const long long before = taken_;
+    bool found = search(s, t, B, open, Mode::Jumps, kCleanCap, capped, path);
+    if (found && countCrossings) {
+        // Paying for crossings makes a search look at many more states: it may take a few times
+        // what the route without them took, else that route stays. The crossings per length of
+        // that route go into the estimate: routes in a crowded part cross about as much, and the
+        // search heads for its goal instead of trying every way round them.
+        long long length = 0, crossed = 0;
+        for (size_t i = 0; i + 1 < path.size(); ++i) {
+            length += manhattan(path[i], path[i + 1]);
+            crossed += routed_.count(path[i], path[i + 1]);
+        }
+        crossingRest_ = length > 0 ? kCrossingShare * crossCost_ * double(crossed) / double(length) : 0.0;
+        counting_ = true;
+        std::vector<Point> fewer;
+        if (search(s, t, B, open, Mode::Jumps, std::max(kCrossingCap, kCrossingTimes * (taken_ - before)), capped, fewer)) path.swap(fewer);
+        counting_ = false;
+        crossingRest_ = 0.0;
+    }
     // Jumps skip turns that only matter far off their line: where they find no route, steps
     // over every grid line decide.
     if (!found) found = search(s, t, B, open, Mode::Clean, kCleanCap, capped, path);

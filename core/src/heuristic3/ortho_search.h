@@ -99,7 +99,7 @@ private:
     std::vector<Point> centres_;
     double Kd_, bend_, crossCost_;
     bool counting_ = false;
-    double weight_ = 1.2;
+    double crossingRest_ = 0.0;  // estimated cost of crossings per unit of length still to go
     RoutedSegments routed_;
     Box endA_, endB_;  // the ends of the route searched
     std::vector<long long> keyX_, keyY_;  // sorted
