@@ -149,9 +149,10 @@ Shot ObstacleIndex::axisShot(Point p, Point q, const Exempt& ex) const {
     return shot;
 }
 
-long long ObstacleIndex::nextSide(Point p, int d, long long limit) const {
+long long ObstacleIndex::nextSide(Point p, int d, long long limit, const Exempt& ex, Shot& first) const {
     const bool h = d == 0 || d == 2, up = d == 0 || d == 1;
     long long best = limit;
+    first = Shot();
     if (plain_.empty()) return best;
     const long long a = h ? p.x : p.y, c = h ? p.y : p.x;  // along the ray, across it
     const long long a0 = h ? frame_.x0 : frame_.y0, n = h ? frame_.nx : frame_.ny;
@@ -164,12 +165,24 @@ long long ObstacleIndex::nextSide(Point p, int d, long long limit) const {
     const bool none = limit == LLONG_MAX || limit == LLONG_MIN;
     const long long last = up ? (none ? n - 1 : std::min(n - 1, cellOf(std::max(a, limit), a0)))
                               : (none ? 0 : std::max<long long>(0, cellOf(std::min(a, limit), a0)));
-    for (; up ? k <= last : k >= last; k += up ? 1 : -1) {
+    // The first unit of the way: (a, a + 1) or (a - 1, a) along, c across.
+    const long long u0 = up ? a : a - 1, u1 = u0 + 1;
+    const bool inFrame = k == cellOf(a, a0);  // else no vertex meets it
+    for (bool firstCell = true; up ? k <= last : k >= last; k += up ? 1 : -1, firstCell = false) {
         const size_t cell = static_cast<size_t>(h ? row * frame_.nx + k : k * frame_.nx + row);
         for (uint32_t m = start_[cell]; m < start_[cell + 1]; ++m) {
             const int i = items_[m];
             const Box &g = grown_[i], &b = plain_[i];
             if (h ? (c < g.t || c > g.b) : (c < g.l || c > g.r)) continue;
+            // The cell of p holds every vertex the first unit meets, each once.
+            if (firstCell && inFrame && !hardExempt(i, ex)) {
+                const long long gl = h ? g.l : g.t, gr = h ? g.r : g.b, gc0 = h ? g.t : g.l, gc1 = h ? g.b : g.r;
+                if (u0 < gr && u1 > gl && gc0 < c && c < gc1) {
+                    const long long bl = h ? b.l : b.t, br = h ? b.r : b.b, bc0 = h ? b.t : b.l, bc1 = h ? b.b : b.r;
+                    if (u0 < br && u1 > bl && bc0 < c && c < bc1) ++first.hard;
+                    if (!softExempt(i, ex)) ++first.soft;
+                }
+            }
             const long long sides[4] = {h ? g.l : g.t, h ? b.l : b.t, h ? b.r : b.b, h ? g.r : g.b};
             for (long long side : sides)
                 if (up ? side > a && side < best : side < a && side > best) best = side;

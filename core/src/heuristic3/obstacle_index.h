@@ -54,8 +54,9 @@ public:
     // of a vertex whose closed clearance rectangle holds p's line: up to there nothing along the
     // line, nor a step off it, meets a vertex differently. LLONG_MAX (right, down) or LLONG_MIN
     // (left, up) where there is none. Sides beyond `limit` are not looked for (it is returned
-    // where nothing comes before it).
-    long long nextSide(Point p, int d, long long limit) const;
+    // where nothing comes before it). `first`: what the first unit of the way meets, as
+    // `axisShot` tells, which holds up to that side.
+    long long nextSide(Point p, int d, long long limit, const Exempt& ex, Shot& first) const;
     // Is the point strictly inside the plain rectangle of a vertex not exempt?
     bool blocked(Point p, const Exempt& ex) const;
     // Is corner c of obstacle `owner` on the side of another plain rectangle not exempt (in it,

@@ -218,10 +218,8 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
             if (st.dir != 4 && d == (st.dir + 2) % 4) continue;  // no turning back
             if (mode == Mode::Jumps) {
                 Point q;
-                if (!stop(p, d, q)) continue;
-                // Nothing along the run changes before its end: its first unit tells what it meets.
-                const Shot sh = index_.axisShot(p, Point(p.x + kDx[d], p.y + kDy[d]), ex);
-                if (sh.hard > 0) continue;
+                Shot sh;  // nothing along the run changes before its end: what its first unit meets
+                if (!stop(p, d, ex, q, sh) || sh.hard > 0) continue;
                 const double len = double(manhattan(p, q));
                 double c = Kd_ * len * (sh.soft > 0 ? 3.0 : 1.0);
                 if (d != st.dir && !freeBend) c += bend_;
@@ -249,7 +247,7 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
     return false;
 }
 
-bool OrthoSearch::stop(Point p, int d, Point& q) const {
+bool OrthoSearch::stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const {
     const bool h = kDy[d] == 0, up = (h ? kDx[d] : kDy[d]) > 0;
     const long long a = h ? p.x : p.y;
     const std::vector<long long>& keys = h ? keyX_ : keyY_;
@@ -261,7 +259,7 @@ bool OrthoSearch::stop(Point p, int d, Point& q) const {
         auto it = std::lower_bound(keys.begin(), keys.end(), a);
         if (it != keys.begin()) to = *std::prev(it);
     }
-    to = index_.nextSide(p, d, to);
+    to = index_.nextSide(p, d, to, ex, first);
     if (to == LLONG_MAX || to == LLONG_MIN) return false;
     q = h ? Point(static_cast<int>(to), p.y) : Point(p.x, static_cast<int>(to));
     return true;

@@ -77,8 +77,8 @@ private:
     bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap, bool& capped,
                 std::vector<Point>& path);
     // Where a jump from p in direction d ends: the next side of a vertex that reaches p's line, or
-    // the next key line; false where there is neither.
-    bool stop(Point p, int d, Point& q) const;
+    // the next key line; false where there is neither. `first`: what the jump meets.
+    bool stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const;
     // Key lines of a route from S to T: the centre lines, the goal's sides, and the sides of the
     // vertices in the way of the two one-bend routes (turns that pass those matter on any line).
     void keyLines(Point S, Point T, const Box& goal);
