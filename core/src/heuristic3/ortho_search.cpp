@@ -14,11 +14,11 @@ namespace kelvara::h3 {
 namespace {
 constexpr double kEnter = 1.0e9;    // entering a vertex: dearer than any detour
 constexpr double kWeight = 1.2;     // weighted A*: near-best routes in far fewer states
-constexpr long long kCrossingCap = 500;   // states a crossing-aware search may take at least,
-constexpr long long kCrossingTimes = 3;   // and times those of the route without crossings
-// The share of the crossings per length met so far that the estimate expects on the rest of the
-// way: more heads for the goal sooner (fewer states), less looks further for fewer crossings.
-constexpr double kCrossingShare = 0.5;
+constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may take
+// The share of the crossings per length of the one-bend routes that the estimate expects on the
+// rest of the way: more heads for the goal sooner (fewer states), less looks further for fewer
+// crossings.
+constexpr double kCrossingShare = 0.85;
 constexpr long long kCleanCap = 60000;   // states a clean search takes before the other end is looked at
 constexpr long long kEnclosedCap = 4000; // points the look at the other end's reach may visit
 constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
@@ -327,25 +327,21 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     std::vector<Point> path;
     bool capped = false, reversed = false;
     keyLines(S, T, B);
-    const long long before = taken_;
-    bool found = search(s, t, B, open, Mode::Jumps, kCleanCap, capped, path);
-    if (found && countCrossings) {
-        // Paying for crossings makes a search look at many more states: it may take a few times
-        // what the route without them took, else that route stays. The crossings per length of
-        // that route go into the estimate: routes in a crowded part cross about as much, and the
-        // search heads for its goal instead of trying every way round them.
-        long long length = 0, crossed = 0;
-        for (size_t i = 0; i + 1 < path.size(); ++i) {
-            length += manhattan(path[i], path[i + 1]);
-            crossed += routed_.count(path[i], path[i + 1]);
-        }
-        crossingRest_ = length > 0 ? kCrossingShare * crossCost_ * double(crossed) / double(length) : 0.0;
+    bool found = false;
+    if (countCrossings) {
+        // Paying for crossings makes a search look at many more states: within a budget, else the
+        // route without them. The crossings per length of the two one-bend routes go into the
+        // estimate: routes in a crowded part cross about as much, and the search heads for its
+        // goal instead of trying every way round them.
+        long long crossed = 0;
+        for (Point c : {Point(T.x, S.y), Point(S.x, T.y)}) crossed += routed_.count(S, c) + routed_.count(c, T);
+        crossingRest_ = kCrossingShare * crossCost_ * double(crossed) / double(2 * manhattan(S, T));
         counting_ = true;
-        std::vector<Point> fewer;
-        if (search(s, t, B, open, Mode::Jumps, std::max(kCrossingCap, kCrossingTimes * (taken_ - before)), capped, fewer)) path.swap(fewer);
+        found = search(s, t, B, open, Mode::Jumps, kCrossingCap, capped, path);
         counting_ = false;
         crossingRest_ = 0.0;
     }
+    if (!found) found = search(s, t, B, open, Mode::Jumps, kCleanCap, capped, path);
     // Jumps skip turns that only matter far off their line: where they find no route, steps
     // over every grid line decide.
     if (!found) found = search(s, t, B, open, Mode::Clean, kCleanCap, capped, path);
