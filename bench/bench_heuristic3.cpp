@@ -30,13 +30,16 @@ void quality(benchmark::State& state, const Graph& g) {
 }
 
 // Args: family, vertices. The far families and the overlapping one are those the time targets name.
-void BM_Algorithm3(benchmark::State& state) {
+void passes(benchmark::State& state, RouteStyle style) {
     const Family f = static_cast<Family>(state.range(0));
     auto g = make3(f, static_cast<int>(state.range(1)));
+    g->settings.style = style;
     for (auto _ : state) g->Algorithm3();
     quality(state, *g);
+    state.counters["overlaps"] = ComputeMetrics(*g).overlaps;
     state.SetLabel(FamilyName(f));
 }
+void BM_Algorithm3(benchmark::State& state) { passes(state, RouteStyle::Polyline); }
 BENCHMARK(BM_Algorithm3)
     ->Args({static_cast<int>(Family::RandomFar), 200})
     ->Args({static_cast<int>(Family::RandomFar), 500})
@@ -50,6 +53,19 @@ BENCHMARK(BM_Algorithm3)
     ->Args({static_cast<int>(Family::Overlapping), 200})
     ->Args({static_cast<int>(Family::Overlapping), 1000})
     ->Args({static_cast<int>(Family::Overlapping), 2000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
+
+// The orthogonal style on the families its targets name.
+void BM_Algorithm3Orthogonal(benchmark::State& state) { passes(state, RouteStyle::Orthogonal); }
+BENCHMARK(BM_Algorithm3Orthogonal)
+    ->Args({static_cast<int>(Family::RandomFar), 200})
+    ->Args({static_cast<int>(Family::RandomFar), 1000})
+    ->Args({static_cast<int>(Family::ClusteredFar), 200})
+    ->Args({static_cast<int>(Family::Random), 1000})
+    ->Args({static_cast<int>(Family::Random), 10000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
