@@ -1,5 +1,6 @@
-// Heuristic 3's orthogonal routes: A* over (grid point, direction) with length, bends, clearance
-// and crossings in the cost; steps are tested against the vertices as they are taken.
+// Heuristic 3's orthogonal routes: A* over (point, direction) with length, bends, clearance and
+// crossings in the cost; moves jump along their line to where a turn can matter, and single steps
+// over every grid line decide where jumps find no route.
 #include "heuristic3/ortho_search.h"
 
 #include <algorithm>
@@ -205,7 +206,6 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
             std::reverse(path.begin(), path.end());
             return true;
         }
-        ++taken_;
         if (++taken > cap) {
             capped = true;
             return false;

@@ -65,8 +65,6 @@ public:
     // The route from vertex a to vertex b. With `countCrossings` the search pays for crossing the
     // routes found so far with it, and the new route is noted among them.
     OrthoFound route(int a, int b, const Exempt& ex, bool countCrossings);
-    // States the searches have taken so far (the work the routes cost).
-    long long taken() const { return taken_; }
 
 private:
     enum class Mode { Clean, Fewest, Jumps };
@@ -118,7 +116,6 @@ private:
     std::vector<State> pool_;
     std::vector<Open> open_;
     StateCosts best_;
-    long long taken_ = 0;
 };
 
 }  // namespace kelvara::h3
