@@ -200,6 +200,7 @@ TEST(Orthogonal, FacingVerticesGetStraightOrOneBendRoutes) {
         {{0, 0}, {2000, 200}, 2},   // side by side, offset: still a common horizontal line
         {{0, 0}, {100, 3000}, 2},   // one above the other, offset
         {{0, 0}, {2000, 2000}, 3},  // diagonal: one bend
+        {{0, 0}, {2000, 299}, 3},   // sharing a single unit: no line strictly inside both, one bend
     };
     for (const Case& c : cases) {
         test::Built b = build({c.a, c.b}, {{0, 1}});

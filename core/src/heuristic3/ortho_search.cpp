@@ -309,8 +309,10 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     const Exempt open = index_.withCovers(S, T, ex);
     const Box &A = index_.plain(a), &B = index_.plain(b);
     // Vertices that face each other: where a line through the middle of what they share keeps
-    // out of the other vertices, it is the route.
-    const bool above = std::max(A.l, B.l) < std::min(A.r, B.r), beside = std::max(A.t, B.t) < std::min(A.b, B.b);
+    // out of the other vertices, it is the route. They must share two units at least: the line
+    // then lies strictly inside both, not along a side (a route there leaves nothing to nudge
+    // it away from another one by).
+    const bool above = std::max(A.l, B.l) + 1 < std::min(A.r, B.r), beside = std::max(A.t, B.t) + 1 < std::min(A.b, B.b);
     const long long midX = (std::max(A.l, B.l) + std::min(A.r, B.r)) / 2, midY = (std::max(A.t, B.t) + std::min(A.b, B.b)) / 2;
     if (above || beside) {
         const Point p = above ? Point(static_cast<int>(midX), S.y) : Point(S.x, static_cast<int>(midY));
