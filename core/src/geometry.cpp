@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "float_atan2.h"
 #include "kelvara/graph.h"
 #include "numeric.h"
 #include "segment_lines.h"
@@ -51,7 +52,7 @@ float Graph::ComputeU(Point a, Point b, Point c) {
     int64_t bcx = static_cast<int64_t>(b.x) - c.x, bcy = static_cast<int64_t>(b.y) - c.y;
     float dot = static_cast<float>(abx * bcx + aby * bcy);
     float cross = static_cast<float>(abx * bcy - aby * bcx);
-    float uhol = static_cast<float>(std::atan2(static_cast<double>(cross), static_cast<double>(dot)));
+    float uhol = atan2ToFloat(static_cast<double>(cross), static_cast<double>(dot));
     if (uhol > -0.5f && uhol < 0.5f) uhol = 0.5f;
     return std::fabs(uhol);
 }
@@ -108,9 +109,12 @@ std::optional<Point> Graph::Intersectp(Point a, Point b, Point aa, Point bb) con
 }
 
 std::optional<Point> IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
+    return IntersectpOnLines(l1, Graph::MakeLine(aa, bb), a, b, aa, bb);
+}
+
+std::optional<Point> IntersectpOnLines(const Line& l1, const Line& l2, Point a, Point b, Point aa, Point bb) {
     // "No crossing" is its own value: crossings at negative coordinates are real crossings.
     const std::optional<Point> none;
-    Line l2 = Graph::MakeLine(aa, bb);
     if (l1.vertical && l2.vertical) return none;
     if (!l1.vertical && !l2.vertical && (l1.k == l2.k)) return none;  // parallel, both horizontal included
     int x, y;

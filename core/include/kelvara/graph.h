@@ -445,6 +445,7 @@ private:
     struct RoutedSegment {
         uint32_t rank;  // the edge's place in routed_
         Point s, t;
+        Line line;      // MakeLine(s, t), formed once for all the tests against the segment
     };
     void noteRouted(Edge* e);
     // Every crossing (Intersectp) of the segment u-v with the polylines of the edges ahead of e,
