@@ -61,25 +61,27 @@ void BM_Algorithm2PollGap(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     double cpuGap = 0, wallGap = 0, lastCpu = 0;
     Clock::time_point lastWall;
-    size_t asks = 0;
-    auto mark = [&] {
+    size_t asks = 0, lastRouted = 0, gapFrom = 0, gapTo = 0;  // the routed counts around the longest gap
+    auto mark = [&](size_t routed) {
         const double cpu = threadSeconds();
         const Clock::time_point wall = Clock::now();
-        cpuGap = std::max(cpuGap, cpu - lastCpu);
+        if (cpu - lastCpu > cpuGap) cpuGap = cpu - lastCpu, gapFrom = lastRouted, gapTo = routed;
         wallGap = std::max(wallGap, std::chrono::duration<double>(wall - lastWall).count());
-        lastCpu = cpu, lastWall = wall;
+        lastCpu = cpu, lastWall = wall, lastRouted = routed;
     };
-    g->progress = [&](size_t, size_t) {
-        mark();
+    g->progress = [&](size_t routed, size_t) {
+        mark(routed);
         ++asks;
         return true;
     };
     for (auto _ : state) {
         lastCpu = threadSeconds(), lastWall = Clock::now();
         g->Algorithm2();
-        mark();
+        mark(g->edges.size() + 1);
     }
     state.counters["asks"] = static_cast<double>(asks);
+    state.counters["gap_from_routed"] = static_cast<double>(gapFrom);
+    state.counters["gap_to_routed"] = static_cast<double>(gapTo);
     state.counters["gap_cpu_ms"] = 1000.0 * cpuGap;
     state.counters["gap_wall_ms"] = 1000.0 * wallGap;
     state.SetLabel(FamilyName(static_cast<Family>(state.range(0))));

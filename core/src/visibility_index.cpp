@@ -9,6 +9,12 @@ namespace kelvara {
 VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles) : obs_(obstacles) {
     stamp_.assign(obs_.size(), 0);
     if (obs_.empty()) return;
+    lines_.reserve(obs_.size());
+    boxes_.reserve(obs_.size());
+    for (const Obstacle& o : obs_) {
+        lines_.push_back(o.kind == Obstacle::Member ? Line{} : Graph::MakeLine(o.p, o.q));
+        boxes_.push_back(Box{std::min(o.p.x, o.q.x), std::max(o.p.x, o.q.x), std::min(o.p.y, o.q.y), std::max(o.p.y, o.q.y)});
+    }
     long long x0 = obs_[0].p.x, y0 = obs_[0].p.y, x1 = x0, y1 = y0;
     for (const Obstacle& o : obs_) {
         x0 = std::min<long long>({x0, o.p.x, o.q.x});
@@ -40,7 +46,7 @@ VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& ob
         for (long long cy = ay; cy <= by; ++cy)
             for (long long cx = ax; cx <= bx; ++cx) cells_[static_cast<size_t>(cy * nx_ + cx)].push_back(static_cast<uint32_t>(i));
         if (o.kind == Obstacle::Member) continue;
-        Line l = Graph::MakeLine(o.p, o.q);
+        const Line& l = lines_[i];
         if (l.vertical) continue;  // the nearly-same-line rule needs two non-vertical lines
         byLine_.add(LineBins::key(l), static_cast<uint32_t>(i));
     }
@@ -50,17 +56,16 @@ bool VisibilityIndex::test(const Graph& g, const SegmentProbe& probe, size_t i, 
     if (stamp_[i] == query_) return false;
     stamp_[i] = query_;
     const Obstacle& o = obs_[i];
+    const Box& box = boxes_[i];
     if (o.kind == Obstacle::Member) {
         if (kind == 0) return false;
         if (kind == 2 && o.zid != z1 && o.zid != z2) return false;
         // Touching a rectangle needs the boxes to meet.
-        if (std::max(o.p.x, o.q.x) < probe.x0 || probe.x1 < std::min(o.p.x, o.q.x) ||
-            std::max(o.p.y, o.q.y) < probe.y0 || probe.y1 < std::min(o.p.y, o.q.y))
-            return false;
-    } else if (!probe.mayCut(o.p, o.q)) {
-        return false;
+        if (box.x1 < probe.x0 || probe.x1 < box.x0 || box.y1 < probe.y0 || probe.y1 < box.y0) return false;
+        return g.obstacleBlocks(o, probe.a, probe.b);
     }
-    return g.obstacleBlocks(o, probe.a, probe.b);
+    // Intersectn, with both lines formed once.
+    return probe.mayCut(box.x0, box.x1, box.y0, box.y1, lines_[i]) && probe.cuts(o.p, o.q, lines_[i]);
 }
 
 void VisibilityIndex::remember(uint32_t k) const {

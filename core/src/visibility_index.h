@@ -22,6 +22,12 @@ public:
 private:
     bool test(const Graph& g, const SegmentProbe& probe, size_t i, int kind, int z1, int z2) const;
     const std::vector<Obstacle>& obs_;
+    // Each obstacle's box and, for a spoke, its line: formed once for all the sight lines tested.
+    struct Box {
+        long long x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes_;
+    std::vector<Line> lines_;
     long long minX_ = 0, minY_ = 0, cell_ = 64;
     long long nx_ = 0, ny_ = 0;
     std::vector<std::vector<uint32_t>> cells_;

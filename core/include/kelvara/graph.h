@@ -85,8 +85,13 @@ struct SegmentProbe {
     // For a spoke aa-bb: beyond the box rule, a spoke beside the segment's y-range must lie on
     // nearly the same line (slope and intercept within 0.1), or Intersectn is false.
     bool mayCut(Point aa, Point bb) const;
+    // The same for a spoke whose box and line (Graph::MakeLine(aa, bb)) the caller keeps.
+    bool mayCut(long long bx0, long long bx1, long long by0, long long by1, const Line& spokeLine) const;
+    bool nearlySameLine(const Line& spokeLine) const;
     // Intersectn(a, b, aa, bb) with the segment's line formed once.
     bool cuts(Point aa, Point bb) const;
+    // The same with the spoke's line Graph::MakeLine(aa, bb) formed by the caller too.
+    bool cuts(Point aa, Point bb, const Line& spokeLine) const;
     // For a spoke aa-bb beside the segment's y-range: false when its float slope cannot lie within
     // 0.1 of the segment's, which the "nearly the same line" rule needs (decided without the
     // division; false only where mayCut is false too).
