@@ -253,9 +253,10 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
         if (!X) return;
         found(f, *X, crossingAngle(u, *X, s, t));
     };
-    auto testRouted = [&](uint32_t id) {
+    // routedNear lists only segments whose boxes meet u-v's as boxesMeet widens them.
+    auto testRouted = [&](uint32_t id, bool boxesChecked) {
         const RoutedSegment& r = routedSegs_[id];
-        if (!boxesMeet(u, v, r.s, r.t)) return;
+        if (!boxesChecked && !boxesMeet(u, v, r.s, r.t)) return;
         std::optional<Point> X = IntersectpOnLines(uv, r.line, u, v, r.s, r.t);
         if (!X) return;
         found(routed_[r.rank], *X, crossingAngle(u, *X, r.s, r.t));
@@ -266,9 +267,9 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
         // try in a row than to find through the grid.
         std::vector<uint32_t>& near = scratch ? scratch->near : near_;
         if (hi - lo > kRowSegments && routedNear(u, v, first, limit, near, scratch ? scratch->seen : routedSeen_)) {
-            for (uint32_t id : near) testRouted(id);
+            for (uint32_t id : near) testRouted(id, true);
         } else {
-            for (uint32_t id = lo; id < hi; ++id) testRouted(id);
+            for (uint32_t id = lo; id < hi; ++id) testRouted(id, false);
         }
         return;
     }
