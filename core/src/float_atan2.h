@@ -3,7 +3,6 @@
 // value within a slack far wider than that rounds to the same float; otherwise std::atan2 decides.
 #pragma once
 
-#include <array>
 #include <cmath>
 
 namespace kelvara {
@@ -11,15 +10,41 @@ namespace kelvara {
 namespace atan2_detail {
 
 constexpr int kSteps = 32;  // the reduction's centres c = k / 32, k = 0..32
-
-inline const std::array<double, kSteps + 1>& centreAngles() {
-    static const std::array<double, kSteps + 1> table = [] {
-        std::array<double, kSteps + 1> t{};
-        for (int k = 0; k <= kSteps; ++k) t[static_cast<size_t>(k)] = std::atan(static_cast<double>(k) / kSteps);
-        return t;
-    }();
-    return table;
-}
+// atan(k / 32), each within an ulp of the true value (written from the library's atan).
+constexpr double kCentreAngle[kSteps + 1] = {
+    0x0.0p+0,
+    0x1.ffd55bba97625p-6,
+    0x1.ff55bb72cfdeap-5,
+    0x1.7ee182602f10fp-4,
+    0x1.fd5ba9aac2f6ep-4,
+    0x1.3d6eee8c6626cp-3,
+    0x1.7b97b4bce5b02p-3,
+    0x1.b90d7529260a2p-3,
+    0x1.f5b75f92c80ddp-3,
+    0x1.18bf5a30bf178p-2,
+    0x1.362773707ebccp-2,
+    0x1.530ad9951cd4ap-2,
+    0x1.6f61941e4def1p-2,
+    0x1.8b24d394a1b25p-2,
+    0x1.a64eec3cc23fdp-2,
+    0x1.c0db4c94ec9f0p-2,
+    0x1.dac670561bb4fp-2,
+    0x1.f40dd0b541418p-2,
+    0x1.0657e94db30d0p-1,
+    0x1.1255d9bfbd2a9p-1,
+    0x1.1e00babdefeb4p-1,
+    0x1.2958e59308e31p-1,
+    0x1.345f01cce37bbp-1,
+    0x1.3f13fb89e96f4p-1,
+    0x1.4978fa3269ee1p-1,
+    0x1.538f57b89061fp-1,
+    0x1.5d58987169b18p-1,
+    0x1.66d663923e087p-1,
+    0x1.700a7c5784634p-1,
+    0x1.78f6bbd5d315ep-1,
+    0x1.819d0b7158a4dp-1,
+    0x1.89ff5ff57f1f8p-1,
+    0x1.921fb54442d18p-1};
 
 }  // namespace atan2_detail
 
@@ -32,15 +57,16 @@ inline float atan2ToFloat(double y, double x) {
     // nearest n / d, so |t| <= 1/64 and five terms of the series err by less than 1e-21; t itself
     // carries four roundings, a few ulps of a value below 1/64.
     const bool swap = ay > ax;
-    const double n = swap ? ax : ay, d = swap ? ay : ax;
+    const double n = std::fmin(ax, ay), d = std::fmax(ax, ay);
     const int k = static_cast<int>(n / d * atan2_detail::kSteps + 0.5);
     const double c = static_cast<double>(k) / atan2_detail::kSteps;
     const double t = (n - c * d) / (d + c * n), t2 = t * t;
     const double series = t * (1.0 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 / 9))));
-    double a = atan2_detail::centreAngles()[static_cast<size_t>(k)] + series;
-    if (swap) a = kHalfPi - a;
-    if (x < 0.0) a = kPi - a;
-    if (y < 0.0) a = -a;
+    double a = atan2_detail::kCentreAngle[k] + series;
+    // The quadrant by selects, not branches: the signs of crossing angles' products are random.
+    a = swap ? kHalfPi - a : a;
+    a = x < 0.0 ? kPi - a : a;
+    a = std::copysign(a, y);
     // The table's and the library's values are within an ulp of the true angle (below 3e-16 for
     // angles up to pi), the series and the sums add a few ulps more, relative ones when no table
     // value or constant enters: the slack is some twenty times all of that.
