@@ -57,15 +57,17 @@ inline float atan2ToFloat(double y, double x) {
     // nearest n / d, so |t| <= 1/64 and five terms of the series err by less than 1e-21; t itself
     // carries four roundings, a few ulps of a value below 1/64.
     const bool swap = ay > ax;
-    const double n = std::fmin(ax, ay), d = std::fmax(ax, ay);
+    const double n = swap ? ax : ay, d = swap ? ay : ax;
     const int k = static_cast<int>(n / d * atan2_detail::kSteps + 0.5);
     const double c = static_cast<double>(k) / atan2_detail::kSteps;
     const double t = (n - c * d) / (d + c * n), t2 = t * t;
-    const double series = t * (1.0 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 / 9))));
+    const double series = t * (1.0 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9)))));
     double a = atan2_detail::kCentreAngle[k] + series;
-    // The quadrant by selects, not branches: the signs of crossing angles' products are random.
-    a = swap ? kHalfPi - a : a;
-    a = x < 0.0 ? kPi - a : a;
+    // The octant by arithmetic, not branches (the signs and sizes of crossing angles' products are
+    // random): pi/2 - a when swapped, then pi - a left of the y axis, each with two roundings.
+    const double swapped = static_cast<double>(swap), left = static_cast<double>(x < 0.0);
+    a += swapped * (kHalfPi - 2.0 * a);
+    a += left * (kPi - 2.0 * a);
     a = std::copysign(a, y);
     // The table's and the library's values are within an ulp of the true angle (below 3e-16 for
     // angles up to pi), the series and the sums add a few ulps more, relative ones when no table

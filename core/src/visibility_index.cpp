@@ -6,9 +6,14 @@
 
 namespace kelvara {
 
-VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles) : obs_(obstacles) {
+VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles, size_t boards)
+    : obs_(obstacles) {
     stamp_.assign(obs_.size(), 0);
     if (obs_.empty()) return;
+    if (boards > 0 && boards * boards <= (size_t(8) << 20)) {
+        boards_ = boards;
+        blockedBy_.assign(boards * boards, UINT32_MAX);
+    }
     lines_.reserve(obs_.size());
     boxes_.reserve(obs_.size());
     for (const Obstacle& o : obs_) {
@@ -75,7 +80,7 @@ void VisibilityIndex::remember(uint32_t k) const {
     if (recent_.size() > 12) recent_.pop_back();
 }
 
-bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2) const {
+bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2, int from, int to) const {
     if (obs_.empty()) return false;
     const SegmentProbe probe(b1, b2);
     if (++query_ == 0) {
@@ -87,11 +92,23 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
         recent_.clear();
         recentFrom_ = b1;
     }
-    for (size_t i = 0; i < recent_.size(); ++i)
-        if (test(g, probe, recent_[i], kind, z1, z2)) {
-            remember(recent_[i]);
+    // Any blocking obstacle answers the question, so the order they are tried in is free.
+    uint32_t* by = nullptr;
+    if (boards_ && from >= 0 && to >= 0 && static_cast<size_t>(from) < boards_ && static_cast<size_t>(to) < boards_) {
+        by = &blockedBy_[static_cast<size_t>(from) * boards_ + static_cast<size_t>(to)];
+        const uint32_t back = blockedBy_[static_cast<size_t>(to) * boards_ + static_cast<size_t>(from)];
+        if (back != UINT32_MAX && test(g, probe, back, kind, z1, z2)) {
+            *by = back;
             return true;
         }
+    }
+    auto found = [&](uint32_t k) {
+        remember(k);
+        if (by) *by = k;
+        return true;
+    };
+    for (size_t i = 0; i < recent_.size(); ++i)
+        if (test(g, probe, recent_[i], kind, z1, z2)) return found(recent_[i]);
     // Visit the cells the segment passes, column by column from b1's end. Obstacles sit in every
     // cell their box (plus slack) touches, and a true test puts the computed crossing within a
     // few units of the segment and inside the obstacle's box, so one of these cells holds it.
@@ -101,10 +118,7 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
         if (cellStamp_[cell] == query_) return false;
         cellStamp_[cell] = query_;
         for (uint32_t k : cells_[cell])
-            if (test(g, probe, k, kind, z1, z2)) {
-                remember(k);
-                return true;
-            }
+            if (test(g, probe, k, kind, z1, z2)) return found(k);
         return false;
     };
     const double x0 = b1.x, y0 = b1.y, x1 = b2.x, y1 = b2.y;
@@ -138,8 +152,14 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
             if (cx == c1) break;
         }
     }
-    Line l = Graph::MakeLine(b1, b2);
-    if (!l.vertical && byLine_.anyNear(l, [&](uint32_t k) { return test(g, probe, k, kind, z1, z2); })) return true;
+    const Line& l = probe.line;  // MakeLine(b1, b2)
+    uint32_t near = UINT32_MAX;
+    if (!l.vertical && byLine_.anyNear(l, [&](uint32_t k) {
+            if (!test(g, probe, k, kind, z1, z2)) return false;
+            near = k;
+            return true;
+        }))
+        return found(near);
     return false;
 }
 

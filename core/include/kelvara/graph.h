@@ -424,7 +424,8 @@ private:
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;
     bool obstacleBlocks(const Obstacle& o, Point b1, Point b2) const;
-    bool sightBlocked(int kind, Point b1, Point b2, int z1, int z2, const VisibilityIndex* index) const;
+    // Whether the sight line between the anchors (`first`) of two boards is blocked.
+    bool sightBlocked(int kind, const Nastenka* n1, const Nastenka* n2, int z1, int z2, const VisibilityIndex* index) const;
     bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
     void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
     bool alreadyPaired(const Nastenka* b1, const Nastenka* b2) const;
