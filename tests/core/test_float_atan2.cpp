@@ -3,21 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 
 #include "float_atan2.h"
+#include "test_support.h"
 
 using namespace kelvara;
+using kelvara::test::bitsOf;
 
 namespace {
-
-uint32_t bitsOf(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 void expectLibraryBits(double y, double x) {
     const float want = static_cast<float>(std::atan2(y, x)), got = atan2ToFloat(y, x);
