@@ -14,6 +14,7 @@
 #include "test_support.h"
 
 using namespace kelvara;
+using kelvara::test::bitsOf;
 
 namespace {
 const float kPi = 3.14159265f;
@@ -25,11 +26,6 @@ void setPolyline(Edge* e, const std::vector<Point>& pts) {
         v.NastenkaId = -1;
         e->points.push_back(v);
     }
-}
-uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
 }
 }  // namespace
 

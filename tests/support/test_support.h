@@ -1,6 +1,8 @@
 // Small fixtures shared by the core tests: graphs built in model units and invariant checks.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -11,6 +13,13 @@
 #include "kelvara/painter.h"
 
 namespace kelvara::test {
+
+// A float's bits, so that results are compared exactly (NaNs and the sign of zero included).
+inline uint32_t bitsOf(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
 
 // A graph with vertices at the given top-left corners (model units) and edges between indices.
 struct Built {
