@@ -277,12 +277,12 @@ void Nastenka::updateVisi(const Sett& settings, const Nastenka* nas) {
 }
 
 void Nastenka::updateVisiRecord(const Sett& settings, Sused* record) {
-    bool free = true;
-    for (Sused* s : neighbours) {
-        if (s == record) s->dist = mini(s->nas);  // the one record of the calling board
-        if (s->dist < settings.margin) free = false;
-    }
-    volna = free;
+    // Only the calling board's record changes, so it is refreshed first; the board is free while
+    // no record is close, and the first close one settles that (close ones lead the ordered list).
+    auto at = std::find(neighbours.begin(), neighbours.end(), record);
+    if (at != neighbours.end()) record->dist = mini(record->nas);
+    volna = std::none_of(neighbours.begin(), neighbours.end(),
+                         [&](const Sused* s) { return s->dist < settings.margin; });
 }
 
 }  // namespace kelvara

@@ -228,8 +228,12 @@ bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector
                                           [](const CellEntry& c, uint32_t id) { return c.id < id; })
                        : cell.begin();
         for (auto k = from; k != cell.end() && k->id < hi; ++k) {
+            // A long segment lies in several cells of the walk: once met, it is not tested again.
+            uint64_t& word = seen[k->id >> 6];
+            const uint64_t bit = 1ULL << (k->id & 63);
+            if (word & bit) continue;
             if (qx0 > k->x1 || k->x0 > qx1 || qy0 > k->y1 || k->y0 > qy1) continue;
-            seen[k->id >> 6] |= 1ULL << (k->id & 63);
+            word |= bit;
             seenLo = std::min(seenLo, k->id >> 6), seenHi = std::max(seenHi, k->id >> 6);
         }
     });
