@@ -472,7 +472,7 @@ private:
     void resetRouted();
     // Ids of routed segments of edges ranked from `first` below `limit` that can cross u-v,
     // ascending; false when the segment is too steep for the grid (then every segment must be tried).
-    bool routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out,
+    bool routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, std::vector<uint32_t>& out,
                     std::vector<uint64_t>& seen) const;
     // The crossing terms of the candidate segment u-v with all edges routed so far in the pass, in
     // routing and polyline order. They depend only on the two points and on the routed polylines,
