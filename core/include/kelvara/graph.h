@@ -429,10 +429,14 @@ private:
     bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
     void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
     bool alreadyPaired(const Nastenka* b1, const Nastenka* b2) const;
+    bool boardsUniqueAndEmpty() const;
     const std::vector<Sus*>& pairList();  // the pairs in ascending id order, as a vector
     std::vector<Obstacle> plainObstacles;
     std::vector<uint64_t> paired_;  // bit i*n+j: boards i and j paired in this construction
     size_t pairedN_ = 0;
+    // Every board of the construction started without neighbours and is the only one of its
+    // owner and id, so the bit table alone tells whether a board lists another.
+    bool freshPairs_ = false;
     std::vector<Sus*> pairList_;
     // The pairs in the same order with where their boards' free slots live, so a scan of all
     // sight lines reads their current ends without walking each pair's records.
