@@ -231,6 +231,8 @@ public:
     // Heuristic 2.
     void MakeVisibility();
     void findZatarasy(Sus* s, bool napln);
+    // findZatarasy(s, true) for each of `lines` in turn, with one pass over the pairs.
+    void findZatarasy(const std::vector<Sus*>& lines);
     void Algorithm2();
     void Dijkstra2();
     void Route2(Edge* e);
