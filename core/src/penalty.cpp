@@ -57,7 +57,7 @@ Edge* Graph::UpdatePenality(Edge* e) const {
     float L = pts.size() >= 2 ? lengthTerm(length, Dist(pts.front().point, pts.back().point)) : 1.0f;
     float U = 0.0f;
     if (!e->ups.empty()) {
-        for (const auto& up : e->ups) U = addRounded(U, (kPi / 2) / up->uhol);
+        for (const UpRef up : e->ups) U = addRounded(U, (kPi / 2) / up.angle());
         U /= static_cast<float>(e->ups.size());
     }
     e->penality = combine(settings, L, U, Z, e->rr);
@@ -280,7 +280,7 @@ void Graph::RecordCrossings(Edge* E) {
     auto u = E->points.begin();
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
         crossingsAhead(E, indexed, 0, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
-                       [&](Edge* F, Point X, float angle) { addCrossingRecord(recordBlocks_, maxupid, E, F, X, angle); });
+                       [&](Edge* F, Point X, float angle) { recordCrossing(E, F, X, angle); });
 }
 
 void Graph::recordRoutedCrossings() {
@@ -298,6 +298,9 @@ void Graph::recordRoutedCrossings() {
     std::vector<RoutedScratch> scratch(workers);
     for (RoutedScratch& s : scratch) s.seen.assign(routedSeen_.size(), 0);
     std::vector<std::vector<Crossing>> found(std::min(n, kBlock));
+    // Numbered and stored block by block, listed at the end (as made one by one, in the same order).
+    crossings_.collect();
+    const uint32_t first = crossings_.size();
     for (size_t start = 0; start < n; start += kBlock) {
         const size_t end = std::min(n, start + kBlock);
         std::atomic<size_t> next{start};
@@ -326,13 +329,16 @@ void Graph::recordRoutedCrossings() {
         for (unsigned w = 1; w < workers && start + w < end; ++w) threads.emplace_back(work, std::ref(scratch[w]));
         work(scratch[0]);
         for (std::thread& t : threads) t.join();
-        if (failure) std::rethrow_exception(failure);
+        if (failure) {
+            crossings_.listFrom(first);
+            std::rethrow_exception(failure);
+        }
         for (size_t r = start; r < end; ++r)
-            for (const Crossing& c : found[r - start])
-                addCrossingRecord(recordBlocks_, maxupid, routed_[r], c.F, c.X, c.angle);
+            for (const Crossing& c : found[r - start]) crossings_.append(maxupid++, routed_[r], c.F, c.X, c.angle);
         // The routes are all done: the caller hears that again, and may still stop the pass.
-        if (!carryOn(n, sortedEdges.size())) return;
+        if (!carryOn(n, sortedEdges.size())) break;
     }
+    crossings_.listFrom(first);
 }
 
 }  // namespace kelvara

@@ -16,7 +16,7 @@
 #include "kelvara/board.h"
 #include "kelvara/painter.h"
 #include "kelvara/point.h"
-#include "kelvara/record_blocks.h"
+#include "kelvara/up_point.h"
 #include "kelvara/records.h"
 #include "kelvara/settings.h"
 
@@ -210,6 +210,8 @@ public:
     VPoint* UpdatePenality(VPoint* p, const Edge* e, float pen) const;
     float Quality() const;
     void RecordCrossings(Edge* e);
+    // One record of E (routed later) crossing F at X, numbered next and listed by both edges.
+    void recordCrossing(Edge* E, Edge* F, Point X, float angle);
 
     // Heuristic 1.
     void Algorithm();
@@ -413,8 +415,8 @@ private:
     // after every move.
     std::map<int, std::vector<int>> noCleanRoute_;
 
-    // The crossing records of the routing passes and of copies, made in blocks.
-    RecordBlocks recordBlocks_;
+    // The crossing records, which the edges list by number.
+    CrossingStore crossings_;
 
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;

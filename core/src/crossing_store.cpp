@@ -1,0 +1,168 @@
+// The crossing records of a graph: made, listed, read, forgotten with their edges, collected, copied.
+#include <algorithm>
+
+#include "kelvara/graph.h"
+
+namespace kelvara {
+
+uint32_t CrossingStore::slotOf(Edge* e) {
+    if (!e) return kNone;
+    if (e->upSlot < edges_.size() && edges_[e->upSlot] == e) return e->upSlot;
+    e->upSlot = static_cast<uint32_t>(edges_.size());
+    edges_.push_back(e);
+    return e->upSlot;
+}
+
+uint32_t CrossingStore::e1Slot(uint32_t i) const {
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), i, [](uint32_t v, const Run& r) { return v < r.first; });
+    return std::prev(it)->e1;
+}
+
+UpPoint CrossingStore::at(uint32_t i) const {
+    const Rec& r = rec(i);
+    UpPoint p;
+    p.id = r.id;
+    p.point = r.point;
+    const uint32_t s1 = e1Slot(i);
+    p.e1 = s1 == kNone ? nullptr : edges_[s1];
+    p.e2 = r.e2 == kNone ? nullptr : edges_[r.e2];
+    p.uhol = r.uhol;
+    return p;
+}
+
+void CrossingStore::append(int id, Edge* E, Edge* F, Point X, float angle) {
+    const uint32_t s1 = slotOf(E), s2 = slotOf(F);
+    if (runs_.empty() || runs_.back().e1 != s1) runs_.push_back(Run{size_, s1});
+    if ((size_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique<Rec[]>(std::size_t(1) << kChunkBits));
+    rec(size_) = Rec{id, X, angle, s2};
+    ++size_;
+}
+
+void CrossingStore::push(uint32_t slot, uint32_t i) {
+    if (slot == kNone || !edges_[slot]) return;
+    UpList& l = edges_[slot]->ups;
+    l.store_ = this;
+    l.items_.push_back(i);
+    ++listed_;
+}
+
+void CrossingStore::record(int id, Edge* E, Edge* F, Point X, float angle) {
+    append(id, E, F, X, angle);
+    push(e1Slot(size_ - 1), size_ - 1);
+    push(rec(size_ - 1).e2, size_ - 1);
+}
+
+void CrossingStore::listFrom(uint32_t first) {
+    if (first >= size_) return;
+    // Each list grows once, to its final size: vectors grown by doubling would leave about a
+    // third of their room unused at the end of a pass.
+    std::vector<uint32_t> adds(edges_.size(), 0);
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), first, [](uint32_t v, const Run& r) { return v < r.first; });
+    --run;
+    for (auto r = run; r != runs_.end(); ++r) {
+        const uint32_t from = std::max(r->first, first);
+        const uint32_t to = std::next(r) == runs_.end() ? size_ : std::next(r)->first;
+        if (r->e1 != kNone) adds[r->e1] += to - from;
+        for (uint32_t i = from; i < to; ++i)
+            if (rec(i).e2 != kNone) ++adds[rec(i).e2];
+    }
+    for (std::size_t s = 0; s < edges_.size(); ++s)
+        if (adds[s] && edges_[s]) edges_[s]->ups.items_.reserve(edges_[s]->ups.items_.size() + adds[s]);
+    for (auto r = run; r != runs_.end(); ++r) {
+        const uint32_t from = std::max(r->first, first);
+        const uint32_t to = std::next(r) == runs_.end() ? size_ : std::next(r)->first;
+        for (uint32_t i = from; i < to; ++i) {
+            push(r->e1, i);
+            push(rec(i).e2, i);
+        }
+    }
+}
+
+void CrossingStore::forget(Edge* e) {
+    if (e->upSlot < edges_.size() && edges_[e->upSlot] == e) edges_[e->upSlot] = nullptr;
+    e->ups.clear();
+    e->ups.store_ = nullptr;
+}
+
+void CrossingStore::reset() {
+    for (Edge* e : edges_)
+        if (e) e->upSlot = kNone;
+    chunks_.clear();
+    size_ = 0;
+    runs_.clear();
+    edges_.clear();
+    listed_ = unlisted_ = 0;
+}
+
+void CrossingStore::collect() {
+    if (listed_ == 0) {
+        // The lists are all empty, but an edge may still hold the store: it stays with its slot.
+        for (Edge* e : edges_)
+            if (e) e->ups.store_ = nullptr;
+        reset();
+        return;
+    }
+    if (unlisted_ > std::max<std::size_t>(listed_, std::size_t(1) << 17)) compact();
+}
+
+void CrossingStore::compact() {
+    // Records still named, as bits; a record's new number is the count of named ones before it.
+    const std::size_t words = (std::size_t(size_) + 63) / 64;
+    std::vector<uint64_t> named(words, 0);
+    for (Edge* e : edges_)
+        if (e)
+            for (uint32_t i : e->ups.items_) named[i >> 6] |= uint64_t(1) << (i & 63);
+    std::vector<uint32_t> before(words + 1, 0);
+    for (std::size_t w = 0; w < words; ++w) before[w + 1] = before[w] + static_cast<uint32_t>(__builtin_popcountll(named[w]));
+    auto newIndex = [&](uint32_t i) {
+        const uint64_t below = named[i >> 6] & ((uint64_t(1) << (i & 63)) - 1);
+        return before[i >> 6] + static_cast<uint32_t>(__builtin_popcountll(below));
+    };
+    std::vector<Run> runs;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+        const uint32_t from = runs_[r].first, to = r + 1 < runs_.size() ? runs_[r + 1].first : size_;
+        const uint32_t a = newIndex(from), b = to < size_ ? newIndex(to) : before[words];
+        if (a == b) continue;  // nothing of this run is named any more
+        if (runs.empty() || runs.back().e1 != runs_[r].e1) runs.push_back(Run{a, runs_[r].e1});
+    }
+    for (uint32_t i = 0; i < size_; ++i)
+        if (named[i >> 6] >> (i & 63) & 1) rec(newIndex(i)) = rec(i);  // moves down only
+    for (Edge* e : edges_)
+        if (e)
+            for (uint32_t& i : e->ups.items_) i = newIndex(i);
+    size_ = before[words];
+    runs_ = std::move(runs);
+    chunks_.resize((size_ + (1u << kChunkBits) - 1) >> kChunkBits);
+    unlisted_ = 0;
+}
+
+void CrossingStore::copyFrom(const CrossingStore& o, const std::function<Edge*(const Edge*)>& copyOf) {
+    reset();
+    const uint32_t per = 1u << kChunkBits;
+    for (uint32_t c = 0; c * per < o.size_; ++c) {
+        chunks_.push_back(std::make_unique<Rec[]>(per));
+        const uint32_t n = std::min(per, o.size_ - c * per);
+        std::copy(o.chunks_[c].get(), o.chunks_[c].get() + n, chunks_[c].get());
+    }
+    size_ = o.size_;
+    runs_ = o.runs_;
+    edges_.assign(o.edges_.size(), nullptr);
+    for (std::size_t s = 0; s < o.edges_.size(); ++s) {
+        const Edge* from = o.edges_[s];
+        if (!from) continue;
+        Edge* to = copyOf(from);
+        edges_[s] = to;
+        to->upSlot = static_cast<uint32_t>(s);
+        to->ups.store_ = this;
+        to->ups.items_ = from->ups.items_;
+    }
+    listed_ = o.listed_;
+    unlisted_ = o.unlisted_;
+}
+
+void Graph::recordCrossing(Edge* E, Edge* F, Point X, float angle) {
+    crossings_.collect();
+    crossings_.record(maxupid++, E, F, X, angle);
+}
+
+}  // namespace kelvara
