@@ -76,14 +76,19 @@ void OwnerIndex::addSpoke(int owner, const Nastenka* board) {
     file(spokes_.back());
 }
 
+// The cells of the spoke from `slot` to `centre`, ascending, each once.
+void OwnerIndex::cellsOf(Point slot, Point centre, std::vector<uint32_t>& out) const {
+    out.clear();
+    forCells(filedBand(slot, centre), [&](uint32_t n) {
+        if (out.empty() || out.back() != n) out.push_back(n);
+    });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 void OwnerIndex::file(Spoke& s) {
     const Point centre = owners_[s.owner].centre, slot = s.board->last;
-    s.cells.clear();
-    forCells(filedBand(slot, centre), [&](uint32_t n) {
-        if (s.cells.empty() || s.cells.back() != n) s.cells.push_back(n);
-    });
-    std::sort(s.cells.begin(), s.cells.end());
-    s.cells.erase(std::unique(s.cells.begin(), s.cells.end()), s.cells.end());
+    cellsOf(slot, centre, s.cells);
     for (uint32_t n : s.cells) cells_[n].push_back(s.owner);
     const Line line = Graph::MakeLine(slot, centre);  // as the spoke test forms it
     s.hasLine = !line.vertical;
@@ -93,33 +98,42 @@ void OwnerIndex::file(Spoke& s) {
     }
 }
 
-void OwnerIndex::unfile(const Spoke& s) {
-    auto drop = [&s](std::vector<int>& v) {
-        auto it = std::find(v.begin(), v.end(), s.owner);
-        if (it == v.end()) return;
-        *it = v.back();
-        v.pop_back();
-    };
-    for (uint32_t n : s.cells) drop(cells_[n]);
+void OwnerIndex::dropFrom(std::vector<int>& v, int owner) {
+    auto it = std::find(v.begin(), v.end(), owner);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+}
+
+// Files the spoke where it runs now. A slot moves by one step per edge put on or taken off its
+// board, so the spoke mostly keeps its cells and its line's bin: only the difference is refiled.
+// (The order of a cell's entries differs from filing anew; queries sort what they find.)
+void OwnerIndex::refile(Spoke& s) {
+    const Point centre = owners_[s.owner].centre, slot = s.board->last;
+    cellsOf(slot, centre, fresh_);
+    auto o = s.cells.begin();
+    auto f = fresh_.begin();
+    while (o != s.cells.end() || f != fresh_.end()) {
+        if (f == fresh_.end() || (o != s.cells.end() && *o < *f)) dropFrom(cells_[*o++], s.owner);
+        else if (o == s.cells.end() || *f < *o) cells_[*f++].push_back(s.owner);
+        else ++o, ++f;
+    }
+    s.cells.swap(fresh_);
+    const Line line = Graph::MakeLine(slot, centre);
+    const bool hasLine = !line.vertical;
+    const LineBins::Key key = hasLine ? LineBins::key(line) : LineBins::Key{};
+    if (hasLine == s.hasLine && (!hasLine || key == s.line)) return;
     if (s.hasLine) lines_.remove(s.line, static_cast<uint32_t>(s.owner));
+    s.hasLine = hasLine;
+    s.line = key;
+    if (hasLine) lines_.add(key, static_cast<uint32_t>(s.owner));
 }
 
 void OwnerIndex::refileMoved() {
     for (const auto& [owner, board] : moved_) {
         auto it = spokeOf_.find(board);
-        if (it == spokeOf_.end()) {
-            addSpoke(owner, board);  // a board made during the pass
-            continue;
-        }
-        Spoke& s = spokes_[it->second];
-        if (s.cells.empty() && !s.hasLine) continue;  // listed twice: already filed anew
-        unfile(s);
-        s.cells.clear();
-        s.hasLine = false;
-    }
-    for (const auto& [owner, board] : moved_) {
-        Spoke& s = spokes_[spokeOf_[board]];
-        if (s.cells.empty() && !s.hasLine) file(s);
+        if (it == spokeOf_.end()) addSpoke(owner, board);  // a board made during the pass
+        else refile(spokes_[it->second]);  // a board listed twice is refiled where it already is
     }
     moved_.clear();
 }

@@ -56,8 +56,10 @@ private:
     };
 
     void addSpoke(int owner, const Nastenka* board);
+    void cellsOf(Point slot, Point centre, std::vector<uint32_t>& out) const;
     void file(Spoke& s);
-    void unfile(const Spoke& s);
+    static void dropFrom(std::vector<int>& v, int owner);
+    void refile(Spoke& s);
     void refileMoved();
     template <class F>
     void forCells(const GridBand& band, F f) const;
@@ -71,6 +73,7 @@ private:
     long long cell_ = 512, cols_ = 1, rows_ = 1;
     double originX_ = 0, originY_ = 0;
     std::vector<uint32_t> seen_;
+    std::vector<uint32_t> fresh_;  // scratch: a spoke's cells as it runs now
     uint32_t query_ = 0;
 };
 
