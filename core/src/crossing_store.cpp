@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "kelvara/graph.h"
+#include "workers.h"
 
 namespace kelvara {
 
@@ -52,30 +53,41 @@ void CrossingStore::record(int id, Edge* E, Edge* F, Point X, float angle) {
     push(rec(size_ - 1).e2, size_ - 1);
 }
 
-void CrossingStore::listFrom(uint32_t first) {
+void CrossingStore::listFrom(uint32_t first, unsigned workers) {
     if (first >= size_) return;
+    auto run = std::prev(
+        std::upper_bound(runs_.begin(), runs_.end(), first, [](uint32_t v, const Run& r) { return v < r.first; }));
+    // Calls f(e1 slot, e2 slot, record) for the records from `first`, in order.
+    auto eachRecord = [&](auto f) {
+        for (auto r = run; r != runs_.end(); ++r) {
+            const uint32_t to = std::next(r) == runs_.end() ? size_ : std::next(r)->first;
+            for (uint32_t i = std::max(r->first, first); i < to; ++i) f(r->e1, rec(i).e2, i);
+        }
+    };
     // Each list grows once, to its final size: vectors grown by doubling would leave about a
     // third of their room unused at the end of a pass.
     std::vector<uint32_t> adds(edges_.size(), 0);
-    auto run = std::upper_bound(runs_.begin(), runs_.end(), first, [](uint32_t v, const Run& r) { return v < r.first; });
-    --run;
-    for (auto r = run; r != runs_.end(); ++r) {
-        const uint32_t from = std::max(r->first, first);
-        const uint32_t to = std::next(r) == runs_.end() ? size_ : std::next(r)->first;
-        if (r->e1 != kNone) adds[r->e1] += to - from;
-        for (uint32_t i = from; i < to; ++i)
-            if (rec(i).e2 != kNone) ++adds[rec(i).e2];
+    eachRecord([&](uint32_t s1, uint32_t s2, uint32_t) {
+        if (s1 != kNone) ++adds[s1];
+        if (s2 != kNone) ++adds[s2];
+    });
+    for (std::size_t s = 0; s < edges_.size(); ++s) {
+        if (!adds[s] || !edges_[s]) continue;
+        UpList& l = edges_[s]->ups;
+        l.store_ = this;
+        l.items_.reserve(l.items_.size() + adds[s]);
+        listed_ += adds[s];
     }
-    for (std::size_t s = 0; s < edges_.size(); ++s)
-        if (adds[s] && edges_[s]) edges_[s]->ups.items_.reserve(edges_[s]->ups.items_.size() + adds[s]);
-    for (auto r = run; r != runs_.end(); ++r) {
-        const uint32_t from = std::max(r->first, first);
-        const uint32_t to = std::next(r) == runs_.end() ? size_ : std::next(r)->first;
-        for (uint32_t i = from; i < to; ++i) {
-            push(r->e1, i);
-            push(rec(i).e2, i);
-        }
-    }
+    // Worker w fills the lists of the slots s with s % workers == w; each list gets its records
+    // in store order whichever thread fills it.
+    const std::size_t shares = std::min<std::size_t>(std::max(workers, 1u), edges_.size());
+    forEachOnWorkers(shares, static_cast<unsigned>(shares), [&](std::size_t w, unsigned) {
+        auto mine = [&](uint32_t s) { return s != kNone && s % shares == w && edges_[s]; };
+        eachRecord([&](uint32_t s1, uint32_t s2, uint32_t i) {
+            if (mine(s1)) edges_[s1]->ups.items_.push_back(i);
+            if (mine(s2)) edges_[s2]->ups.items_.push_back(i);
+        });
+    });
 }
 
 void CrossingStore::forget(Edge* e) {

@@ -30,6 +30,7 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     g->groups = groups;
     g->groupEdges = groupEdges;
     g->plain = plain;
+    g->threads = threads;
     g->routedBy = routedBy;
     g->pendingCrossings_ = pendingCrossings_;
     g->noCleanRoute_ = noCleanRoute_;

@@ -3,6 +3,7 @@
 
 #include "kelvara/graph.h"
 #include "owner_index.h"
+#include "workers.h"
 
 namespace kelvara {
 
@@ -121,7 +122,9 @@ void Graph::Dijkstra() {
     }
     if (!plain) recordRoutedCrossings();
     resetRouted();
-    for (Edge* e : sortedEdges) UpdatePenality(e);
+    // Each penalty reads only its own edge's route and records.
+    const std::vector<Edge*> order(sortedEdges.begin(), sortedEdges.end());
+    forEachOnWorkers(order.size(), workerCount(threads), [&](size_t i, unsigned) { UpdatePenality(order[i]); });
     PlaceLoops();
 }
 

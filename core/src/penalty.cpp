@@ -1,6 +1,5 @@
 // Penalties: finished edges, candidate routes, crossing records and the quality score.
 #include <algorithm>
-#include <thread>
 #include <mutex>
 #include <exception>
 #include <atomic>
@@ -8,6 +7,7 @@
 #include <limits>
 
 #include "crossing_record.h"
+#include "workers.h"
 #include "kelvara/graph.h"
 #include "routed_grid.h"
 #include "segment_lines.h"
@@ -294,7 +294,7 @@ void Graph::recordRoutedCrossings() {
     };
     constexpr size_t kBlock = 16;
     const size_t n = routed_.size();
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned workers = workerCount(threads);
     std::vector<RoutedScratch> scratch(workers);
     for (RoutedScratch& s : scratch) s.seen.assign(routedSeen_.size(), 0);
     std::vector<std::vector<Crossing>> found(std::min(n, kBlock));
@@ -303,42 +303,28 @@ void Graph::recordRoutedCrossings() {
     const uint32_t first = crossings_.size();
     for (size_t start = 0; start < n; start += kBlock) {
         const size_t end = std::min(n, start + kBlock);
-        std::atomic<size_t> next{start};
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        auto work = [&](RoutedScratch& mine) {
-            try {
-                for (size_t r = next++; r < end; r = next++) {
-                    std::vector<Crossing>& out = found[r - start];
-                    out.clear();
-                    const Edge* E = routed_[r];
-                    if (E->points.size() < 2) continue;
-                    auto u = E->points.begin();
-                    for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
-                        crossingsAhead(
-                            E, true, 0, r, u->point, v->point,
-                            [&](Edge* F, Point X, float angle) { out.push_back(Crossing{F, X, angle}); }, &mine);
-                }
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure) failure = std::current_exception();
-                next = end;
-            }
-        };
-        std::vector<std::thread> threads;
-        for (unsigned w = 1; w < workers && start + w < end; ++w) threads.emplace_back(work, std::ref(scratch[w]));
-        work(scratch[0]);
-        for (std::thread& t : threads) t.join();
-        if (failure) {
-            crossings_.listFrom(first);
-            std::rethrow_exception(failure);
+        try {
+            forEachOnWorkers(end - start, workers, [&](size_t i, unsigned w) {
+                std::vector<Crossing>& out = found[i];
+                out.clear();
+                const Edge* E = routed_[start + i];
+                if (E->points.size() < 2) return;
+                auto u = E->points.begin();
+                for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
+                    crossingsAhead(
+                        E, true, 0, start + i, u->point, v->point,
+                        [&](Edge* F, Point X, float angle) { out.push_back(Crossing{F, X, angle}); }, &scratch[w]);
+            });
+        } catch (...) {
+            crossings_.listFrom(first, workers);
+            throw;
         }
         for (size_t r = start; r < end; ++r)
             for (const Crossing& c : found[r - start]) crossings_.append(maxupid++, routed_[r], c.F, c.X, c.angle);
         // The routes are all done: the caller hears that again, and may still stop the pass.
         if (!carryOn(n, sortedEdges.size())) break;
     }
-    crossings_.listFrom(first);
+    crossings_.listFrom(first, workers);
 }
 
 }  // namespace kelvara

@@ -282,6 +282,10 @@ public:
     const std::vector<Node*>& nodeList() const;
     // Plain tests without any pruning index or prefilter (for comparison tests); same results.
     bool plain = false;
+    // Threads a pass may use for work whose results do not depend on the order (finding crossings,
+    // listing records, final penalties): 0 for as many as the machine has (at most 8), 1 for none
+    // besides the caller's. The results are the same bits with any number.
+    unsigned threads = 0;
     // Called after each edge of a routing pass with the edges routed so far and their total, and
     // in between so that no phase goes long without asking: with no edge routed while clusters
     // are found and sight lines made, and with the same figures within an edge's search

@@ -108,9 +108,10 @@ public:
     // A record of E (routed later) crossing F at X, listed at once by E and, unless null, by F.
     void record(int id, Edge* E, Edge* F, Point X, float angle);
     // Many records at once: append() them without listing, then list everything appended since
-    // `first` (the size before) in order; each list then grows once, to its final size.
+    // `first` (the size before) in order, on up to `workers` threads (each fills its own share
+    // of the lists); each list grows once, to its final size.
     void append(int id, Edge* E, Edge* F, Point X, float angle);
-    void listFrom(uint32_t first);
+    void listFrom(uint32_t first, unsigned workers = 1);
     uint32_t size() const { return size_; }
 
     UpPoint at(uint32_t i) const;
