@@ -138,7 +138,7 @@ void Graph::attachOwners() {
         owners.push_back({kv.second->centroid, &kv.second->nastenky, &kv.second->spokes});
     }
     for (Node* v : nodeList()) owners.push_back({centre(v), &v->nastenky, &v->spokes});
-    ownerIndex_->attach(std::move(owners), routedCell_);
+    ownerIndex_->attach(std::move(owners), routedCell_, static_cast<int>(ownerZhluks_.size()));
 }
 
 void Graph::detachOwners() {
