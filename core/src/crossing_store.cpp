@@ -11,6 +11,7 @@ uint32_t CrossingStore::slotOf(Edge* e) {
     if (e->upSlot < edges_.size() && edges_[e->upSlot] == e) return e->upSlot;
     e->upSlot = static_cast<uint32_t>(edges_.size());
     edges_.push_back(e);
+    adds_.push_back(0);
     return e->upSlot;
 }
 
@@ -31,12 +32,19 @@ UpPoint CrossingStore::at(uint32_t i) const {
     return p;
 }
 
-void CrossingStore::append(int id, Edge* E, Edge* F, Point X, float angle) {
-    const uint32_t s1 = slotOf(E), s2 = slotOf(F);
+void CrossingStore::startRun(Edge* E) {
+    const uint32_t s1 = slotOf(E);
+    if (!runs_.empty() && runs_.back().first == size_) runs_.pop_back();  // a run left empty
     if (runs_.empty() || runs_.back().e1 != s1) runs_.push_back(Run{size_, s1});
+}
+
+void CrossingStore::append(int id, Edge* F, Point X, float angle) {
+    const uint32_t s2 = slotOf(F);
     if ((size_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique<Rec[]>(std::size_t(1) << kChunkBits));
     rec(size_) = Rec{id, X, angle, s2};
     ++size_;
+    if (runs_.back().e1 != kNone) ++adds_[runs_.back().e1];
+    if (s2 != kNone) ++adds_[s2];
 }
 
 void CrossingStore::push(uint32_t slot, uint32_t i) {
@@ -48,46 +56,57 @@ void CrossingStore::push(uint32_t slot, uint32_t i) {
 }
 
 void CrossingStore::record(int id, Edge* E, Edge* F, Point X, float angle) {
-    append(id, E, F, X, angle);
-    push(e1Slot(size_ - 1), size_ - 1);
+    startRun(E);
+    append(id, F, X, angle);
+    push(runs_.back().e1, size_ - 1);
     push(rec(size_ - 1).e2, size_ - 1);
 }
 
-void CrossingStore::listFrom(uint32_t first, unsigned workers) {
+void CrossingStore::beginBatch() {
+    batchFirst_ = size_;
+    std::fill(adds_.begin(), adds_.end(), 0);
+}
+
+void CrossingStore::listBatch(unsigned workers) {
+    const uint32_t first = batchFirst_;
     if (first >= size_) return;
-    auto run = std::prev(
-        std::upper_bound(runs_.begin(), runs_.end(), first, [](uint32_t v, const Run& r) { return v < r.first; }));
-    // Calls f(e1 slot, e2 slot, record) for the records from `first`, in order.
-    auto eachRecord = [&](auto f) {
-        for (auto r = run; r != runs_.end(); ++r) {
-            const uint32_t to = std::next(r) == runs_.end() ? size_ : std::next(r)->first;
-            for (uint32_t i = std::max(r->first, first); i < to; ++i) f(r->e1, rec(i).e2, i);
-        }
-    };
     // Each list grows once, to its final size: vectors grown by doubling would leave about a
     // third of their room unused at the end of a pass.
-    std::vector<uint32_t> adds(edges_.size(), 0);
-    eachRecord([&](uint32_t s1, uint32_t s2, uint32_t) {
-        if (s1 != kNone) ++adds[s1];
-        if (s2 != kNone) ++adds[s2];
-    });
+    std::size_t total = 0;
     for (std::size_t s = 0; s < edges_.size(); ++s) {
-        if (!adds[s] || !edges_[s]) continue;
+        if (!adds_[s] || !edges_[s]) continue;
         UpList& l = edges_[s]->ups;
         l.store_ = this;
-        l.items_.reserve(l.items_.size() + adds[s]);
-        listed_ += adds[s];
+        l.items_.reserve(l.items_.size() + adds_[s]);
+        listed_ += adds_[s];
+        total += adds_[s];
     }
-    // Worker w fills the lists of the slots s with s % workers == w; each list gets its records
-    // in store order whichever thread fills it.
-    const std::size_t shares = std::min<std::size_t>(std::max(workers, 1u), edges_.size());
-    forEachOnWorkers(shares, static_cast<unsigned>(shares), [&](std::size_t w, unsigned) {
-        auto mine = [&](uint32_t s) { return s != kNone && s % shares == w && edges_[s]; };
-        eachRecord([&](uint32_t s1, uint32_t s2, uint32_t i) {
-            if (mine(s1)) edges_[s1]->ups.items_.push_back(i);
-            if (mine(s2)) edges_[s2]->ups.items_.push_back(i);
-        });
+    // Worker w fills the lists of the slots in [cut[w], cut[w + 1]), about an equal share of
+    // the entries each; every list gets its records in store order whichever thread fills it.
+    const unsigned shares = std::max(1u, std::min<unsigned>(workers, static_cast<unsigned>(edges_.size())));
+    std::vector<uint32_t> cut(shares + 1, static_cast<uint32_t>(edges_.size()));
+    cut[0] = 0;
+    std::size_t seen = 0;
+    for (uint32_t s = 0, w = 1; s < edges_.size() && w < shares; ++s) {
+        seen += edges_[s] ? adds_[s] : 0;
+        if (seen * shares >= total * w) cut[w++] = s + 1;
+    }
+    const auto firstRun = std::prev(
+        std::upper_bound(runs_.begin(), runs_.end(), first, [](uint32_t v, const Run& r) { return v < r.first; }));
+    forEachOnWorkers(shares, shares, [&](std::size_t w, unsigned) {
+        const uint32_t lo = cut[w], hi = cut[w + 1];
+        auto mine = [&](uint32_t s) { return s >= lo && s < hi && s != kNone && edges_[s]; };
+        for (auto r = firstRun; r != runs_.end(); ++r) {
+            const uint32_t to = std::next(r) == runs_.end() ? size_ : std::next(r)->first;
+            std::vector<uint32_t>* own = mine(r->e1) ? &edges_[r->e1]->ups.items_ : nullptr;
+            for (uint32_t i = std::max(r->first, first); i < to; ++i) {
+                if (own) own->push_back(i);
+                const uint32_t s2 = rec(i).e2;
+                if (mine(s2)) edges_[s2]->ups.items_.push_back(i);
+            }
+        }
     });
+    batchFirst_ = size_;
 }
 
 void CrossingStore::forget(Edge* e) {
@@ -103,6 +122,8 @@ void CrossingStore::reset() {
     size_ = 0;
     runs_.clear();
     edges_.clear();
+    adds_.clear();
+    batchFirst_ = 0;
     listed_ = unlisted_ = 0;
 }
 
@@ -159,6 +180,8 @@ void CrossingStore::copyFrom(const CrossingStore& o, const std::function<Edge*(c
     size_ = o.size_;
     runs_ = o.runs_;
     edges_.assign(o.edges_.size(), nullptr);
+    adds_.assign(o.edges_.size(), 0);
+    batchFirst_ = size_;
     for (std::size_t s = 0; s < o.edges_.size(); ++s) {
         const Edge* from = o.edges_[s];
         if (!from) continue;

@@ -300,7 +300,7 @@ void Graph::recordRoutedCrossings() {
     std::vector<std::vector<Crossing>> found(std::min(n, kBlock));
     // Numbered and stored block by block, listed at the end (as made one by one, in the same order).
     crossings_.collect();
-    const uint32_t first = crossings_.size();
+    crossings_.beginBatch();
     for (size_t start = 0; start < n; start += kBlock) {
         const size_t end = std::min(n, start + kBlock);
         try {
@@ -316,15 +316,17 @@ void Graph::recordRoutedCrossings() {
                         [&](Edge* F, Point X, float angle) { out.push_back(Crossing{F, X, angle}); }, &scratch[w]);
             });
         } catch (...) {
-            crossings_.listFrom(first, workers);
+            crossings_.listBatch(workers);
             throw;
         }
-        for (size_t r = start; r < end; ++r)
-            for (const Crossing& c : found[r - start]) crossings_.append(maxupid++, routed_[r], c.F, c.X, c.angle);
+        for (size_t r = start; r < end; ++r) {
+            crossings_.startRun(routed_[r]);
+            for (const Crossing& c : found[r - start]) crossings_.append(maxupid++, c.F, c.X, c.angle);
+        }
         // The routes are all done: the caller hears that again, and may still stop the pass.
         if (!carryOn(n, sortedEdges.size())) break;
     }
-    crossings_.listFrom(first, workers);
+    crossings_.listBatch(workers);
 }
 
 }  // namespace kelvara

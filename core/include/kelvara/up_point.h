@@ -107,11 +107,13 @@ public:
 
     // A record of E (routed later) crossing F at X, listed at once by E and, unless null, by F.
     void record(int id, Edge* E, Edge* F, Point X, float angle);
-    // Many records at once: append() them without listing, then list everything appended since
-    // `first` (the size before) in order, on up to `workers` threads (each fills its own share
-    // of the lists); each list grows once, to its final size.
-    void append(int id, Edge* E, Edge* F, Point X, float angle);
-    void listFrom(uint32_t first, unsigned workers = 1);
+    // Many records at once: beginBatch(), then for each edge E startRun(E) and append() its
+    // records without listing them, then listBatch() lists them all in order, on up to `workers`
+    // threads (each fills its own share of the lists); each list grows once, to its final size.
+    void beginBatch();
+    void startRun(Edge* E);
+    void append(int id, Edge* F, Point X, float angle);
+    void listBatch(unsigned workers);
     uint32_t size() const { return size_; }
 
     UpPoint at(uint32_t i) const;
@@ -121,7 +123,7 @@ public:
     void forget(Edge* e);
     // Drops the records no list names once the entries taken out of lists since the last time
     // outnumber the listed ones (all records, when no list names any), so its cost is spread
-    // over the changes. Renumbers records: never while appended ones wait for listFrom.
+    // over the changes. Renumbers records: never during a batch.
     void collect();
     // Becomes a copy of `o` whose records name the edges `copyOf` gives for o's edges; copies
     // each edge's list into the copy's. `copyOf` must give an edge for every edge o names.
@@ -159,6 +161,8 @@ private:
     uint32_t size_ = 0;
     std::vector<Run> runs_;
     std::vector<Edge*> edges_;  // by slot; null once the edge is gone
+    uint32_t batchFirst_ = 0;     // the batch's first record
+    std::vector<uint32_t> adds_;  // by slot: the batch's records to list there
     std::size_t listed_ = 0;    // entries of all lists
     std::size_t unlisted_ = 0;  // entries taken out of lists since the last compaction
 };
