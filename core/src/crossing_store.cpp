@@ -40,7 +40,7 @@ void CrossingStore::startRun(Edge* E) {
 
 void CrossingStore::append(int id, Edge* F, Point X, float angle) {
     const uint32_t s2 = slotOf(F);
-    if ((size_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique<Rec[]>(std::size_t(1) << kChunkBits));
+    if ((size_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::unique_ptr<Rec[]>(new Rec[std::size_t(1) << kChunkBits]));  // filled as records come
     rec(size_) = Rec{id, X, angle, s2};
     ++size_;
     if (runs_.back().e1 != kNone) ++adds_[runs_.back().e1];
@@ -173,7 +173,7 @@ void CrossingStore::copyFrom(const CrossingStore& o, const std::function<Edge*(c
     reset();
     const uint32_t per = 1u << kChunkBits;
     for (uint32_t c = 0; c * per < o.size_; ++c) {
-        chunks_.push_back(std::make_unique<Rec[]>(per));
+        chunks_.push_back(std::unique_ptr<Rec[]>(new Rec[per]));
         const uint32_t n = std::min(per, o.size_ - c * per);
         std::copy(o.chunks_[c].get(), o.chunks_[c].get() + n, chunks_[c].get());
     }

@@ -132,7 +132,7 @@ public:
 private:
     friend class UpList;
     static constexpr uint32_t kNone = UINT32_MAX;
-    static constexpr unsigned kChunkBits = 16;  // 65 536 records (1.3 MB) a chunk
+    static constexpr unsigned kChunkBits = 14;  // 16 384 records (320 KB) a chunk
     struct Rec {
         int id;
         Point point;
