@@ -30,13 +30,16 @@ void quality(benchmark::State& state, const Graph& g) {
 }
 
 // Args: family, vertices. The far families and the overlapping one are those the time targets name.
-void BM_Algorithm3(benchmark::State& state) {
+void passes(benchmark::State& state, RouteStyle style) {
     const Family f = static_cast<Family>(state.range(0));
     auto g = make3(f, static_cast<int>(state.range(1)));
+    g->settings.style = style;
     for (auto _ : state) g->Algorithm3();
     quality(state, *g);
+    state.counters["overlaps"] = ComputeMetrics(*g).overlaps;
     state.SetLabel(FamilyName(f));
 }
+void BM_Algorithm3(benchmark::State& state) { passes(state, RouteStyle::Polyline); }
 BENCHMARK(BM_Algorithm3)
     ->Args({static_cast<int>(Family::RandomFar), 200})
     ->Args({static_cast<int>(Family::RandomFar), 500})
@@ -55,6 +58,19 @@ BENCHMARK(BM_Algorithm3)
     ->Repetitions(3)
     ->ReportAggregatesOnly(false);
 
+// The orthogonal style on the families its targets name.
+void BM_Algorithm3Orthogonal(benchmark::State& state) { passes(state, RouteStyle::Orthogonal); }
+BENCHMARK(BM_Algorithm3Orthogonal)
+    ->Args({static_cast<int>(Family::RandomFar), 200})
+    ->Args({static_cast<int>(Family::RandomFar), 1000})
+    ->Args({static_cast<int>(Family::ClusteredFar), 200})
+    ->Args({static_cast<int>(Family::Random), 1000})
+    ->Args({static_cast<int>(Family::Random), 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
+
 // 10 000 vertices joined to near neighbours: the large-drawing target.
 void BM_Algorithm3Near10000(benchmark::State& state) {
     auto g = make3(Family::Random, 10000);
@@ -65,9 +81,10 @@ BENCHMARK(BM_Algorithm3Near10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One drag step: move a vertex by a small offset and re-route what it affects. The vertex goes
 // back and forth, so every step moves it over the same ground.
-void BM_RerouteAfterMove(benchmark::State& state) {
+void rerouteSteps(benchmark::State& state, RouteStyle style) {
     const Family f = static_cast<Family>(state.range(0));
     auto g = make3(f, static_cast<int>(state.range(1)));
+    g->settings.style = style;
     g->Algorithm3();
     g->selectedV = g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get();
     const Point c = g->centre(g->selectedV);
@@ -80,6 +97,7 @@ void BM_RerouteAfterMove(benchmark::State& state) {
     state.counters["edges"] = static_cast<double>(g->edges.size());
     state.SetLabel(FamilyName(f));
 }
+void BM_RerouteAfterMove(benchmark::State& state) { rerouteSteps(state, RouteStyle::Polyline); }
 BENCHMARK(BM_RerouteAfterMove)
     ->Args({static_cast<int>(Family::RandomFar), 200})
     ->Args({static_cast<int>(Family::RandomFar), 1000})
@@ -87,6 +105,13 @@ BENCHMARK(BM_RerouteAfterMove)
     ->Args({static_cast<int>(Family::Random), 1000})
     ->Args({static_cast<int>(Family::Clustered), 1000})
     ->Args({static_cast<int>(Family::Overlapping), 1000})
+    ->Unit(benchmark::kMillisecond);
+
+// The same drag step with orthogonal routes: the moved routes are spread apart from all others.
+void BM_RerouteAfterMoveOrthogonal(benchmark::State& state) { rerouteSteps(state, RouteStyle::Orthogonal); }
+BENCHMARK(BM_RerouteAfterMoveOrthogonal)
+    ->Args({static_cast<int>(Family::Random), 1000})
+    ->Args({static_cast<int>(Family::RandomFar), 200})
     ->Unit(benchmark::kMillisecond);
 
 using bench::CountingPainter;

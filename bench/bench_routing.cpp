@@ -1,6 +1,10 @@
 // Benchmarks: both heuristics on generated families, cluster detection, visibility, the drag step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
 #include "counting_painter.h"
@@ -42,6 +46,52 @@ void BM_Algorithm2(benchmark::State& state) {
     state.SetLabel(FamilyName(static_cast<Family>(state.range(0))));
 }
 BENCHMARK(BM_Algorithm2)->Apply(Ladder);
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// How long a Cancel waits at most: the longest stretch of a Heuristic 2 run between two asks of
+// the progress callback (from the start to the first ask and from the last ask to the end
+// included), in the calling thread's CPU seconds and in wall seconds.
+void BM_Algorithm2PollGap(benchmark::State& state) {
+    auto g = make(static_cast<Family>(state.range(0)), static_cast<int>(state.range(1)));
+    using Clock = std::chrono::steady_clock;
+    double cpuGap = 0, wallGap = 0, lastCpu = 0;
+    Clock::time_point lastWall;
+    size_t asks = 0, lastRouted = 0, gapFrom = 0, gapTo = 0;  // the routed counts around the longest gap
+    auto mark = [&](size_t routed) {
+        const double cpu = threadSeconds();
+        const Clock::time_point wall = Clock::now();
+        if (cpu - lastCpu > cpuGap) cpuGap = cpu - lastCpu, gapFrom = lastRouted, gapTo = routed;
+        wallGap = std::max(wallGap, std::chrono::duration<double>(wall - lastWall).count());
+        lastCpu = cpu, lastWall = wall, lastRouted = routed;
+    };
+    g->progress = [&](size_t routed, size_t) {
+        mark(routed);
+        ++asks;
+        return true;
+    };
+    for (auto _ : state) {
+        lastCpu = threadSeconds(), lastWall = Clock::now();
+        g->Algorithm2();
+        mark(g->edges.size() + 1);
+    }
+    state.counters["asks"] = static_cast<double>(asks);
+    state.counters["gap_from_routed"] = static_cast<double>(gapFrom);
+    state.counters["gap_to_routed"] = static_cast<double>(gapTo);
+    state.counters["gap_cpu_ms"] = 1000.0 * cpuGap;
+    state.counters["gap_wall_ms"] = 1000.0 * wallGap;
+    state.SetLabel(FamilyName(static_cast<Family>(state.range(0))));
+}
+BENCHMARK(BM_Algorithm2PollGap)
+    ->Args({static_cast<int>(Family::RandomFar), 200})
+    ->Args({static_cast<int>(Family::RandomFar), 1000})
+    ->Args({static_cast<int>(Family::Clustered), 2000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_FindZ(benchmark::State& state) {
     auto g = make(Family::Clustered, static_cast<int>(state.range(0)));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "float_atan2.h"
 #include "kelvara/graph.h"
 #include "numeric.h"
 #include "segment_lines.h"
@@ -51,7 +52,7 @@ float Graph::ComputeU(Point a, Point b, Point c) {
     int64_t bcx = static_cast<int64_t>(b.x) - c.x, bcy = static_cast<int64_t>(b.y) - c.y;
     float dot = static_cast<float>(abx * bcx + aby * bcy);
     float cross = static_cast<float>(abx * bcy - aby * bcx);
-    float uhol = static_cast<float>(std::atan2(static_cast<double>(cross), static_cast<double>(dot)));
+    float uhol = atan2ToFloat(static_cast<double>(cross), static_cast<double>(dot));
     if (uhol > -0.5f && uhol < 0.5f) uhol = 0.5f;
     return std::fabs(uhol);
 }
@@ -108,9 +109,12 @@ std::optional<Point> Graph::Intersectp(Point a, Point b, Point aa, Point bb) con
 }
 
 std::optional<Point> IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
+    return IntersectpOnLines(l1, Graph::MakeLine(aa, bb), a, b, aa, bb);
+}
+
+std::optional<Point> IntersectpOnLines(const Line& l1, const Line& l2, Point a, Point b, Point aa, Point bb) {
     // "No crossing" is its own value: crossings at negative coordinates are real crossings.
     const std::optional<Point> none;
-    Line l2 = Graph::MakeLine(aa, bb);
     if (l1.vertical && l2.vertical) return none;
     if (!l1.vertical && !l2.vertical && (l1.k == l2.k)) return none;  // parallel, both horizontal included
     int x, y;
@@ -123,9 +127,9 @@ std::optional<Point> IntersectpOnLine(const Line& l1, Point a, Point b, Point aa
 }
 
 namespace {
-// Intersectn once the first segment's line l1 is known (a != b, bb is neither end of a-b).
-bool intersectnOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
-    Line l2 = Graph::MakeLine(aa, bb);
+// Intersectn once both lines are known, l1 of a-b and l2 of aa-bb (a != b, bb is neither end
+// of a-b).
+bool intersectnOnLines(const Line& l1, const Line& l2, Point a, Point b, Point aa, Point bb) {
     int x, y;
     if (l1.vertical && l2.vertical) {
         if (l1.vx != l2.vx) return false;
@@ -156,6 +160,10 @@ bool intersectnOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
     };
     return firstOk(x, a.x, b.x) && firstOk(y, a.y, b.y) && secondOk(x, aa.x, bb.x) && secondOk(y, aa.y, bb.y);
 }
+
+bool intersectnOnLine(const Line& l1, Point a, Point b, Point aa, Point bb) {
+    return intersectnOnLines(l1, Graph::MakeLine(aa, bb), a, b, aa, bb);
+}
 }  // namespace
 
 bool Graph::Intersectn(Point a, Point b, Point aa, Point bb) const {
@@ -170,6 +178,12 @@ bool SegmentProbe::cuts(Point aa, Point bb) const {
     return intersectnOnLine(line, a, b, aa, bb);
 }
 
+bool SegmentProbe::cuts(Point aa, Point bb, const Line& spokeLine) const {
+    if (a == b) return false;
+    if (bb == a || bb == b) return true;
+    return intersectnOnLines(line, spokeLine, a, b, aa, bb);
+}
+
 SegmentProbe::SegmentProbe(Point pa, Point pb, bool prune) : a(pa), b(pb), enabled(prune) {
     x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
     line = Graph::MakeLine(a, b);
@@ -182,9 +196,18 @@ bool SegmentProbe::mayCut(Point aa, Point bb) const {
     const long long by0 = std::min(aa.y, bb.y), by1 = std::max(aa.y, bb.y);
     if (!mayCut(bx0, bx1, by0, by1)) return false;
     if (!enabled || !(by1 < y0 || y1 < by0)) return true;
-    // The y-ranges lie apart: only the "nearly the same line" rule of Intersectn can hold, with
-    // both lines non-vertical and slope and intercept each within 0.1 (the same float lines).
-    Line l2 = Graph::MakeLine(aa, bb);
+    return nearlySameLine(Graph::MakeLine(aa, bb));
+}
+
+bool SegmentProbe::mayCut(long long bx0, long long bx1, long long by0, long long by1, const Line& spokeLine) const {
+    if (!mayCut(bx0, bx1, by0, by1)) return false;
+    if (!enabled || !(by1 < y0 || y1 < by0)) return true;
+    return nearlySameLine(spokeLine);
+}
+
+// The y-ranges lie apart: only the "nearly the same line" rule of Intersectn can hold, with
+// both lines non-vertical and slope and intercept each within 0.1 (the same float lines).
+bool SegmentProbe::nearlySameLine(const Line& l2) const {
     return !l2.vertical && std::fabs(static_cast<double>(line.k) - static_cast<double>(l2.k)) < 0.1 &&
            std::fabs(static_cast<double>(line.q) - static_cast<double>(l2.q)) < 0.1;
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvara {
@@ -56,6 +58,90 @@ bool collinearOverlap(const Seg& p, const Seg& q) {
     return hi - lo > 0.5;
 }
 
+// Vertex rectangles, grown by a margin, filed in square cells so that a segment is tested only
+// against the rectangles in the cells along it. A segment is walked in pieces no longer than a
+// cell; each piece's box, padded by a unit against rounding of the piece ends, covers every cell
+// where the piece can meet a rectangle, so the rectangles offered are a superset of those met.
+class RectCells {
+public:
+    RectCells(const Graph& g, double margin) {
+        double sum = 0;
+        for (const auto& kv : g.nodes) {
+            const Node* n = kv.second.get();
+            Rect r{n, n->x - margin, n->y - margin, double(n->x) + g.widthOf(n) + margin,
+                   double(n->y) + g.heightOf(n) + margin};
+            sum += std::max(r.r - r.l, r.b - r.t);
+            rects_.push_back(r);
+        }
+        side_ = rects_.empty() ? 1.0 : std::max(1.0, 2.0 * sum / double(rects_.size()));
+        seen_.assign(rects_.size(), 0);
+        for (int i = 0; i < int(rects_.size()); ++i) {
+            const Rect& r = rects_[i];
+            const long long x0 = cell(r.l), x1 = cell(r.r), y0 = cell(r.t), y1 = cell(r.b);
+            // A rectangle over many cells is offered to every segment instead of filed in each.
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+                big_.push_back(i);
+                continue;
+            }
+            for (long long cy = y0; cy <= y1; ++cy)
+                for (long long cx = x0; cx <= x1; ++cx) cells_[key(cx, cy)].push_back(i);
+        }
+    }
+
+    // Does test(vertex, l, t, r, b) hold for a rectangle that the segment may meet?
+    template <class Test>
+    bool any(const Seg& s, Test test) {
+        ++stamp_;
+        auto offer = [&](int i) {
+            if (seen_[i] == stamp_) return false;
+            seen_[i] = stamp_;
+            const Rect& r = rects_[i];
+            return test(r.n, r.l, r.t, r.r, r.b);
+        };
+        for (int i : big_)
+            if (offer(i)) return true;
+        const double len = std::hypot(s.bx - s.ax, s.by - s.ay);
+        const double steps = std::ceil(len / side_);
+        // A segment longer than cells are worth walking meets the rectangles one by one.
+        if (steps > 4.0 * double(rects_.size()) + 16) {
+            for (int i = 0; i < int(rects_.size()); ++i)
+                if (offer(i)) return true;
+            return false;
+        }
+        const long long pieces = std::max<long long>(1, static_cast<long long>(steps));
+        for (long long p = 0; p < pieces; ++p) {
+            const double u0 = double(p) / double(pieces), u1 = double(p + 1) / double(pieces);
+            const double x0 = s.ax + (s.bx - s.ax) * u0, x1 = s.ax + (s.bx - s.ax) * u1;
+            const double y0 = s.ay + (s.by - s.ay) * u0, y1 = s.ay + (s.by - s.ay) * u1;
+            for (long long cy = cell(std::min(y0, y1) - 1); cy <= cell(std::max(y0, y1) + 1); ++cy)
+                for (long long cx = cell(std::min(x0, x1) - 1); cx <= cell(std::max(x0, x1) + 1); ++cx) {
+                    auto it = cells_.find(key(cx, cy));
+                    if (it == cells_.end()) continue;
+                    for (int i : it->second)
+                        if (offer(i)) return true;
+                }
+        }
+        return false;
+    }
+
+private:
+    struct Rect {
+        const Node* n;
+        double l, t, r, b;
+    };
+    long long cell(double v) const { return static_cast<long long>(std::floor(v / side_)); }
+    static std::uint64_t key(long long cx, long long cy) {
+        return (static_cast<std::uint64_t>(cx) << 32) ^ (static_cast<std::uint64_t>(cy) & 0xffffffffu);
+    }
+
+    std::vector<Rect> rects_;
+    std::vector<int> big_;
+    std::unordered_map<std::uint64_t, std::vector<int>> cells_;
+    std::vector<unsigned> seen_;
+    unsigned stamp_ = 0;
+    double side_ = 1;
+};
+
 }  // namespace
 
 Metrics ComputeMetrics(const Graph& g) {
@@ -63,38 +149,31 @@ Metrics ComputeMetrics(const Graph& g) {
     m.edges = static_cast<int>(g.edges.size() + g.loops.size());
     std::vector<Seg> segs;
     int counted = 0;
+    const double k = std::max(0, g.settings.okrajE);
+    RectCells plain(g, 0), grown(g, k);
     for (const auto& kv : g.edges) {
         const Edge* e = kv.second.get();
         if (e->points.size() < 2) continue;
         ++counted;
         double bends = static_cast<double>(e->points.size()) - 2, length = 0;
         bool violates = false, grazes = false;
-        const double k = std::max(0, g.settings.okrajE);
         auto prev = e->points.begin();
         for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev) {
             Seg sg{double(prev->point.x), double(prev->point.y), double(it->point.x), double(it->point.y), e->id,
                    e->a->id, e->b->id};
             length += std::hypot(sg.bx - sg.ax, sg.by - sg.ay);
             segs.push_back(sg);
+            auto other = [&](const Node* n) { return n != e->a && n != e->b; };
             if (!violates)
-                for (const auto& nk : g.nodes) {
-                    const Node* n = nk.second.get();
-                    if (n == e->a || n == e->b) continue;
-                    if (throughInterior(sg, n->x, n->y, double(n->x) + g.widthOf(n), double(n->y) + g.heightOf(n))) {
-                        violates = true;
-                        break;
-                    }
-                }
+                violates = plain.any(sg, [&](const Node* n, double l, double t, double r, double b) {
+                    return other(n) && throughInterior(sg, l, t, r, b);
+                });
             if (!grazes)
-                for (const auto& nk : g.nodes) {
-                    const Node* n = nk.second.get();
-                    if (n == e->a || n == e->b) continue;
-                    if (n->inZhluk != -1 && (n->inZhluk == e->a->inZhluk || n->inZhluk == e->b->inZhluk)) continue;
-                    if (throughInterior(sg, n->x - k, n->y - k, double(n->x) + g.widthOf(n) + k, double(n->y) + g.heightOf(n) + k)) {
-                        grazes = true;
-                        break;
-                    }
-                }
+                grazes = grown.any(sg, [&](const Node* n, double l, double t, double r, double b) {
+                    if (!other(n)) return false;
+                    if (n->inZhluk != -1 && (n->inZhluk == e->a->inZhluk || n->inZhluk == e->b->inZhluk)) return false;
+                    return throughInterior(sg, l, t, r, b);
+                });
         }
         if (violates) ++m.violations;
         if (grazes) ++m.clearance;

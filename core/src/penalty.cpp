@@ -168,7 +168,7 @@ void Graph::noteRouted(Edge* e) {
     auto s = e->points.begin();
     for (auto t = s == e->points.end() ? s : std::next(s); t != e->points.end(); ++s, ++t) {
         const uint32_t id = static_cast<uint32_t>(routedSegs_.size());
-        routedSegs_.push_back(RoutedSegment{rank, s->point, t->point});
+        routedSegs_.push_back(RoutedSegment{rank, s->point, t->point, MakeLine(s->point, t->point)});
         if (routedSegs_.size() > 64 * routedSeen_.size()) routedSeen_.push_back(0);
         const GridBand band = filedBand(s->point, t->point);
         const CellEntry entry{id, std::min(s->point.x, t->point.x), std::min(s->point.y, t->point.y),
@@ -253,15 +253,23 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
         if (!X) return;
         found(f, *X, crossingAngle(u, *X, s, t));
     };
+    // routedNear lists only segments whose boxes meet u-v's as boxesMeet widens them.
+    auto testRouted = [&](uint32_t id, bool boxesChecked) {
+        const RoutedSegment& r = routedSegs_[id];
+        if (!boxesChecked && !boxesMeet(u, v, r.s, r.t)) return;
+        std::optional<Point> X = IntersectpOnLines(uv, r.line, u, v, r.s, r.t);
+        if (!X) return;
+        found(routed_[r.rank], *X, crossingAngle(u, *X, r.s, r.t));
+    };
     if (indexed) {
         const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
         // A few segments (those routed since a kept segment was last asked for) are cheaper to
         // try in a row than to find through the grid.
         std::vector<uint32_t>& near = scratch ? scratch->near : near_;
         if (hi - lo > kRowSegments && routedNear(u, v, first, limit, near, scratch ? scratch->seen : routedSeen_)) {
-            for (uint32_t id : near) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
+            for (uint32_t id : near) testRouted(id, true);
         } else {
-            for (uint32_t id = lo; id < hi; ++id) test(routed_[routedSegs_[id].rank], routedSegs_[id].s, routedSegs_[id].t);
+            for (uint32_t id = lo; id < hi; ++id) testRouted(id, false);
         }
         return;
     }
@@ -285,8 +293,8 @@ void Graph::RecordCrossings(Edge* E) {
 
 void Graph::recordRoutedCrossings() {
     // Routes no longer change, and a record only needs the routes ahead of its edge: the
-    // crossings of a block of edges are found at once, on as many threads as the machine has,
-    // then recorded one edge after the other in routing order, as edge by edge would.
+    // crossings of a block of edges are found at once, on the pass's threads, then stored one
+    // edge after the other in routing order and listed at the end, as edge by edge would.
     struct Crossing {
         Edge* F;
         Point X;

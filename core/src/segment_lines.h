@@ -8,5 +8,7 @@ namespace kelvara {
 
 // Graph::Intersectp(a, b, aa, bb) with l1 = Graph::MakeLine(a, b).
 std::optional<Point> IntersectpOnLine(const Line& l1, Point a, Point b, Point aa, Point bb);
+// The same with l2 = Graph::MakeLine(aa, bb) formed by the caller too (kept with a routed segment).
+std::optional<Point> IntersectpOnLines(const Line& l1, const Line& l2, Point a, Point b, Point aa, Point bb);
 
 }  // namespace kelvara

@@ -55,8 +55,10 @@ static bool wanted(const Obstacle& o, int kind, int z1, int z2) {
     return o.zid == z1 || o.zid == z2;
 }
 
-bool Graph::sightBlocked(int kind, Point b1, Point b2, int z1, int z2, const VisibilityIndex* index) const {
-    if (index) return index->blocked(*this, kind, b1, b2, z1, z2);
+bool Graph::sightBlocked(int kind, const Nastenka* n1, const Nastenka* n2, int z1, int z2,
+                         const VisibilityIndex* index) const {
+    const Point b1 = n1->first, b2 = n2->first;
+    if (index) return index->blocked(*this, kind, b1, b2, z1, z2, n1->visIndex, n2->visIndex);
     for (const Obstacle& o : plainObstacles)
         if (wanted(o, kind, z1, z2) && obstacleBlocks(o, b1, b2)) return true;
     return false;
@@ -112,7 +114,7 @@ void Graph::MakeVisibility() {
     pairedN_ = count <= 40000 ? count : 0;  // beyond 200 MB of bits, scan the lists instead
     paired_.assign(pairedN_ ? (pairedN_ * pairedN_ + 63) / 64 : 0, 0);
     std::unique_ptr<VisibilityIndex> index;
-    if (!plain) index = std::make_unique<VisibilityIndex>(*this, plainObstacles);
+    if (!plain) index = std::make_unique<VisibilityIndex>(*this, plainObstacles, count);
     const VisibilityIndex* ix = index.get();
 
     // The boards in the order the maps give them: free vertices' boards, then each cluster's.
@@ -138,12 +140,12 @@ void Graph::MakeVisibility() {
         for (const Entry& e2 : free) {
             Nastenka* B2 = e2.board;
             if (B2 == B1 || alreadyPaired(B1, B2)) continue;
-            if (!sightBlocked(0, B1->first, B2->first, -1, -1, ix)) pairBoards(B1, B2, B1->nid == B2->nid);
+            if (!sightBlocked(0, B1, B2, -1, -1, ix)) pairBoards(B1, B2, B1->nid == B2->nid);
         }
         for (const Entry& e2 : clustered) {
             Nastenka* B2 = e2.board;
             if (alreadyPaired(B1, B2)) continue;
-            if (!sightBlocked(1, B1->first, B2->first, -1, -1, ix)) pairBoards(B1, B2, false);
+            if (!sightBlocked(1, B1, B2, -1, -1, ix)) pairBoards(B1, B2, false);
         }
     }
     for (const Entry& e1 : clustered) {
@@ -156,7 +158,7 @@ void Graph::MakeVisibility() {
                 if (!kindD(B1->first, B2->first, e1.z, B1, B2)) pairBoards(B1, B2, true);
             } else {
                 if (alreadyPaired(B1, B2)) continue;
-                if (!sightBlocked(2, B1->first, B2->first, e1.z->id, e2.z->id, ix)) pairBoards(B1, B2, false);
+                if (!sightBlocked(2, B1, B2, e1.z->id, e2.z->id, ix)) pairBoards(B1, B2, false);
             }
         }
     }

@@ -6,9 +6,20 @@
 
 namespace kelvara {
 
-VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles) : obs_(obstacles) {
+VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles, size_t boards)
+    : obs_(obstacles) {
     stamp_.assign(obs_.size(), 0);
     if (obs_.empty()) return;
+    if (boards > 0 && boards * boards <= (size_t(8) << 20)) {
+        boards_ = boards;
+        blockedBy_.assign(boards * boards, UINT32_MAX);
+    }
+    lines_.reserve(obs_.size());
+    boxes_.reserve(obs_.size());
+    for (const Obstacle& o : obs_) {
+        lines_.push_back(o.kind == Obstacle::Member ? Line{} : Graph::MakeLine(o.p, o.q));
+        boxes_.push_back(Box{std::min(o.p.x, o.q.x), std::max(o.p.x, o.q.x), std::min(o.p.y, o.q.y), std::max(o.p.y, o.q.y)});
+    }
     long long x0 = obs_[0].p.x, y0 = obs_[0].p.y, x1 = x0, y1 = y0;
     for (const Obstacle& o : obs_) {
         x0 = std::min<long long>({x0, o.p.x, o.q.x});
@@ -40,7 +51,7 @@ VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& ob
         for (long long cy = ay; cy <= by; ++cy)
             for (long long cx = ax; cx <= bx; ++cx) cells_[static_cast<size_t>(cy * nx_ + cx)].push_back(static_cast<uint32_t>(i));
         if (o.kind == Obstacle::Member) continue;
-        Line l = Graph::MakeLine(o.p, o.q);
+        const Line& l = lines_[i];
         if (l.vertical) continue;  // the nearly-same-line rule needs two non-vertical lines
         byLine_.add(LineBins::key(l), static_cast<uint32_t>(i));
     }
@@ -50,17 +61,16 @@ bool VisibilityIndex::test(const Graph& g, const SegmentProbe& probe, size_t i, 
     if (stamp_[i] == query_) return false;
     stamp_[i] = query_;
     const Obstacle& o = obs_[i];
+    const Box& box = boxes_[i];
     if (o.kind == Obstacle::Member) {
         if (kind == 0) return false;
         if (kind == 2 && o.zid != z1 && o.zid != z2) return false;
         // Touching a rectangle needs the boxes to meet.
-        if (std::max(o.p.x, o.q.x) < probe.x0 || probe.x1 < std::min(o.p.x, o.q.x) ||
-            std::max(o.p.y, o.q.y) < probe.y0 || probe.y1 < std::min(o.p.y, o.q.y))
-            return false;
-    } else if (!probe.mayCut(o.p, o.q)) {
-        return false;
+        if (box.x1 < probe.x0 || probe.x1 < box.x0 || box.y1 < probe.y0 || probe.y1 < box.y0) return false;
+        return g.obstacleBlocks(o, probe.a, probe.b);
     }
-    return g.obstacleBlocks(o, probe.a, probe.b);
+    // Intersectn, with both lines formed once.
+    return probe.mayCut(box.x0, box.x1, box.y0, box.y1, lines_[i]) && probe.cuts(o.p, o.q, lines_[i]);
 }
 
 void VisibilityIndex::remember(uint32_t k) const {
@@ -70,7 +80,7 @@ void VisibilityIndex::remember(uint32_t k) const {
     if (recent_.size() > 12) recent_.pop_back();
 }
 
-bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2) const {
+bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2, int from, int to) const {
     if (obs_.empty()) return false;
     const SegmentProbe probe(b1, b2);
     if (++query_ == 0) {
@@ -82,11 +92,23 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
         recent_.clear();
         recentFrom_ = b1;
     }
-    for (size_t i = 0; i < recent_.size(); ++i)
-        if (test(g, probe, recent_[i], kind, z1, z2)) {
-            remember(recent_[i]);
+    // Any blocking obstacle answers the question, so the order they are tried in is free.
+    uint32_t* by = nullptr;
+    if (boards_ && from >= 0 && to >= 0 && static_cast<size_t>(from) < boards_ && static_cast<size_t>(to) < boards_) {
+        by = &blockedBy_[static_cast<size_t>(from) * boards_ + static_cast<size_t>(to)];
+        const uint32_t back = blockedBy_[static_cast<size_t>(to) * boards_ + static_cast<size_t>(from)];
+        if (back != UINT32_MAX && test(g, probe, back, kind, z1, z2)) {
+            *by = back;
             return true;
         }
+    }
+    auto found = [&](uint32_t k) {
+        remember(k);
+        if (by) *by = k;
+        return true;
+    };
+    for (size_t i = 0; i < recent_.size(); ++i)
+        if (test(g, probe, recent_[i], kind, z1, z2)) return found(recent_[i]);
     // Visit the cells the segment passes, column by column from b1's end. Obstacles sit in every
     // cell their box (plus slack) touches, and a true test puts the computed crossing within a
     // few units of the segment and inside the obstacle's box, so one of these cells holds it.
@@ -96,10 +118,7 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
         if (cellStamp_[cell] == query_) return false;
         cellStamp_[cell] = query_;
         for (uint32_t k : cells_[cell])
-            if (test(g, probe, k, kind, z1, z2)) {
-                remember(k);
-                return true;
-            }
+            if (test(g, probe, k, kind, z1, z2)) return found(k);
         return false;
     };
     const double x0 = b1.x, y0 = b1.y, x1 = b2.x, y1 = b2.y;
@@ -133,8 +152,14 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
             if (cx == c1) break;
         }
     }
-    Line l = Graph::MakeLine(b1, b2);
-    if (!l.vertical && byLine_.anyNear(l, [&](uint32_t k) { return test(g, probe, k, kind, z1, z2); })) return true;
+    const Line& l = probe.line;  // MakeLine(b1, b2)
+    uint32_t near = UINT32_MAX;
+    if (!l.vertical && byLine_.anyNear(l, [&](uint32_t k) {
+            if (!test(g, probe, k, kind, z1, z2)) return false;
+            near = k;
+            return true;
+        }))
+        return found(near);
     return false;
 }
 

@@ -16,12 +16,21 @@ namespace kelvara {
 // second index keyed by (slope, intercept) in steps of 0.1 finds the second kind.
 class VisibilityIndex {
 public:
-    VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles);
-    bool blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2) const;
+    // `boards` numbers the boards whose sight lines are asked for (0 to boards - 1), or is 0.
+    VisibilityIndex(const Graph& g, const std::vector<Obstacle>& obstacles, size_t boards = 0);
+    // Whether the sight line from board `from` at b1 to board `to` at b2 is blocked (boards as
+    // numbered for the constructor, or -1).
+    bool blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2, int from = -1, int to = -1) const;
 
 private:
     bool test(const Graph& g, const SegmentProbe& probe, size_t i, int kind, int z1, int z2) const;
     const std::vector<Obstacle>& obs_;
+    // Each obstacle's box and, for a spoke, its line: formed once for all the sight lines tested.
+    struct Box {
+        long long x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes_;
+    std::vector<Line> lines_;
     long long minX_ = 0, minY_ = 0, cell_ = 64;
     long long nx_ = 0, ny_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
@@ -33,6 +42,10 @@ private:
     mutable std::vector<uint32_t> recent_;
     mutable Point recentFrom_{INT32_MIN, INT32_MIN};
     void remember(uint32_t k) const;
+    // The obstacle that blocked the line from board i to board j, at i * boards_ + j: the line
+    // back from j is mostly blocked by it too, so it is tried first there (kept up to 32 MB).
+    size_t boards_ = 0;
+    mutable std::vector<uint32_t> blockedBy_;
     mutable uint32_t query_ = 0;
 };
 

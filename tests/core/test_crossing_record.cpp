@@ -5,16 +5,12 @@
 #include <random>
 
 #include "crossing_record.h"
+#include "test_support.h"
 
 using namespace kelvara;
+using kelvara::test::bitsOf;
 
 namespace {
-
-uint32_t bitsOf(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 float bothAngles(Point u, Point X, Point s, Point t) {
     float u1 = Graph::ComputeU(u, X, s), u2 = Graph::ComputeU(u, X, t);

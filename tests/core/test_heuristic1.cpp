@@ -15,10 +15,11 @@ using test::checkInvariants;
 namespace {
 const std::string kWarning = "mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 usporiadanie.";
 
+// Checked with the test's own clipping, not the routers' segment test.
 bool crossesVertex(const Graph& g, const Edge* e, const Node* v) {
-    auto p = e->points.begin();
-    for (auto q = std::next(p); q != e->points.end(); ++p, ++q)
-        if (g.Intersectbez(p->point, q->point, v)) return true;
+    const std::vector<Point> p = test::polyline(e);
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        if (test::through(g, p[i], p[i + 1], v)) return true;
     return false;
 }
 }  // namespace

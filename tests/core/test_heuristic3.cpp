@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <queue>
 #include <set>
 
 #include "kelvara/generator.h"
@@ -27,16 +26,8 @@ std::unique_ptr<Graph> routed3(Family f, int vertices, uint32_t seed, int minSiz
     return g;
 }
 
-
+using test::entered;
 using test::through;
-
-// Vertices other than its ends that the segment enters.
-int entered(const Graph& g, const Edge* e, Point p, Point q) {
-    int n = 0;
-    for (const auto& kv : g.nodes)
-        if (kv.second.get() != e->a && kv.second.get() != e->b && through(g, p, q, kv.second.get())) ++n;
-    return n;
-}
 
 // Vertices other than its ends that the route enters, each counted once.
 int enteredByRoute(const Graph& g, const Edge* e) {
@@ -58,24 +49,7 @@ using test::endsAndCorners;
 
 // Brute force: is there a route from centre to centre that enters no other vertex? Shortest such
 // routes bend only at rectangle corners, so a search over all corners decides it.
-bool cleanRouteExists(const Graph& g, const Edge* e) {
-    const std::vector<Point> pts = endsAndCorners(g, e);
-    std::vector<bool> seen(pts.size(), false);
-    std::queue<size_t> todo;
-    todo.push(0);
-    seen[0] = true;
-    while (!todo.empty()) {
-        size_t i = todo.front();
-        todo.pop();
-        if (i == 1) return true;
-        for (size_t j = 0; j < pts.size(); ++j)
-            if (!seen[j] && entered(g, e, pts[i], pts[j]) == 0) {
-                seen[j] = true;
-                todo.push(j);
-            }
-    }
-    return false;
-}
+bool cleanRouteExists(const Graph& g, const Edge* e) { return test::fewestCleanSegments(g, e) > 0; }
 
 // Brute force: the fewest vertices a route from centre to centre enters, counted segment by
 // segment (so at least the vertices it enters), over routes that bend at rectangle corners.
@@ -174,6 +148,8 @@ TEST(Heuristic3, KnownLayouts) {
         EXPECT_GE(static_cast<int>(e->points.size()) - 2, L.minBends);
         if (L.clean) {
             EXPECT_EQ(enteredByRoute(*b.g, e), 0);
+            // No more bends than the fewest of a clean route bending at corners.
+            EXPECT_LE(static_cast<int>(e->points.size()) - 2, test::fewestCleanSegments(*b.g, e) - 1);
             EXPECT_EQ(ComputeMetrics(*b.g).violations, 0);
             EXPECT_EQ(b.g->settings.errout, "");
             EXPECT_EQ(e->rr, 0);
@@ -197,15 +173,9 @@ TEST(Heuristic3, KeepsClearanceWhereTheGapsAllow) {
         const int k = b.g->settings.okrajE;
         ASSERT_EQ(k, 100);
         std::vector<Point> pts = polyline(b.edge(0));
-        Node grown;
-        grown.x = v->x - k;
-        grown.y = v->y - k;
-        Graph probe;
-        probe.settings.width = b.g->settings.width + 2 * k;
-        probe.settings.height = b.g->settings.height + 2 * k;
-        EXPECT_TRUE(through(probe, pts.front(), pts.back(), &grown));  // the straight line would not keep it
+        EXPECT_TRUE(through(*b.g, pts.front(), pts.back(), v, k));  // the straight line would not keep it
         for (size_t i = 0; i + 1 < pts.size(); ++i)
-            EXPECT_FALSE(through(probe, pts[i], pts[i + 1], &grown)) << "segment " << i;
+            EXPECT_FALSE(through(*b.g, pts[i], pts[i + 1], v, k)) << "segment " << i;
         EXPECT_EQ(ComputeMetrics(*b.g).clearance, 0);
     }
 }

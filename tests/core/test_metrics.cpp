@@ -83,3 +83,41 @@ TEST(Metrics, CollinearOverlaps) {
         EXPECT_EQ(ComputeMetrics(*b.g).overlaps, c.overlaps);
     }
 }
+
+// The through and clearance counts look only at vertices near each segment; on every family, with
+// vertices of one size and of sizes of their own, they equal a count over every vertex made with
+// the test support's own clipping. Straight drawings cross many vertices and clearances; routed
+// ones few.
+TEST(Metrics, ThroughAndClearanceEqualACountOverEveryVertex) {
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
+                     Family::Overlapping})
+        for (bool sized : {false, true})
+            for (bool routed : {false, true}) {
+                SCOPED_TRACE(std::string(FamilyName(f)) + (sized ? " own sizes" : "") + (routed ? " routed" : ""));
+                auto g = test::generated(f, 60, 3, sized ? 20 : 0, sized ? 2000 : 0);
+                if (routed) g->Algorithm3();
+                int through = 0, clearance = 0;
+                for (const auto& kv : g->edges) {
+                    const Edge* e = kv.second.get();
+                    const std::vector<Point> pts = test::polyline(e);
+                    bool in = false, near = false;
+                    for (size_t i = 1; i < pts.size(); ++i)
+                        for (const auto& nk : g->nodes) {
+                            const Node* n = nk.second.get();
+                            if (n == e->a || n == e->b) continue;
+                            in = in || test::through(*g, pts[i - 1], pts[i], n);
+                            const bool ownCluster =
+                                n->inZhluk != -1 && (n->inZhluk == e->a->inZhluk || n->inZhluk == e->b->inZhluk);
+                            near = near || (!ownCluster && test::through(*g, pts[i - 1], pts[i], n, g->settings.okrajE));
+                        }
+                    through += in;
+                    clearance += near;
+                }
+                const Metrics m = ComputeMetrics(*g);
+                EXPECT_EQ(m.violations, through);
+                EXPECT_EQ(m.clearance, clearance);
+                if (!routed) {
+                    EXPECT_GT(m.clearance, 0) << "a drawing that tests nothing";
+                }
+            }
+}

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <queue>
+#include <random>
 #include <set>
 
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
+#include "heuristic3/obstacle_index.h"
+#include "heuristic3/ortho_search.h"
 #include "kelvara/metrics.h"
 #include "test_support.h"
 
@@ -196,6 +200,7 @@ TEST(Orthogonal, FacingVerticesGetStraightOrOneBendRoutes) {
         {{0, 0}, {2000, 200}, 2},   // side by side, offset: still a common horizontal line
         {{0, 0}, {100, 3000}, 2},   // one above the other, offset
         {{0, 0}, {2000, 2000}, 3},  // diagonal: one bend
+        {{0, 0}, {2000, 299}, 3},   // sharing a single unit: no line strictly inside both, one bend
     };
     for (const Case& c : cases) {
         test::Built b = build({c.a, c.b}, {{0, 1}});
@@ -287,6 +292,147 @@ TEST(Orthogonal, RerouteAfterMoveKeepsRoutesOrthogonalCleanAndApart) {
             Edge* e = kv.second.get();
             const float before = e->penality;
             EXPECT_EQ(g->UpdatePenality(e)->penality, before) << "edge " << e->id;
+        }
+    }
+}
+
+// The obstacle tests the searches take many of, against the general segment test and a brute
+// force over every vertex: on each family, with random edges' exemptions (ends, vertices over an
+// end's centre, the ends' clusters), horizontal and vertical segments from grid lines and random
+// places, and every direction.
+TEST(Orthogonal, AxisStepsAndJumpEndsAgreeWithTheGeneralTests) {
+    for (Family f : {Family::Random, Family::Clustered, Family::Overlapping, Family::RandomFar, Family::ClusteredFar}) {
+        SCOPED_TRACE(FamilyName(f));
+        auto g = routedOrthogonal(f, 60, 3);
+        h3::ObstacleIndex index;
+        index.build(*g);
+        const std::vector<Node*>& nodes = g->nodeList();
+        std::vector<long long> xs, ys;  // sides, clearance sides and centres: where the grid's lines are
+        for (size_t i = 0; i < index.size(); ++i) {
+            const h3::Box &b = index.plain(static_cast<int>(i)), &w = index.grown(static_cast<int>(i));
+            xs.insert(xs.end(), {b.l, b.r, w.l, w.r, (b.l + b.r) / 2});
+            ys.insert(ys.end(), {b.t, b.b, w.t, w.b, (b.t + b.b) / 2});
+        }
+        std::mt19937 rng(11);
+        auto pick = [&](const std::vector<long long>& v) {
+            const long long c = v[rng() % v.size()];
+            return rng() % 4 == 0 ? c + static_cast<long long>(rng() % 301) - 150 : c;  // now and then off the lines
+        };
+        for (int k = 0; k < 3000; ++k) {
+            const Edge* e = std::next(g->edges.begin(), static_cast<long>(rng() % g->edges.size()))->second.get();
+            h3::Exempt ex;
+            ex.a = e->a->id;
+            ex.b = e->b->id;
+            ex.za = e->a->inZhluk;
+            ex.zb = e->b->inZhluk;
+            ex = index.withCovers(g->centre(e->a), g->centre(e->b), ex);
+            const Point p(static_cast<int>(pick(xs)), static_cast<int>(pick(ys)));
+            const int d = static_cast<int>(rng() % 4);
+            const int dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
+            const bool h = dy[d] == 0, up = (h ? dx[d] : dy[d]) > 0;
+            const long long len = 1 + static_cast<long long>(rng() % 2000);
+            const Point q(static_cast<int>(p.x + dx[d] * len), static_cast<int>(p.y + dy[d] * len));
+            const h3::Shot want = index.shoot(p, q, ex, false), got = index.axisShot(p, q, ex);
+            ASSERT_EQ(got.hard, want.hard) << p.x << "," << p.y << " -> " << q.x << "," << q.y;
+            ASSERT_EQ(got.soft, want.soft) << p.x << "," << p.y << " -> " << q.x << "," << q.y;
+            // The jump's end: the nearest side beyond p, up to the limit, of a vertex whose closed
+            // clearance rectangle holds p's line.
+            const long long a = h ? p.x : p.y, c = h ? p.y : p.x;
+            const long long limit = rng() % 3 == 0 ? (up ? LLONG_MAX : LLONG_MIN) : a + (up ? 1 : -1) * (1 + static_cast<long long>(rng() % 5000));
+            long long side = limit;
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                const h3::Box &b = index.plain(static_cast<int>(i)), &w = index.grown(static_cast<int>(i));
+                if (h ? (c < w.t || c > w.b) : (c < w.l || c > w.r)) continue;
+                for (long long s : h ? std::vector<long long>{w.l, b.l, b.r, w.r} : std::vector<long long>{w.t, b.t, b.b, w.b})
+                    if (up ? s > a && s < side : s < a && s > side) side = s;
+            }
+            h3::Shot first;
+            ASSERT_EQ(index.nextSide(p, d, limit, ex, first), side) << p.x << "," << p.y << " dir " << d;
+            const h3::Shot unit = index.shoot(p, Point(p.x + dx[d], p.y + dy[d]), ex, false);
+            ASSERT_EQ(first.hard, unit.hard) << p.x << "," << p.y << " dir " << d;
+            ASSERT_EQ(first.soft, unit.soft) << p.x << "," << p.y << " dir " << d;
+        }
+    }
+}
+
+// Crossing counts of steps against an exact test: a step from p to q crosses what the segment
+// from half a unit past p to half a unit past q crosses properly (in doubled coordinates), so a
+// run split into steps anywhere crosses each routed segment once. Routes reach out of the frame too.
+TEST(Orthogonal, StepCrossingCountsAreExactAndAddUpAlongARun) {
+    h3::GridFrame frame;
+    frame.x0 = 0;
+    frame.y0 = 0;
+    frame.cell = 500;
+    frame.nx = 8;
+    frame.ny = 8;
+    h3::RoutedSegments routed(frame);
+    std::mt19937 rng(5);
+    auto coord = [&] { return static_cast<int>(rng() % 5000) - 500; };  // a tenth outside the frame
+    std::vector<std::pair<Point, Point>> segs;
+    for (int r = 0; r < 60; ++r) {
+        std::vector<Point> route{Point(coord(), coord())};
+        for (int k = 0; k < 4; ++k) {
+            const Point b = route.back();
+            route.push_back(k % 2 ? Point(b.x, coord()) : Point(coord(), b.y));
+            segs.emplace_back(route[route.size() - 2], route.back());
+        }
+        routed.add(route);
+    }
+    auto orient = [](long long ax, long long ay, long long bx, long long by, long long cx, long long cy) {
+        const long long s = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        return s > 0 ? 1 : (s < 0 ? -1 : 0);
+    };
+    auto exact = [&](Point p, Point q) {
+        const int ux = q.x > p.x ? 1 : (q.x < p.x ? -1 : 0), uy = q.y > p.y ? 1 : (q.y < p.y ? -1 : 0);
+        const long long ax = 2LL * p.x + ux, ay = 2LL * p.y + uy, bx = 2LL * q.x + ux, by = 2LL * q.y + uy;
+        int n = 0;
+        for (const auto& [s, t] : segs) {
+            const long long cx = 2LL * s.x, cy = 2LL * s.y, dx = 2LL * t.x, dy = 2LL * t.y;
+            if (orient(ax, ay, bx, by, cx, cy) * orient(ax, ay, bx, by, dx, dy) < 0 &&
+                orient(cx, cy, dx, dy, ax, ay) * orient(cx, cy, dx, dy, bx, by) < 0)
+                ++n;
+        }
+        return n;
+    };
+    for (int k = 0; k < 2000; ++k) {
+        // Steps start on the routes' lines as often as not: there the half unit decides.
+        const auto& [s, t] = segs[rng() % segs.size()];
+        const bool h = rng() % 2;
+        const int c = rng() % 2 ? (h ? s.y : s.x) : coord();
+        const int from = rng() % 2 ? (h ? t.x : t.y) : coord(), to = coord();
+        if (from == to) continue;
+        const Point p = h ? Point(from, c) : Point(c, from), q = h ? Point(to, c) : Point(c, to);
+        const int whole = routed.count(p, q);
+        ASSERT_EQ(whole, exact(p, q)) << p.x << "," << p.y << " -> " << q.x << "," << q.y;
+        const int mid = from + (to - from) / 3;
+        if (mid == from) continue;
+        const Point m = h ? Point(mid, c) : Point(c, mid);
+        EXPECT_EQ(routed.count(p, m) + routed.count(m, q), whole) << p.x << "," << p.y << " -> " << q.x << "," << q.y;
+    }
+}
+
+// With nothing routed yet a route that pays for crossings is the route that does not: the crossing
+// term and its estimate add nothing, and nothing else differs between the two searches.
+TEST(Orthogonal, CrossingAwareRouteIsThePlainOneWhereNothingIsRouted) {
+    for (Family f : {Family::RandomFar, Family::ClusteredFar, Family::Random}) {
+        SCOPED_TRACE(FamilyName(f));
+        auto g = routedOrthogonal(f, 60, 4);
+        h3::ObstacleIndex index;
+        index.build(*g);
+        std::vector<Point> centres;
+        for (const Node* v : g->nodeList()) centres.push_back(g->centre(v));
+        for (const auto& kv : g->edges) {
+            const Edge* e = kv.second.get();
+            h3::Exempt ex;
+            ex.a = e->a->id;
+            ex.b = e->b->id;
+            ex.za = e->a->inZhluk;
+            ex.zb = e->b->inZhluk;
+            h3::OrthoSearch plain(index, centres, g->settings.okrajE, 2.0, 1200.0, 180.0);
+            h3::OrthoSearch paying(index, centres, g->settings.okrajE, 2.0, 1200.0, 180.0);
+            const h3::OrthoFound a = plain.route(ex.a, ex.b, ex, false), b = paying.route(ex.a, ex.b, ex, true);
+            EXPECT_EQ(a.points, b.points) << "edge " << e->id;
+            EXPECT_EQ(a.hard, b.hard) << "edge " << e->id;
         }
     }
 }

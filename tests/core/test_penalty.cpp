@@ -16,6 +16,7 @@
 #include "test_support.h"
 
 using namespace kelvara;
+using kelvara::test::bitsOf;
 
 namespace {
 const float kPi = 3.14159265f;
@@ -27,11 +28,6 @@ void setPolyline(Edge* e, const std::vector<Point>& pts) {
         v.NastenkaId = -1;
         e->points.push_back(v);
     }
-}
-uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
 }
 }  // namespace
 
@@ -75,21 +71,25 @@ TEST(Penalty, ZeroReferenceDistanceIsFinite) {
     EXPECT_GT(e->penality, 100.0f);  // 1000 units around and back: much worse than straight
 }
 
+// A candidate between the centres (150,150) and (2150,150), worked by hand: at (1150,1150) the
+// chain runs 1000 sqrt 2 to either centre (L = sqrt 2) and turns a right angle there (Z = 2); the
+// pen adds its length to the chain's. A candidate nearer the straight line scores lower.
 TEST(Penalty, CandidateChain) {
     auto b = test::build({{0, 0}, {2000, 0}}, {{0, 1}});
     Graph& g = *b.g;
     Edge* e = b.edge(0);
     g.OrderEdges();
-    Point A = g.centre(e->a), B = g.centre(e->b);
     VPoint p;
-    p.point = Point(1150, 650);
+    p.point = Point(1150, 1150);
     g.UpdatePenality(&p, e, 0.0f);
-    float len = Graph::Dist(p.point, B) + Graph::Dist(p.point, A);
-    float L = len / Graph::Dist(A, B);
-    float Z = kPi / Graph::ComputeU(B, p.point, A);
-    EXPECT_NEAR(p.penality, (2.0f * L + 0.1f * Z) / 3, 1e-5);
-    g.UpdatePenality(&p, e, 1000.0f);  // pen raises the length term only
-    EXPECT_NEAR(p.penality, (2.0f * (len + 1000) / Graph::Dist(A, B) + 0.1f * Z) / 3, 1e-5);
+    EXPECT_NEAR(p.penality, (2.0 * 1.41421356 + 0.1 * 2) / 3, 1e-5);  // 1.00947571
+    g.UpdatePenality(&p, e, 1000.0f);
+    EXPECT_NEAR(p.penality, (2.0 * 1.91421356 + 0.1 * 2) / 3, 1e-5);  // L = (2828.43 + 1000) / 2000
+    VPoint nearer;
+    nearer.point = Point(1150, 650);
+    g.UpdatePenality(&nearer, e, 0.0f);
+    g.UpdatePenality(&p, e, 0.0f);
+    EXPECT_LT(nearer.penality, p.penality);
 }
 
 TEST(Penalty, CrossingRecordsAreSharedAndQualityIsTheMean) {

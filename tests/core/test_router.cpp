@@ -119,9 +119,12 @@ TEST(Router, OtherHeuristicsRouteEverythingAfterAMove) {
         s.r.setHeuristic(h);
         s.r.route();
         EXPECT_EQ(s.r.graph().routedBy, h);
+        ASSERT_GT(s.r.polyline(s.bottom).size(), 2u);  // around e
         s.r.moveVertex(s.e, 2000, 9000);
         EXPECT_EQ(s.r.graph().routedBy, h);
         EXPECT_EQ(s.r.centre(s.e), Point(2000, 9000));
+        // Routed again: with e out of its way, c-d runs straight.
+        EXPECT_EQ(s.r.polyline(s.bottom), (std::vector<Point>{s.r.centre(s.c), s.r.centre(s.d)}));
         EXPECT_EQ(test::checkInvariants(s.r.graph()), "");
         EXPECT_EQ(s.r.metrics().violations, 0);
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <grp.h>
+#include <queue>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -33,8 +34,9 @@ std::unique_ptr<Graph> generated(Family f, int vertices, uint32_t seed, int minS
     return Generate(o);
 }
 
-bool through(const Graph& g, Point p, Point q, const Node* v) {
-    const double l = v->x, t = v->y, r = double(v->x) + g.widthOf(v), b = double(v->y) + g.heightOf(v);
+bool through(const Graph& g, Point p, Point q, const Node* v, int margin) {
+    const double l = double(v->x) - margin, t = double(v->y) - margin;
+    const double r = double(v->x) + g.widthOf(v) + margin, b = double(v->y) + g.heightOf(v) + margin;
     double t0 = 0, t1 = 1;
     const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
     auto clip = [&](double den, double num) {
@@ -57,6 +59,32 @@ std::vector<Point> endsAndCorners(const Graph& g, const Edge* e) {
             pts.push_back(c);
     }
     return pts;
+}
+
+int entered(const Graph& g, const Edge* e, Point p, Point q) {
+    int n = 0;
+    for (const auto& kv : g.nodes)
+        if (kv.second.get() != e->a && kv.second.get() != e->b && through(g, p, q, kv.second.get())) ++n;
+    return n;
+}
+
+int fewestCleanSegments(const Graph& g, const Edge* e) {
+    const std::vector<Point> pts = endsAndCorners(g, e);
+    std::vector<int> segments(pts.size(), -1);
+    std::queue<size_t> todo;
+    todo.push(0);
+    segments[0] = 0;
+    while (!todo.empty()) {
+        const size_t i = todo.front();
+        todo.pop();
+        if (i == 1) return segments[1];
+        for (size_t j = 0; j < pts.size(); ++j)
+            if (segments[j] < 0 && entered(g, e, pts[i], pts[j]) == 0) {
+                segments[j] = segments[i] + 1;
+                todo.push(j);
+            }
+    }
+    return -1;
 }
 
 std::vector<Point> polyline(const Edge* e) {

@@ -1,6 +1,8 @@
 // Small fixtures shared by the core tests: graphs built in model units and invariant checks.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -12,6 +14,13 @@
 
 namespace kelvara::test {
 
+// A float's bits, so that results are compared exactly (NaNs and the sign of zero included).
+inline uint32_t bitsOf(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
 // A graph with vertices at the given top-left corners (model units) and edges between indices.
 struct Built {
     std::unique_ptr<Graph> g;
@@ -21,12 +30,19 @@ struct Built {
 Built build(const std::vector<Point>& corners, const std::vector<std::pair<int, int>> & edges = {});
 
 std::vector<Point> polyline(const Edge* e);
-// Does the segment p-q pass through the open rectangle of v? Clipping in double, written apart
-// from the routers' integer tests so that the two check each other.
-bool through(const Graph& g, Point p, Point q, const Node* v);
+// Does the segment p-q pass through the open rectangle of v, grown by `margin` on every side?
+// Clipping in double, written apart from the routers' integer tests so that the two check each other.
+bool through(const Graph& g, Point p, Point q, const Node* v, int margin = 0);
 // The edge's two centres, then every rectangle corner of the drawing: where shortest routes that
 // keep out of the boxes bend.
 std::vector<Point> endsAndCorners(const Graph& g, const Edge* e);
+// The vertices other than e's ends that the segment p-q enters.
+int entered(const Graph& g, const Edge* e, Point p, Point q);
+// The fewest segments of a route from e's centre to its other centre that enters no vertex but
+// e's ends and bends only at rectangle corners (breadth-first over `endsAndCorners`), or -1 when
+// there is none. Bends in open space may save a segment now and then, so this bounds from above
+// the fewest bends a clean route needs; it is not always the least.
+int fewestCleanSegments(const Graph& g, const Edge* e);
 // A generated graph (seed given), not routed; with maxSize > 0 the vertices have sizes of their
 // own in [minSize, maxSize], with doubled > 0 that share of the edges has a second edge.
 std::unique_ptr<Graph> generated(Family f, int vertices, uint32_t seed, int minSize = 0, int maxSize = 0, int doubled = 0);

@@ -85,8 +85,13 @@ struct SegmentProbe {
     // For a spoke aa-bb: beyond the box rule, a spoke beside the segment's y-range must lie on
     // nearly the same line (slope and intercept within 0.1), or Intersectn is false.
     bool mayCut(Point aa, Point bb) const;
+    // The same for a spoke whose box and line (Graph::MakeLine(aa, bb)) the caller keeps.
+    bool mayCut(long long bx0, long long bx1, long long by0, long long by1, const Line& spokeLine) const;
+    bool nearlySameLine(const Line& spokeLine) const;
     // Intersectn(a, b, aa, bb) with the segment's line formed once.
     bool cuts(Point aa, Point bb) const;
+    // The same with the spoke's line Graph::MakeLine(aa, bb) formed by the caller too.
+    bool cuts(Point aa, Point bb, const Line& spokeLine) const;
     // For a spoke aa-bb beside the segment's y-range: false when its float slope cannot lie within
     // 0.1 of the segment's, which the "nearly the same line" rule needs (decided without the
     // division; false only where mayCut is false too).
@@ -425,7 +430,8 @@ private:
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;
     bool obstacleBlocks(const Obstacle& o, Point b1, Point b2) const;
-    bool sightBlocked(int kind, Point b1, Point b2, int z1, int z2, const VisibilityIndex* index) const;
+    // Whether the sight line between the anchors (`first`) of two boards is blocked.
+    bool sightBlocked(int kind, const Nastenka* n1, const Nastenka* n2, int z1, int z2, const VisibilityIndex* index) const;
     bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
     void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
     bool alreadyPaired(const Nastenka* b1, const Nastenka* b2) const;
@@ -451,6 +457,7 @@ private:
     struct RoutedSegment {
         uint32_t rank;  // the edge's place in routed_
         Point s, t;
+        Line line;      // MakeLine(s, t), formed once for all the tests against the segment
     };
     void noteRouted(Edge* e);
     // Every crossing (Intersectp) of the segment u-v with the polylines of the edges ahead of e,

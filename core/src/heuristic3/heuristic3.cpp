@@ -86,8 +86,8 @@ static void rewarn(const Graph& g, std::string& log, Edge* e, const h3::Router& 
 
 // The orthogonal route of e: its ends where the route leaves and enters them (inside the end
 // vertices), no boards. Edges of a pair are spread apart by nudging, not moved aside.
-static void routeOrthogonal(Edge* e, h3::Router& router, h3::CrossingIndex* crossings) {
-    const h3::OrthoFound found = router.routeOrthogonal(e, crossings);
+static void routeOrthogonal(Edge* e, h3::Router& router, bool countCrossings) {
+    const h3::OrthoFound found = router.routeOrthogonal(e, countCrossings);
     e->points.front().point = found.points.front();
     e->points.back().point = found.points.back();
     for (size_t i = 1; i + 1 < found.points.size(); ++i) {
@@ -102,7 +102,7 @@ static void routeOrthogonal(Edge* e, h3::Router& router, h3::CrossingIndex* cros
 void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings, bool holes) {
     seedEnds(*this, e);
     if (settings.style == RouteStyle::Orthogonal) {
-        routeOrthogonal(e, router, crossings);
+        routeOrthogonal(e, router, crossings != nullptr);
         // No deciders: every move re-routes an edge without a clean route.
         noCleanRoute_.erase(e->id);
         if (e->rr) settings.errout += noCleanRoute(*this, e);
@@ -159,12 +159,11 @@ void Graph::Algorithm3() {
     noteParallelPairs();
     size_t routed = 0;
     if (settings.style == RouteStyle::Orthogonal) {
-        // Routes first (each pays for crossing the ones before it), then spread apart; the
-        // crossings are recorded on the spread routes, in routing order.
+        // Routes first (each pays for crossing the ones before it, which the router notes), then
+        // spread apart; the crossings are recorded on the spread routes, in routing order.
         std::vector<Edge*> done;
         for (Edge* e : sortedEdges) {
             route3(e, router, &crossings, false);
-            crossings.add(e);
             done.push_back(e);
             if (progress && !progress(++routed, sortedEdges.size())) break;
         }

@@ -123,6 +123,76 @@ Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst, in
     return shot;
 }
 
+Shot ObstacleIndex::axisShot(Point p, Point q, const Exempt& ex) const {
+    Shot shot;
+    if (plain_.empty() || p == q) return shot;
+    const long long x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+    const long long cx0 = std::max<long long>(0, cellOf(x0, frame_.x0)), cx1 = std::min(frame_.nx - 1, cellOf(x1, frame_.x0));
+    const long long cy0 = std::max<long long>(0, cellOf(y0, frame_.y0)), cy1 = std::min(frame_.ny - 1, cellOf(y1, frame_.y0));
+    for (long long cy = cy0; cy <= cy1; ++cy)
+        for (long long cx = cx0; cx <= cx1; ++cx) {
+            const size_t c = static_cast<size_t>(cy * frame_.nx + cx);
+            for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+                const int i = items_[k];
+                const Box& g = grown_[i];
+                // The open interval along the segment meets the open box (the segment is on one
+                // line: its other extent is a point, strictly inside the box's).
+                if (!(x0 < g.r && x1 > g.l && y0 < g.b && y1 > g.t)) continue;
+                // Counted in the first cell the segment and the box share, so once.
+                if (cx != std::max(cx0, cellOf(g.l, frame_.x0)) || cy != std::max(cy0, cellOf(g.t, frame_.y0))) continue;
+                if (hardExempt(i, ex)) continue;
+                const Box& b = plain_[i];
+                if (x0 < b.r && x1 > b.l && y0 < b.b && y1 > b.t) ++shot.hard;
+                if (!softExempt(i, ex)) ++shot.soft;
+            }
+        }
+    return shot;
+}
+
+long long ObstacleIndex::nextSide(Point p, int d, long long limit, const Exempt& ex, Shot& first) const {
+    const bool h = d == 0 || d == 2, up = d == 0 || d == 1;
+    long long best = limit;
+    first = Shot();
+    if (plain_.empty()) return best;
+    const long long a = h ? p.x : p.y, c = h ? p.y : p.x;  // along the ray, across it
+    const long long a0 = h ? frame_.x0 : frame_.y0, n = h ? frame_.nx : frame_.ny;
+    const long long row = cellOf(c, h ? frame_.y0 : frame_.x0);
+    if (row < 0 || row >= (h ? frame_.ny : frame_.nx)) return best;
+    long long k = cellOf(a, a0);
+    if (up) k = std::max<long long>(0, k);
+    else k = std::min(n - 1, k);
+    // The cell of the limit (none: the frame's last); the frame is in model units, far from overflow.
+    const bool none = limit == LLONG_MAX || limit == LLONG_MIN;
+    const long long last = up ? (none ? n - 1 : std::min(n - 1, cellOf(std::max(a, limit), a0)))
+                              : (none ? 0 : std::max<long long>(0, cellOf(std::min(a, limit), a0)));
+    // The first unit of the way: (a, a + 1) or (a - 1, a) along, c across.
+    const long long u0 = up ? a : a - 1, u1 = u0 + 1;
+    const bool inFrame = k == cellOf(a, a0);  // else no vertex meets it
+    for (bool firstCell = true; up ? k <= last : k >= last; k += up ? 1 : -1, firstCell = false) {
+        const size_t cell = static_cast<size_t>(h ? row * frame_.nx + k : k * frame_.nx + row);
+        for (uint32_t m = start_[cell]; m < start_[cell + 1]; ++m) {
+            const int i = items_[m];
+            const Box &g = grown_[i], &b = plain_[i];
+            if (h ? (c < g.t || c > g.b) : (c < g.l || c > g.r)) continue;
+            // The cell of p holds every vertex the first unit meets, each once.
+            if (firstCell && inFrame && !hardExempt(i, ex)) {
+                const long long gl = h ? g.l : g.t, gr = h ? g.r : g.b, gc0 = h ? g.t : g.l, gc1 = h ? g.b : g.r;
+                if (u0 < gr && u1 > gl && gc0 < c && c < gc1) {
+                    const long long bl = h ? b.l : b.t, br = h ? b.r : b.b, bc0 = h ? b.t : b.l, bc1 = h ? b.b : b.r;
+                    if (u0 < br && u1 > bl && bc0 < c && c < bc1) ++first.hard;
+                    if (!softExempt(i, ex)) ++first.soft;
+                }
+            }
+            const long long sides[4] = {h ? g.l : g.t, h ? b.l : b.t, h ? b.r : b.b, h ? g.r : g.b};
+            for (long long side : sides)
+                if (up ? side > a && side < best : side < a && side > best) best = side;
+        }
+        // Sides in later cells lie beyond this one.
+        if (up ? best < a0 + (k + 1) * frame_.cell : best >= a0 + k * frame_.cell) break;
+    }
+    return best;
+}
+
 bool ObstacleIndex::blocked(Point p, const Exempt& ex) const {
     if (plain_.empty()) return false;
     long long cx = cellOf(p.x, frame_.x0), cy = cellOf(p.y, frame_.y0);

@@ -46,6 +46,17 @@ public:
     void build(const Graph& g);
     // What the segment meets. The count stops once more than `hardLimit` vertices are entered.
     Shot shoot(Point p, Point q, const Exempt& ex, bool wantFirst = true, int hardLimit = INT_MAX) const;
+    // What the horizontal or vertical segment p-q meets: the counts `shoot` gives, found without
+    // its walk and bookkeeping (each box counted in one cell only), for searches that take many
+    // short axis-parallel steps.
+    Shot axisShot(Point p, Point q, const Exempt& ex) const;
+    // The nearest side (plain or grown) beyond p in direction d (0 right, 1 down, 2 left, 3 up)
+    // of a vertex whose closed clearance rectangle holds p's line: up to there nothing along the
+    // line, nor a step off it, meets a vertex differently. LLONG_MAX (right, down) or LLONG_MIN
+    // (left, up) where there is none. Sides beyond `limit` are not looked for (it is returned
+    // where nothing comes before it). `first`: what the first unit of the way meets, as
+    // `axisShot` tells, which holds up to that side.
+    long long nextSide(Point p, int d, long long limit, const Exempt& ex, Shot& first) const;
     // Is the point strictly inside the plain rectangle of a vertex not exempt?
     bool blocked(Point p, const Exempt& ex) const;
     // Is corner c of obstacle `owner` on the side of another plain rectangle not exempt (in it,

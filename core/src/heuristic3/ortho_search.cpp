@@ -1,13 +1,13 @@
-// Heuristic 3's orthogonal routes: A* over (grid point, direction) with length, bends, clearance
-// and crossings in the cost; steps are tested against the vertices as they are taken.
+// Heuristic 3's orthogonal routes: A* over (point, direction) with length, bends, clearance and
+// crossings in the cost; moves jump along their line to where a turn can matter, and single steps
+// over every grid line decide where jumps find no route.
 #include "heuristic3/ortho_search.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <deque>
-#include <queue>
-#include <tuple>
+#include <limits>
 #include <unordered_set>
 
 namespace kelvara::h3 {
@@ -15,7 +15,11 @@ namespace kelvara::h3 {
 namespace {
 constexpr double kEnter = 1.0e9;    // entering a vertex: dearer than any detour
 constexpr double kWeight = 1.2;     // weighted A*: near-best routes in far fewer states
-constexpr long long kCrossingCap = 3000;  // states a crossing-aware search may take
+constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may take
+// The share of the crossings per length of the one-bend routes that the estimate expects on the
+// rest of the way: more heads for the goal sooner (fewer states), less looks further for fewer
+// crossings.
+constexpr double kCrossingShare = 0.85;
 constexpr long long kCleanCap = 60000;   // states a clean search takes before the other end is looked at
 constexpr long long kEnclosedCap = 4000; // points the look at the other end's reach may visit
 constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
@@ -26,11 +30,96 @@ void addLines(std::vector<long long>& v) {
 }
 
 long long manhattan(Point p, Point q) { return std::llabs(static_cast<long long>(p.x) - q.x) + std::llabs(static_cast<long long>(p.y) - q.y); }
+
 }  // namespace
+
+RoutedSegments::RoutedSegments(const GridFrame& frame) : frame_(frame) {
+    for (auto& c : cells_) c.resize(static_cast<size_t>(frame_.nx * frame_.ny));
+}
+
+void RoutedSegments::add(const std::vector<Point>& route) {
+    for (size_t i = 0; i + 1 < route.size(); ++i) {
+        const Point p = route[i], q = route[i + 1];
+        if (p == q || (p.x != q.x && p.y != q.y)) continue;
+        const bool h = p.y == q.y;
+        const Seg s{h ? p.y : p.x, h ? std::min(p.x, q.x) : std::min(p.y, q.y), h ? std::max(p.x, q.x) : std::max(p.y, q.y)};
+        // A segment is in every cell of its row (horizontal) or column (vertical) that it passes.
+        const long long line = frame_.cellOf(s.c, h ? frame_.y0 : frame_.x0);
+        const long long c0 = frame_.cellOf(s.lo, h ? frame_.x0 : frame_.y0), c1 = frame_.cellOf(s.hi, h ? frame_.x0 : frame_.y0);
+        if (line < 0 || c0 < 0 || line >= (h ? frame_.ny : frame_.nx) || c1 >= (h ? frame_.nx : frame_.ny)) {
+            outside_[h].push_back(s);
+            continue;
+        }
+        for (long long k = c0; k <= c1; ++k) cells_[h][static_cast<size_t>(h ? line * frame_.nx + k : k * frame_.nx + line)].push_back(s);
+    }
+}
+
+int RoutedSegments::count(Point p, Point q) const {
+    const bool h = p.y == q.y;  // the step's; it crosses segments of the other orientation
+    const long long from = h ? p.x : p.y, to = h ? q.x : q.y, c = h ? p.y : p.x;
+    // The stretch the step owns: (from, to] going up, [to, from) going down.
+    auto counts = [&](const Seg& s) {
+        const bool owned = to > from ? s.c > from && s.c <= to : s.c >= to && s.c < from;
+        return owned && s.lo < c && c < s.hi;
+    };
+    int n = 0;
+    for (const Seg& s : outside_[!h]) n += counts(s);
+    // The cells along the step's line hold each segment that meets it once.
+    const long long line = frame_.cellOf(c, h ? frame_.y0 : frame_.x0);
+    if (line < 0 || line >= (h ? frame_.ny : frame_.nx)) return n;
+    const long long a0 = h ? frame_.x0 : frame_.y0, n1 = (h ? frame_.nx : frame_.ny) - 1;
+    const long long k0 = std::max<long long>(0, frame_.cellOf(std::min(from, to), a0)), k1 = std::min(n1, frame_.cellOf(std::max(from, to), a0));
+    for (long long k = k0; k <= k1; ++k)
+        for (const Seg& s : cells_[!h][static_cast<size_t>(h ? line * frame_.nx + k : k * frame_.nx + line)]) n += counts(s);
+    return n;
+}
+
+void StateCosts::clear() {
+    if (++stamp_ == 0) {
+        std::fill(stamps_.begin(), stamps_.end(), 0);
+        stamp_ = 1;
+    }
+    used_ = 0;
+}
+
+double& StateCosts::at(uint64_t node, int dir) {
+    if (2 * (used_ + 1) > keys_.size()) grow();
+    const size_t mask = keys_.size() - 1;
+    size_t i = static_cast<size_t>(((node ^ (static_cast<uint64_t>(dir) << 61)) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+    for (; stamps_[i] == stamp_; i = (i + 1) & mask)
+        if (keys_[i] == node && dirs_[i] == dir) return costs_[i];
+    stamps_[i] = stamp_;
+    keys_[i] = node;
+    dirs_[i] = static_cast<uint8_t>(dir);
+    costs_[i] = std::numeric_limits<double>::infinity();
+    ++used_;
+    return costs_[i];
+}
+
+void StateCosts::grow() {
+    std::vector<uint64_t> keys;
+    std::vector<double> costs;
+    std::vector<uint32_t> stamps;
+    std::vector<uint8_t> dirs;
+    keys.swap(keys_);
+    dirs.swap(dirs_);
+    costs.swap(costs_);
+    stamps.swap(stamps_);
+    bits_ = std::max(12, bits_ + 1);
+    keys_.assign(size_t{1} << bits_, 0);
+    costs_.assign(keys_.size(), 0.0);
+    stamps_.assign(keys_.size(), 0);
+    dirs_.assign(keys_.size(), 0);
+    const uint32_t live = stamp_;
+    stamp_ = 1;
+    used_ = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (stamps[i] == live) at(keys[i], dirs[i]) = costs[i];
+}
 
 OrthoSearch::OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& centres, int clearance, double Kd,
                          double bend, double crossCost)
-    : index_(index), centres_(centres), Kd_(Kd), bend_(bend), crossCost_(crossCost) {
+    : index_(index), centres_(centres), Kd_(Kd), bend_(bend), crossCost_(crossCost), routed_(index.frame()) {
     const long long k = std::max(0, clearance);
     for (size_t i = 0; i < index.size(); ++i) {
         const Box& b = index.plain(static_cast<int>(i));
@@ -47,6 +136,10 @@ OrthoSearch::OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& c
     ny_ = static_cast<long long>(ys_.size());
 }
 
+long long OrthoSearch::packed(Point p) {
+    return static_cast<long long>((static_cast<uint64_t>(static_cast<uint32_t>(p.x)) << 32) | static_cast<uint32_t>(p.y));
+}
+
 long long OrthoSearch::nodeAt(Point p) const {
     const long long i = std::lower_bound(xs_.begin(), xs_.end(), static_cast<long long>(p.x)) - xs_.begin();
     const long long j = std::lower_bound(ys_.begin(), ys_.end(), static_cast<long long>(p.y)) - ys_.begin();
@@ -59,31 +152,57 @@ long long OrthoSearch::step(long long n, int d) const {
     return j * nx_ + i;
 }
 
-bool OrthoSearch::search(long long s, long long t, const Exempt& ex, Mode mode, long long cap, bool& capped,
-                         std::vector<long long>& path) {
+double OrthoSearch::rest(Point p, int d, Point T, const Box& goal) const {
+    const double length = (Kd_ + crossingRest_) * double(manhattan(p, T));
+    if (d == 4 || insideBox(p, endA_) || insideBox(p, endB_)) return length;  // bends there are free
+    // Bends inside the goal are free: none where the way ahead runs into it, one where some of
+    // it lies ahead, two where all of it lies behind or beside.
+    const bool h = kDy[d] == 0;
+    const long long pa = h ? p.x : p.y, pc = h ? p.y : p.x;        // along the way, across it
+    const long long lo = h ? goal.l : goal.t, hi = h ? goal.r : goal.b;  // the goal along
+    const long long clo = h ? goal.t : goal.l, chi = h ? goal.b : goal.r;  // and across
+    const bool ahead = (h ? kDx[d] : kDy[d]) > 0 ? hi > pa : lo < pa;
+    const int bends = !ahead ? 2 : (clo < pc && pc < chi ? 0 : 1);
+    return length + bend_ * bends;
+}
+
+bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap,
+                         bool& capped, std::vector<Point>& path) {
     capped = false;
     pool_.clear();
+    open_.clear();
     best_.clear();
     const Point T = at(t);
-    auto rest = [&](Point p) {
-        return Kd_ * double(manhattan(p, T)) + (p.x != T.x && p.y != T.y ? bend_ : 0.0);
-    };
-    using Item = std::tuple<double, uint32_t, int>;  // f, insertion order (ties), pool index
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
     uint32_t seq = 0;
-    auto key = [](long long node, int dir) { return static_cast<uint64_t>(node) * 5 + static_cast<uint64_t>(dir); };
-    pool_.push_back(State{s, 4, -1, 0.0});
-    best_[key(s, 4)] = 0.0;
-    open.emplace(kWeight * rest(at(s)), seq++, 0);
+    // Heap order: the lowest estimate first; among equal ones the state further along (the
+    // larger cost so far), so that a search across open space follows one route instead of the
+    // whole rectangle of equally short ones; then the order of insertion.
+    auto later = [](const Open& x, const Open& y) {
+        if (x.f != y.f) return x.f > y.f;
+        if (x.g != y.g) return x.g < y.g;
+        return x.seq > y.seq;
+    };
+    // Grid points by their index; a jump's points (not all grid points are looked up) by their
+    // coordinates.
+    auto reach = [&](long long node, int dir, int parent, double g, Point p) {
+        double& best = best_.at(static_cast<uint64_t>(node), dir);
+        if (best <= g) return;
+        best = g;
+        pool_.push_back(State{node, p, dir, parent, g});
+        open_.push_back(Open{g + kWeight * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
+        std::push_heap(open_.begin(), open_.end(), later);
+    };
+    reach(mode == Mode::Jumps ? packed(at(s)) : s, 4, -1, 0.0, at(s));
     long long taken = 0;
-    while (!open.empty()) {
-        const int u = std::get<2>(open.top());
-        open.pop();
+    while (!open_.empty()) {
+        std::pop_heap(open_.begin(), open_.end(), later);
+        const int u = open_.back().state;
+        open_.pop_back();
         const State st = pool_[u];
-        if (best_[key(st.node, st.dir)] < st.g) continue;  // a cheaper way here came first
-        if (st.node == t) {
+        if (best_.at(static_cast<uint64_t>(st.node), st.dir) < st.g) continue;  // a cheaper way here came first
+        if (st.p == T) {
             path.clear();
-            for (int c = u; c >= 0; c = pool_[c].parent) path.push_back(pool_[c].node);
+            for (int c = u; c >= 0; c = pool_[c].parent) path.push_back(pool_[c].p);
             std::reverse(path.begin(), path.end());
             return true;
         }
@@ -91,14 +210,27 @@ bool OrthoSearch::search(long long s, long long t, const Exempt& ex, Mode mode, 
             capped = true;
             return false;
         }
-        const Point p = at(st.node);
+        const Point p = st.p;
         const bool inside = mode == Mode::Fewest && index_.blocked(p, ex);
+        // A bend inside an end vertex is hidden under it: free.
+        const bool freeBend = st.dir == 4 || insideBox(p, endA_) || insideBox(p, endB_);
         for (int d = 0; d < 4; ++d) {
             if (st.dir != 4 && d == (st.dir + 2) % 4) continue;  // no turning back
+            if (mode == Mode::Jumps) {
+                Point q;
+                Shot sh;  // nothing along the run changes before its end: what its first unit meets
+                if (!stop(p, d, ex, q, sh) || sh.hard > 0) continue;
+                const double len = double(manhattan(p, q));
+                double c = Kd_ * len * (sh.soft > 0 ? 3.0 : 1.0);
+                if (d != st.dir && !freeBend) c += bend_;
+                if (counting_) c += crossCost_ * routed_.count(p, q);
+                reach(packed(q), d, u, st.g + c, q);
+                continue;
+            }
             const long long m = step(st.node, d);
             if (m < 0) continue;
             const Point q = at(m);
-            const Shot sh = index_.shoot(p, q, ex, false);
+            const Shot sh = index_.axisShot(p, q, ex);
             const double len = double(manhattan(p, q));
             double c = Kd_ * len;
             if (sh.hard > 0) {
@@ -107,23 +239,47 @@ bool OrthoSearch::search(long long s, long long t, const Exempt& ex, Mode mode, 
             } else if (sh.soft > 0) {
                 c += 2.0 * Kd_ * len;  // inside another vertex's clearance: kept short
             }
-            // A bend inside an end vertex is hidden under it: free.
-            if (st.dir != 4 && d != st.dir && !insideBox(p, endA_) && !insideBox(p, endB_)) c += bend_;
-            if (crossings_) {
-                // Routes meet on the grid's points, where a crossing is no proper one: the step
-                // is counted a unit further on, so it crosses what passes through its far end.
-                const Point f(p.x + kDx[d], p.y + kDy[d]), r(q.x + kDx[d], q.y + kDy[d]);
-                c += crossCost_ * crossings_->count(f, r);
-            }
-            const double g = st.g + c;
-            auto it = best_.find(key(m, d));
-            if (it != best_.end() && it->second <= g) continue;
-            best_[key(m, d)] = g;
-            pool_.push_back(State{m, d, u, g});
-            open.emplace(g + kWeight * rest(q), seq++, static_cast<int>(pool_.size() - 1));
+            if (d != st.dir && !freeBend) c += bend_;
+            if (counting_) c += crossCost_ * routed_.count(p, q);
+            reach(m, d, u, st.g + c, q);
         }
     }
     return false;
+}
+
+bool OrthoSearch::stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const {
+    const bool h = kDy[d] == 0, up = (h ? kDx[d] : kDy[d]) > 0;
+    const long long a = h ? p.x : p.y;
+    const std::vector<long long>& keys = h ? keyX_ : keyY_;
+    long long to = up ? LLONG_MAX : LLONG_MIN;
+    if (up) {
+        auto it = std::upper_bound(keys.begin(), keys.end(), a);
+        if (it != keys.end()) to = *it;
+    } else {
+        auto it = std::lower_bound(keys.begin(), keys.end(), a);
+        if (it != keys.begin()) to = *std::prev(it);
+    }
+    to = index_.nextSide(p, d, to, ex, first);
+    if (to == LLONG_MAX || to == LLONG_MIN) return false;
+    q = h ? Point(static_cast<int>(to), p.y) : Point(p.x, static_cast<int>(to));
+    return true;
+}
+
+void OrthoSearch::keyLines(Point S, Point T, const Box& goal) {
+    keyX_ = {S.x, T.x, goal.l, goal.r};
+    keyY_ = {S.y, T.y, goal.t, goal.b};
+    const Point corners[2] = {Point(T.x, S.y), Point(S.x, T.y)};
+    for (Point c : corners)
+        for (auto [p, q] : {std::make_pair(S, c), std::make_pair(c, T)}) {
+            index_.within(Box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, near_);
+            for (int i : near_) {
+                const Box& g = index_.grown(i);
+                keyX_.insert(keyX_.end(), {g.l, g.r});
+                keyY_.insert(keyY_.end(), {g.t, g.b});
+            }
+        }
+    addLines(keyX_);
+    addLines(keyY_);
 }
 
 bool OrthoSearch::enclosed(long long s, const Exempt& ex, long long cap) {
@@ -136,7 +292,7 @@ bool OrthoSearch::enclosed(long long s, const Exempt& ex, long long cap) {
         for (int d = 0; d < 4; ++d) {
             const long long m = step(n, d);
             if (m < 0 || seen.count(m)) continue;
-            if (index_.shoot(at(n), at(m), ex, false).hard > 0) continue;
+            if (index_.axisShot(at(n), at(m), ex).hard > 0) continue;
             seen.insert(m);
             todo.push_back(m);
         }
@@ -144,67 +300,73 @@ bool OrthoSearch::enclosed(long long s, const Exempt& ex, long long cap) {
     return true;
 }
 
-OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, CrossingIndex* crossings) {
+OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossings) {
     OrthoFound out;
     const Point S = centres_[a], T = centres_[b];
     out.points = {S, T};
     if (S == T) return out;  // as in the polyline style: the two centres
     // Vertices over an end's centre are entered by every route: the rest of it keeps out of the others.
     const Exempt open = index_.withCovers(S, T, ex);
-    // Vertices that face each other: a line through the middle of what they share makes the
-    // straight route.
     const Box &A = index_.plain(a), &B = index_.plain(b);
-    auto addLine = [](std::vector<long long>& v, long long c) {
-        auto it = std::lower_bound(v.begin(), v.end(), c);
-        if (it == v.end() || *it != c) v.insert(it, c);
-    };
-    const bool above = std::max(A.l, B.l) < std::min(A.r, B.r), beside = std::max(A.t, B.t) < std::min(A.b, B.b);
+    // Vertices that face each other: where a line through the middle of what they share keeps
+    // out of the other vertices, it is the route. They must share two units at least: the line
+    // then lies strictly inside both, not along a side (a route there leaves nothing to nudge
+    // it away from another one by).
+    const bool above = std::max(A.l, B.l) + 1 < std::min(A.r, B.r), beside = std::max(A.t, B.t) + 1 < std::min(A.b, B.b);
     const long long midX = (std::max(A.l, B.l) + std::min(A.r, B.r)) / 2, midY = (std::max(A.t, B.t) + std::min(A.b, B.b)) / 2;
-    if (above) addLine(xs_, midX);
-    if (beside) addLine(ys_, midY);
-    nx_ = static_cast<long long>(xs_.size());
-    ny_ = static_cast<long long>(ys_.size());
-    // Where that line keeps out of the other vertices, it is the route.
     if (above || beside) {
         const Point p = above ? Point(static_cast<int>(midX), S.y) : Point(S.x, static_cast<int>(midY));
         const Point q = above ? Point(static_cast<int>(midX), T.y) : Point(T.x, static_cast<int>(midY));
         if (index_.shoot(p, q, ex, false).hard == 0) {
             out.points = {p, q};
+            if (countCrossings) routed_.add(out.points);
             return out;
         }
     }
-    crossings_ = crossings;
     endA_ = A;
     endB_ = B;
     const long long s = nodeAt(S), t = nodeAt(T);
-    std::vector<long long> path;
+    std::vector<Point> path;
     bool capped = false, reversed = false;
-    // Crossing-aware within a budget of states; where crossings make the search wander, without them.
-    bool found = crossings_ && search(s, t, open, Mode::Clean, kCrossingCap, capped, path);
-    crossings_ = nullptr;
-    if (!found) found = search(s, t, open, Mode::Clean, kCleanCap, capped, path);
+    keyLines(S, T, B);
+    bool found = false;
+    if (countCrossings) {
+        // Paying for crossings makes a search look at many more states: within a budget, else the
+        // route without them. The crossings per length of the two one-bend routes go into the
+        // estimate: routes in a crowded part cross about as much, and the search heads for its
+        // goal instead of trying every way round them.
+        long long crossed = 0;
+        for (Point c : {Point(T.x, S.y), Point(S.x, T.y)}) crossed += routed_.count(S, c) + routed_.count(c, T);
+        crossingRest_ = kCrossingShare * crossCost_ * double(crossed) / double(2 * manhattan(S, T));
+        counting_ = true;
+        found = search(s, t, B, open, Mode::Jumps, kCrossingCap, capped, path);
+        counting_ = false;
+        crossingRest_ = 0.0;
+    }
+    if (!found) found = search(s, t, B, open, Mode::Jumps, kCleanCap, capped, path);
+    // Jumps skip turns that only matter far off their line: where they find no route, steps
+    // over every grid line decide.
+    if (!found) found = search(s, t, B, open, Mode::Clean, kCleanCap, capped, path);
     if (!found && capped) {
         // S reaches far: a clean route is missing only where T's reach ends soon.
         if (enclosed(t, open, kEnclosedCap)) reversed = true;
-        else found = search(s, t, open, Mode::Clean, LLONG_MAX, capped, path);
+        else found = search(s, t, B, open, Mode::Clean, LLONG_MAX, capped, path);
     }
     if (!found) {
         // No clean route: the fewest vertices entered, searched from the end whose reach is small.
-        crossings_ = nullptr;
         if (reversed) {
-            search(t, s, open, Mode::Fewest, LLONG_MAX, capped, path);
+            search(t, s, A, open, Mode::Fewest, LLONG_MAX, capped, path);
             std::reverse(path.begin(), path.end());
         } else {
-            search(s, t, open, Mode::Fewest, LLONG_MAX, capped, path);
+            search(s, t, B, open, Mode::Fewest, LLONG_MAX, capped, path);
         }
     }
-    crossings_ = nullptr;
+    counting_ = false;
     if (path.empty()) return out;  // not on the grid: cannot happen, the grid holds every centre
     // Grid points to bends: points where the route goes straight on are dropped.
     std::vector<Point>& pts = out.points;
     pts.clear();
-    for (long long n : path) {
-        const Point p = this->at(n);
+    for (Point p : path) {
         if (pts.size() >= 2) {
             const Point u = pts[pts.size() - 2], v = pts.back();
             if ((u.x == v.x && v.x == p.x) || (u.y == v.y && v.y == p.y)) pts.pop_back();
@@ -216,6 +378,7 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, CrossingIndex* cro
     while (pts.size() > 2 && insideBox(pts[1], index_.plain(a))) pts.erase(pts.begin());
     while (pts.size() > 2 && insideBox(pts[pts.size() - 2], index_.plain(b))) pts.pop_back();
     for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
+    if (countCrossings) routed_.add(pts);
     return out;
 }
 

@@ -2,10 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
-#include "heuristic3/crossing_index.h"
 #include "heuristic3/obstacle_index.h"
 
 namespace kelvara::h3 {
@@ -18,6 +16,45 @@ struct OrthoFound {
     int hard = 0;
 };
 
+// Routed horizontal and vertical segments in a grid of cells, for crossing counts of steps and runs.
+class RoutedSegments {
+public:
+    explicit RoutedSegments(const GridFrame& frame);
+    void add(const std::vector<Point>& route);
+    // Routed segments that the step p-q (horizontal or vertical) crosses. A step owns the far end
+    // of its stretch and not the near one, so a route of steps crosses each segment once; a
+    // segment that ends on the step's line is not crossed.
+    int count(Point p, Point q) const;
+
+private:
+    struct Seg {
+        long long c, lo, hi;  // the line's coordinate, the extent along it
+    };
+    GridFrame frame_;
+    // [0] vertical, [1] horizontal segments: by cell, and those reaching out of the frame.
+    std::vector<std::vector<Seg>> cells_[2];
+    std::vector<Seg> outside_[2];
+};
+
+// Costs of the states one search has reached, keyed by (point, direction): open addressing,
+// emptied in constant time between searches.
+class StateCosts {
+public:
+    void clear();
+    // The cost noted for the state; a new one starts at +infinity.
+    double& at(uint64_t node, int dir);
+
+private:
+    void grow();
+    std::vector<uint64_t> keys_;
+    std::vector<uint8_t> dirs_;
+    std::vector<double> costs_;
+    std::vector<uint32_t> stamps_;
+    uint32_t stamp_ = 1;
+    size_t used_ = 0;
+    int bits_ = 0;
+};
+
 class OrthoSearch {
 public:
     // The grid's lines: every side of every vertex, the sides grown by the clearance, and every
@@ -25,17 +62,32 @@ public:
     // the grid holds a route that enters no other vertex wherever any orthogonal route does.
     OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& centres, int clearance, double Kd, double bend,
                 double crossCost);
-    OrthoFound route(int a, int b, const Exempt& ex, CrossingIndex* crossings);
+    // The route from vertex a to vertex b. With `countCrossings` the search pays for crossing the
+    // routes found so far with it, and the new route is noted among them.
+    OrthoFound route(int a, int b, const Exempt& ex, bool countCrossings);
 
 private:
-    enum class Mode { Clean, Fewest };
-    // A* from grid point s to grid point t; false when t is out of reach or `cap` states were
-    // taken first (then `capped`). Fewest: steps may enter vertices, each entry dearer than any detour.
-    bool search(long long s, long long t, const Exempt& ex, Mode mode, long long cap, bool& capped, std::vector<long long>& path);
+    enum class Mode { Clean, Fewest, Jumps };
+    // A* from grid point s to grid point t (the centre of `goal`); false when t is out of reach or
+    // `cap` states were taken first (then `capped`). Fewest: steps may enter vertices, each entry
+    // dearer than any detour. Jumps: clean, and a move runs along its line to the next point where
+    // a turn can matter (see `stop`) instead of to the next grid line.
+    bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap, bool& capped,
+                std::vector<Point>& path);
+    // Where a jump from p in direction d ends: the next side of a vertex that reaches p's line, or
+    // the next key line; false where there is neither. `first`: what the jump meets.
+    bool stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const;
+    // Key lines of a route from S to T: the centre lines, the goal's sides, and the sides of the
+    // vertices in the way of the two one-bend routes (turns that pass those matter on any line).
+    void keyLines(Point S, Point T, const Box& goal);
     // Breadth-first over clean steps from grid point s: true when its reach ends within `cap` points.
     bool enclosed(long long s, const Exempt& ex, long long cap);
+    // What is left at least from p heading d (4: no direction yet) to the goal's centre T: the
+    // length, and the bends that reaching the goal's box from there takes.
+    double rest(Point p, int d, Point T, const Box& goal) const;
     Point at(long long node) const { return Point(static_cast<int>(xs_[node % nx_]), static_cast<int>(ys_[node / nx_])); }
     long long nodeAt(Point p) const;
+    static long long packed(Point p);
     // The neighbour of grid point n in direction d (0 right, 1 down, 2 left, 3 up), or -1.
     long long step(long long n, int d) const;
 
@@ -44,15 +96,26 @@ private:
     long long nx_ = 0, ny_ = 0;
     std::vector<Point> centres_;
     double Kd_, bend_, crossCost_;
-    CrossingIndex* crossings_ = nullptr;
+    bool counting_ = false;
+    double crossingRest_ = 0.0;  // estimated cost of crossings per unit of length still to go
+    RoutedSegments routed_;
     Box endA_, endB_;  // the ends of the route searched
+    std::vector<long long> keyX_, keyY_;  // sorted
+    std::vector<int> near_;
     struct State {
-        long long node;
+        long long node;  // a grid point's index, or a jump's packed point
+        Point p;
         int dir, parent;  // dir 4: the start, no direction yet
         double g;
     };
+    struct Open {
+        double f, g;
+        uint32_t seq;
+        int state;
+    };
     std::vector<State> pool_;
-    std::unordered_map<uint64_t, double> best_;
+    std::vector<Open> open_;
+    StateCosts best_;
 };
 
 }  // namespace kelvara::h3

@@ -360,7 +360,7 @@ void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exe
     keys.swap(k2);
 }
 
-OrthoFound Router::routeOrthogonal(const Edge* e, CrossingIndex* crossings) {
+OrthoFound Router::routeOrthogonal(const Edge* e, bool countCrossings) {
     if (!ortho_) {
         std::vector<Point> centres;
         for (const Node* v : nodes_) centres.push_back(g_.centre(v));
@@ -369,7 +369,7 @@ OrthoFound Router::routeOrthogonal(const Edge* e, CrossingIndex* crossings) {
         const double bend = 10.0 * bendCost(Point(0, 1), Point(0, 0), Point(1, 0));
         ortho_ = std::make_unique<OrthoSearch>(index_, centres, g_.settings.okrajE, Kd_, bend, crossCost_);
     }
-    return ortho_->route(e->a->id, e->b->id, exempt(e), crossings);
+    return ortho_->route(e->a->id, e->b->id, exempt(e), countCrossings);
 }
 
 Found Router::route(const Edge* e, CrossingIndex* crossings) {

@@ -29,8 +29,9 @@ public:
     explicit Router(const Graph& g);
     // With `crossings`, a route pays for crossing the segments noted there (the edges before it).
     Found route(const Edge* e, CrossingIndex* crossings = nullptr);
-    // The orthogonal route of e (its grid is made at the first call).
-    OrthoFound routeOrthogonal(const Edge* e, CrossingIndex* crossings = nullptr);
+    // The orthogonal route of e (its grid is made at the first call). With `countCrossings` it
+    // pays for crossing the orthogonal routes found before it this way, and is noted among them.
+    OrthoFound routeOrthogonal(const Edge* e, bool countCrossings = false);
     const ObstacleIndex& index() const { return index_; }
     // Vertices a segment of edge e enters that are not its own (the same test the search uses).
     int entered(const Edge* e, Point p, Point q) const { return index_.shoot(p, q, exempt(e), false).hard; }
