@@ -1,9 +1,7 @@
-// Crossing records: when two segments may cross, their angle, and the record both edges share.
+// Crossing records: when two segments may cross, and their angle.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <utility>
 
 #include "kelvara/graph.h"
 
@@ -37,28 +35,6 @@ inline float crossingAngle(Point u, Point X, Point s, Point t) {
     if (d1 < 0.0f && d2 > 0.0f) return Graph::ComputeU(u, X, t);
     float u1 = Graph::ComputeU(u, X, s), u2 = Graph::ComputeU(u, X, t);
     return u1 < u2 ? u1 : u2;
-}
-
-// One record of E (routed later) crossing F at X, numbered from maxupid and listed by both edges.
-inline void listCrossingRecord(UpRef rec, int& maxupid, Edge* E, Edge* F, Point X, float angle) {
-    rec->id = maxupid++;
-    rec->point = X;
-    rec->e1 = E;
-    rec->e2 = F;
-    rec->uhol = angle;
-    E->ups.push_back(rec);
-    F->ups.push_back(std::move(rec));
-}
-
-// A record of its own (re-recording after a drag step replaces few records at a time; a block
-// would stay while any of its records is listed).
-inline void addCrossingRecord(int& maxupid, Edge* E, Edge* F, Point X, float angle) {
-    listCrossingRecord(UpRef::make(), maxupid, E, F, X, angle);
-}
-
-// A record from the pass's blocks.
-inline void addCrossingRecord(RecordBlocks& blocks, int& maxupid, Edge* E, Edge* F, Point X, float angle) {
-    listCrossingRecord(blocks.make(), maxupid, E, F, X, angle);
 }
 
 }  // namespace kelvara

@@ -338,10 +338,7 @@ void Graph::detachFromBoards(Edge* e) {
 
 void Graph::DestroyE(Edge* e) {
     detachFromBoards(e);
-    for (auto& up : e->ups) {
-        if (up->e1 == e) up->e1 = nullptr;
-        if (up->e2 == e) up->e2 = nullptr;
-    }
+    crossings_.forget(e);  // the records it shares name no edge there any more
     sortedEdges.remove(e);
     lowerParallels_.clear();  // made anew by each pass
     if (selectedE == e) selectedE = nullptr;

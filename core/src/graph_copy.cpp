@@ -30,6 +30,7 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     g->groups = groups;
     g->groupEdges = groupEdges;
     g->plain = plain;
+    g->threads = threads;
     g->routedBy = routedBy;
     g->pendingCrossings_ = pendingCrossings_;
     g->noCleanRoute_ = noCleanRoute_;
@@ -109,21 +110,8 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     };
     for (const auto& kv : edges) g->edges.emplace(kv.first, copyEdge(kv.second.get()));
     for (const auto& kv : loops) g->loops.emplace(kv.first, copyEdge(kv.second.get()));
-    // A crossing record sits in the lists of two edges: copy it once and share the copy.
-    std::unordered_map<const UpPoint*, UpRef> upMap;
-    for (const auto& kv : edges) {
-        Edge* c = edgeMap.at(kv.second.get());
-        for (const UpRef& u : kv.second->ups) {
-            UpRef& copy = upMap[u.get()];
-            if (!copy) {
-                copy = g->recordBlocks_.make();
-                *copy = *u;
-                copy->e1 = remap(edgeMap, u->e1);
-                copy->e2 = remap(edgeMap, u->e2);
-            }
-            c->ups.push_back(copy);
-        }
-    }
+    // The records are copied as they are stored, so the lists' numbers stay; they name the copies.
+    g->crossings_.copyFrom(crossings_, [&](const Edge* e) { return remap(edgeMap, e); });
     for (const Edge* e : sortedEdges) g->sortedEdges.push_back(remap(edgeMap, e));
 
     if (visibility) {

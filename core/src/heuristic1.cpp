@@ -3,6 +3,7 @@
 
 #include "kelvara/graph.h"
 #include "owner_index.h"
+#include "workers.h"
 
 namespace kelvara {
 
@@ -121,7 +122,9 @@ void Graph::Dijkstra() {
     }
     if (!plain) recordRoutedCrossings();
     resetRouted();
-    for (Edge* e : sortedEdges) UpdatePenality(e);
+    // Each penalty reads only its own edge's route and records.
+    const std::vector<Edge*> order(sortedEdges.begin(), sortedEdges.end());
+    forEachOnWorkers(order.size(), workerCount(threads), [&](size_t i, unsigned) { UpdatePenality(order[i]); });
     PlaceLoops();
 }
 
@@ -135,7 +138,7 @@ void Graph::attachOwners() {
         owners.push_back({kv.second->centroid, &kv.second->nastenky, &kv.second->spokes});
     }
     for (Node* v : nodeList()) owners.push_back({centre(v), &v->nastenky, &v->spokes});
-    ownerIndex_->attach(std::move(owners), routedCell_);
+    ownerIndex_->attach(std::move(owners), routedCell_, static_cast<int>(ownerZhluks_.size()));
 }
 
 void Graph::detachOwners() {

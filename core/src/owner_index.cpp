@@ -9,9 +9,10 @@
 
 namespace kelvara {
 
-void OwnerIndex::attach(std::vector<Owner> owners, long long cell) {
+void OwnerIndex::attach(std::vector<Owner> owners, long long cell, int split) {
     detach();
     owners_ = std::move(owners);
+    split_ = std::clamp(split, 0, static_cast<int>(owners_.size()));
     if (owners_.empty()) return;
     // The grid covers the spokes as they are now; spokes that grow past it are filed in the
     // border cells, which a walk past the border visits too (both clamp alike).
@@ -31,7 +32,8 @@ void OwnerIndex::attach(std::vector<Owner> owners, long long cell) {
     originY_ = static_cast<double>(y0 - cell_);
     cols_ = (x1 - x0) / cell_ + 3;
     rows_ = (y1 - y0) / cell_ + 3;
-    cells_.assign(static_cast<size_t>(cols_ * rows_), {});
+    cells_[0].assign(split_ > 0 ? static_cast<size_t>(cols_ * rows_) : 0, {});
+    cells_[1].assign(static_cast<size_t>(cols_ * rows_), {});
     seen_.assign(owners_.size(), 0);
     query_ = 0;
     for (size_t i = 0; i < owners_.size(); ++i) {
@@ -51,8 +53,11 @@ void OwnerIndex::detach() {
     spokes_.clear();
     spokeOf_.clear();
     moved_.clear();
-    cells_.clear();
-    lines_.clear();
+    for (int p = 0; p < 2; ++p) {
+        cells_[p].clear();
+        lines_[p].clear();
+    }
+    split_ = 0;
     seen_.clear();
 }
 
@@ -76,50 +81,67 @@ void OwnerIndex::addSpoke(int owner, const Nastenka* board) {
     file(spokes_.back());
 }
 
+// The cells of the spoke from `slot` to `centre`, ascending, each once.
+void OwnerIndex::cellsOf(Point slot, Point centre, std::vector<uint32_t>& out) const {
+    out.clear();
+    forCells(filedBand(slot, centre), [&](uint32_t n) {
+        if (out.empty() || out.back() != n) out.push_back(n);
+    });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 void OwnerIndex::file(Spoke& s) {
     const Point centre = owners_[s.owner].centre, slot = s.board->last;
-    s.cells.clear();
-    forCells(filedBand(slot, centre), [&](uint32_t n) {
-        if (s.cells.empty() || s.cells.back() != n) s.cells.push_back(n);
-    });
-    std::sort(s.cells.begin(), s.cells.end());
-    s.cells.erase(std::unique(s.cells.begin(), s.cells.end()), s.cells.end());
-    for (uint32_t n : s.cells) cells_[n].push_back(s.owner);
+    cellsOf(slot, centre, s.cells);
+    std::vector<std::vector<int>>& cells = cells_[part(s.owner)];
+    for (uint32_t n : s.cells) cells[n].push_back(s.owner);
     const Line line = Graph::MakeLine(slot, centre);  // as the spoke test forms it
     s.hasLine = !line.vertical;
     if (s.hasLine) {
         s.line = LineBins::key(line);
-        lines_.add(s.line, static_cast<uint32_t>(s.owner));
+        lines_[part(s.owner)].add(s.line, static_cast<uint32_t>(s.owner));
     }
 }
 
-void OwnerIndex::unfile(const Spoke& s) {
-    auto drop = [&s](std::vector<int>& v) {
-        auto it = std::find(v.begin(), v.end(), s.owner);
-        if (it == v.end()) return;
-        *it = v.back();
-        v.pop_back();
-    };
-    for (uint32_t n : s.cells) drop(cells_[n]);
-    if (s.hasLine) lines_.remove(s.line, static_cast<uint32_t>(s.owner));
+void OwnerIndex::dropFrom(std::vector<int>& v, int owner) {
+    auto it = std::find(v.begin(), v.end(), owner);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+}
+
+// Files the spoke where it runs now. A slot moves by one step per edge put on or taken off its
+// board, so the spoke mostly keeps its cells and its line's bin: only the difference is refiled.
+// (The order of a cell's entries differs from filing anew; queries sort what they find.)
+void OwnerIndex::refile(Spoke& s) {
+    const Point centre = owners_[s.owner].centre, slot = s.board->last;
+    cellsOf(slot, centre, fresh_);
+    std::vector<std::vector<int>>& cells = cells_[part(s.owner)];
+    LineBins& lines = lines_[part(s.owner)];
+    auto o = s.cells.begin();
+    auto f = fresh_.begin();
+    while (o != s.cells.end() || f != fresh_.end()) {
+        if (f == fresh_.end() || (o != s.cells.end() && *o < *f)) dropFrom(cells[*o++], s.owner);
+        else if (o == s.cells.end() || *f < *o) cells[*f++].push_back(s.owner);
+        else ++o, ++f;
+    }
+    s.cells.swap(fresh_);
+    const Line line = Graph::MakeLine(slot, centre);
+    const bool hasLine = !line.vertical;
+    const LineBins::Key key = hasLine ? LineBins::key(line) : LineBins::Key{};
+    if (hasLine == s.hasLine && (!hasLine || key == s.line)) return;
+    if (s.hasLine) lines.remove(s.line, static_cast<uint32_t>(s.owner));
+    s.hasLine = hasLine;
+    s.line = key;
+    if (hasLine) lines.add(key, static_cast<uint32_t>(s.owner));
 }
 
 void OwnerIndex::refileMoved() {
     for (const auto& [owner, board] : moved_) {
         auto it = spokeOf_.find(board);
-        if (it == spokeOf_.end()) {
-            addSpoke(owner, board);  // a board made during the pass
-            continue;
-        }
-        Spoke& s = spokes_[it->second];
-        if (s.cells.empty() && !s.hasLine) continue;  // listed twice: already filed anew
-        unfile(s);
-        s.cells.clear();
-        s.hasLine = false;
-    }
-    for (const auto& [owner, board] : moved_) {
-        Spoke& s = spokes_[spokeOf_[board]];
-        if (s.cells.empty() && !s.hasLine) file(s);
+        if (it == spokeOf_.end()) addSpoke(owner, board);  // a board made during the pass
+        else refile(spokes_[it->second]);  // a board listed twice is refiled where it already is
     }
     moved_.clear();
 }
@@ -139,15 +161,22 @@ bool OwnerIndex::candidates(Point a, Point b, int lo, int hi, std::vector<int>& 
         seen_[s] = query_;
         out.push_back(s);
     };
+    // The parts holding slots of [lo, hi).
+    const bool first = lo < split_, second = hi > split_;
     forCells(band, [&](uint32_t n) {
-        for (int s : cells_[n]) take(s);
+        if (first)
+            for (int s : cells_[0][n]) take(s);
+        if (second)
+            for (int s : cells_[1][n]) take(s);
     });
     const Line line = Graph::MakeLine(a, b);
     if (!line.vertical)
-        lines_.anyNear(line, [&](uint32_t slot) {
-            take(static_cast<int>(slot));
-            return false;
-        });
+        for (int p = 0; p < 2; ++p)
+            if (p == 0 ? first : second)
+                lines_[p].anyNear(line, [&](uint32_t slot) {
+                    take(static_cast<int>(slot));
+                    return false;
+                });
     std::sort(out.begin(), out.end());
     return true;
 }

@@ -36,8 +36,10 @@ public:
     ~OwnerIndex() { detach(); }
 
     // Files the owners under slots 0, 1, ... in the given order, and hooks their boxes so that a
-    // spoke whose slot moved (or a new board's spoke) is filed anew before the next query.
-    void attach(std::vector<Owner> owners, long long cell);
+    // spoke whose slot moved (or a new board's spoke) is filed anew before the next query. Slots
+    // below `split` (the clusters) are filed apart from the others (the vertices), so a query for
+    // one kind does not walk the other's entries.
+    void attach(std::vector<Owner> owners, long long cell, int split = 0);
     // Unhooks the boxes; the index is empty afterwards.
     void detach();
     bool attached() const { return !owners_.empty(); }
@@ -56,8 +58,10 @@ private:
     };
 
     void addSpoke(int owner, const Nastenka* board);
+    void cellsOf(Point slot, Point centre, std::vector<uint32_t>& out) const;
     void file(Spoke& s);
-    void unfile(const Spoke& s);
+    static void dropFrom(std::vector<int>& v, int owner);
+    void refile(Spoke& s);
     void refileMoved();
     template <class F>
     void forCells(const GridBand& band, F f) const;
@@ -66,11 +70,15 @@ private:
     std::vector<Spoke> spokes_;
     std::unordered_map<const Nastenka*, size_t> spokeOf_;
     std::vector<std::pair<int, const Nastenka*>> moved_;
-    std::vector<std::vector<int>> cells_;  // owner slots, once per spoke filed there
-    LineBins lines_;  // owner slots, once per non-vertical spoke
+    int part(int owner) const { return owner < split_ ? 0 : 1; }
+    // By part (slots below split_, the others):
+    std::vector<std::vector<int>> cells_[2];  // owner slots, once per spoke filed there
+    LineBins lines_[2];                       // owner slots, once per non-vertical spoke
+    int split_ = 0;
     long long cell_ = 512, cols_ = 1, rows_ = 1;
     double originX_ = 0, originY_ = 0;
     std::vector<uint32_t> seen_;
+    std::vector<uint32_t> fresh_;  // scratch: a spoke's cells as it runs now
     uint32_t query_ = 0;
 };
 

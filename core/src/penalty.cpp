@@ -1,6 +1,5 @@
 // Penalties: finished edges, candidate routes, crossing records and the quality score.
 #include <algorithm>
-#include <thread>
 #include <mutex>
 #include <exception>
 #include <atomic>
@@ -8,6 +7,7 @@
 #include <limits>
 
 #include "crossing_record.h"
+#include "workers.h"
 #include "kelvara/graph.h"
 #include "routed_grid.h"
 #include "segment_lines.h"
@@ -57,7 +57,7 @@ Edge* Graph::UpdatePenality(Edge* e) const {
     float L = pts.size() >= 2 ? lengthTerm(length, Dist(pts.front().point, pts.back().point)) : 1.0f;
     float U = 0.0f;
     if (!e->ups.empty()) {
-        for (const auto& up : e->ups) U = addRounded(U, (kPi / 2) / up->uhol);
+        for (const UpRef up : e->ups) U = addRounded(U, (kPi / 2) / up.angle());
         U /= static_cast<float>(e->ups.size());
     }
     e->penality = combine(settings, L, U, Z, e->rr);
@@ -292,13 +292,13 @@ void Graph::RecordCrossings(Edge* E) {
     auto u = E->points.begin();
     for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
         crossingsAhead(E, indexed, 0, routed_.size() - (indexed ? 1 : 0), u->point, v->point,
-                       [&](Edge* F, Point X, float angle) { addCrossingRecord(recordBlocks_, maxupid, E, F, X, angle); });
+                       [&](Edge* F, Point X, float angle) { recordCrossing(E, F, X, angle); });
 }
 
 void Graph::recordRoutedCrossings() {
     // Routes no longer change, and a record only needs the routes ahead of its edge: the
-    // crossings of a block of edges are found at once, on as many threads as the machine has,
-    // then recorded one edge after the other in routing order, as edge by edge would.
+    // crossings of a block of edges are found at once, on the pass's threads, then stored one
+    // edge after the other in routing order and listed at the end, as edge by edge would.
     struct Crossing {
         Edge* F;
         Point X;
@@ -306,45 +306,39 @@ void Graph::recordRoutedCrossings() {
     };
     constexpr size_t kBlock = 16;
     const size_t n = routed_.size();
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned workers = workerCount(threads);
     std::vector<RoutedScratch> scratch(workers);
     for (RoutedScratch& s : scratch) s.seen.assign(routedSeen_.size(), 0);
     std::vector<std::vector<Crossing>> found(std::min(n, kBlock));
+    // Numbered and stored block by block, listed at the end (as made one by one, in the same order).
+    crossings_.collect();
+    crossings_.beginBatch();
     for (size_t start = 0; start < n; start += kBlock) {
         const size_t end = std::min(n, start + kBlock);
-        std::atomic<size_t> next{start};
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        auto work = [&](RoutedScratch& mine) {
-            try {
-                for (size_t r = next++; r < end; r = next++) {
-                    std::vector<Crossing>& out = found[r - start];
-                    out.clear();
-                    const Edge* E = routed_[r];
-                    if (E->points.size() < 2) continue;
-                    auto u = E->points.begin();
-                    for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
-                        crossingsAhead(
-                            E, true, 0, r, u->point, v->point,
-                            [&](Edge* F, Point X, float angle) { out.push_back(Crossing{F, X, angle}); }, &mine);
-                }
-            } catch (...) {
-                std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure) failure = std::current_exception();
-                next = end;
-            }
-        };
-        std::vector<std::thread> threads;
-        for (unsigned w = 1; w < workers && start + w < end; ++w) threads.emplace_back(work, std::ref(scratch[w]));
-        work(scratch[0]);
-        for (std::thread& t : threads) t.join();
-        if (failure) std::rethrow_exception(failure);
-        for (size_t r = start; r < end; ++r)
-            for (const Crossing& c : found[r - start])
-                addCrossingRecord(recordBlocks_, maxupid, routed_[r], c.F, c.X, c.angle);
+        try {
+            forEachOnWorkers(end - start, workers, [&](size_t i, unsigned w) {
+                std::vector<Crossing>& out = found[i];
+                out.clear();
+                const Edge* E = routed_[start + i];
+                if (E->points.size() < 2) return;
+                auto u = E->points.begin();
+                for (auto v = std::next(u); v != E->points.end(); ++u, ++v)
+                    crossingsAhead(
+                        E, true, 0, start + i, u->point, v->point,
+                        [&](Edge* F, Point X, float angle) { out.push_back(Crossing{F, X, angle}); }, &scratch[w]);
+            });
+        } catch (...) {
+            crossings_.listBatch(workers);
+            throw;
+        }
+        for (size_t r = start; r < end; ++r) {
+            crossings_.startRun(routed_[r]);
+            for (const Crossing& c : found[r - start]) crossings_.append(maxupid++, c.F, c.X, c.angle);
+        }
         // The routes are all done: the caller hears that again, and may still stop the pass.
-        if (!carryOn(n, sortedEdges.size())) return;
+        if (!carryOn(n, sortedEdges.size())) break;
     }
+    crossings_.listBatch(workers);
 }
 
 }  // namespace kelvara

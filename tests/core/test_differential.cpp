@@ -78,6 +78,10 @@ TEST(Differential, PrunedAndPlainRoutingAgree) {
             auto fast = Generate(o);
             auto plain = Generate(o);
             plain->plain = true;
+            // The plain run uses one thread; the pruned one one to four (crossings found, records
+            // listed and penalties formed on several threads give the same bits).
+            plain->threads = 1;
+            fast->threads = 1 + seed % 4;
             // Crossing weights of 0, heavy and negative change which candidates a score without
             // crossings can rule out; a small expansion limit stops searches half way.
             const float ku[] = {0.3f, 0.0f, 4.0f, 0.3f, -0.5f};

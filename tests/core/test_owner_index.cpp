@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <utility>
 
 #include "kelvara/board.h"
 #include "kelvara/graph.h"
@@ -51,14 +52,22 @@ struct Owners {
     }
 };
 
-// Every owner the exact test finds is a candidate (or the index gives up and all are tried).
-void expectCovered(const Graph& g, const Owners& owners, OwnerIndex& index, Point a, Point b) {
-    std::vector<int> near;
-    if (!index.candidates(a, b, 0, static_cast<int>(owners.nodes.size()), near)) return;
-    ASSERT_TRUE(std::is_sorted(near.begin(), near.end()));
-    for (int i : owners.cut(g, a, b))
-        EXPECT_TRUE(std::binary_search(near.begin(), near.end(), i))
-            << "owner " << i << " missed by " << a.x << "," << a.y << " - " << b.x << "," << b.y;
+// Every owner the exact test finds is a candidate (or the index gives up and all are tried),
+// asked for all owners and for the slots on either side of `split` alone.
+void expectCovered(const Graph& g, const Owners& owners, OwnerIndex& index, Point a, Point b, int split) {
+    const int n = static_cast<int>(owners.nodes.size());
+    const std::vector<int> cut = owners.cut(g, a, b);
+    for (const auto& [lo, hi] : {std::pair<int, int>{0, n}, {0, split}, {split, n}}) {
+        std::vector<int> near;
+        if (!index.candidates(a, b, lo, hi, near)) return;
+        ASSERT_TRUE(std::is_sorted(near.begin(), near.end()));
+        for (int i : near) EXPECT_TRUE(lo <= i && i < hi) << "owner " << i << " outside " << lo << ".." << hi;
+        for (int i : cut) {
+            if (i < lo || i >= hi) continue;
+            EXPECT_TRUE(std::binary_search(near.begin(), near.end(), i))
+                << "owner " << i << " missed by " << a.x << "," << a.y << " - " << b.x << "," << b.y;
+        }
+    }
 }
 
 }  // namespace
@@ -94,26 +103,29 @@ TEST(OwnerIndex, CandidatesCoverEveryCutSpokeAsSlotsMove) {
         for (int k = 0; k < 4; ++k) slots.push_back(Point(c.x + coord(400) - 200, c.y + coord(400) - 200));
         owners.add(c, slots);
     }
-    OwnerIndex index;
-    index.attach(owners.list(), 500);
     std::vector<std::unique_ptr<Edge>> edges;
-    for (int q = 0; q < 3000; ++q) {
-        Point a(coord(20000), coord(20000)), b;
-        switch (q % 4) {
-            case 0: b = Point(coord(20000), coord(20000)); break;     // far
-            case 1: b = Point(a.x + coord(600) - 300, a.y + coord(600) - 300); break;  // near
-            case 2: b = Point(a.x + coord(2) - 1, coord(20000)); break;  // steep
-            default: b = Point(coord(20000), a.y + coord(2) - 1); break;  // flat
+    // All owners filed together, and the first third (as clusters are) apart from the others.
+    for (int split : {0, 50}) {
+        OwnerIndex index;
+        index.attach(owners.list(), 500, split);
+        for (int q = 0; q < 3000; ++q) {
+            Point a(coord(20000), coord(20000)), b;
+            switch (q % 4) {
+                case 0: b = Point(coord(20000), coord(20000)); break;     // far
+                case 1: b = Point(a.x + coord(600) - 300, a.y + coord(600) - 300); break;  // near
+                case 2: b = Point(a.x + coord(2) - 1, coord(20000)); break;  // steep
+                default: b = Point(coord(20000), a.y + coord(2) - 1); break;  // flat
+            }
+            expectCovered(g, owners, index, a, b, split);
+            if (q % 10 == 0) {  // a slot moves out by one edge, as when an edge is put on the board
+                Node* n = owners.nodes[static_cast<size_t>(coord(149))].get();
+                Nastenka* board = n->nastenky.begin()->second.get();
+                edges.push_back(std::make_unique<Edge>());
+                board->edgess.push_back(edges.back().get());
+                board->recomputeLast();
+            }
         }
-        expectCovered(g, owners, index, a, b);
-        if (q % 10 == 0) {  // a slot moves out by one edge, as when an edge is put on the board
-            Node* n = owners.nodes[static_cast<size_t>(coord(149))].get();
-            Nastenka* board = n->nastenky.begin()->second.get();
-            edges.push_back(std::make_unique<Edge>());
-            board->edgess.push_back(edges.back().get());
-            board->recomputeLast();
-        }
+        index.detach();
+        EXPECT_EQ(owners.nodes[0]->spokes.moved, nullptr);
     }
-    index.detach();
-    EXPECT_EQ(owners.nodes[0]->spokes.moved, nullptr);
 }

@@ -1,12 +1,14 @@
 // Penalties of finished edges and candidate chains, crossing records and the quality score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,11 +50,9 @@ TEST(Penalty, FinishedEdgeTerms) {
     EXPECT_NEAR(e->penality, (2.0f * L + 0.1f * 2 + 1.0f) / 3, 1e-5);
 
     // Crossing terms: a right angle adds 1, an acute one pi, then averaged.
-    auto up1 = UpRef::make();
-    up1->uhol = kPi / 2;
-    auto up2 = UpRef::make();
-    up2->uhol = 0.5f;
-    e->ups = {up1, up2};
+    e->ups.clear();
+    g.recordCrossing(e, nullptr, Point(500, 0), kPi / 2);
+    g.recordCrossing(e, nullptr, Point(600, 0), 0.5f);
     e->rr = 0;
     setPolyline(e, {{0, 0}, {1000, 0}});
     g.UpdatePenality(e);
@@ -170,11 +170,7 @@ TEST(Penalty, SumsRoundOncePerAddition) {
     for (const Case& c : cases) {
         setPolyline(e, c.polyline);
         e->ups.clear();
-        for (float angle : c.crossingAngles) {
-            auto up = UpRef::make();
-            up->uhol = angle;
-            e->ups.push_back(up);
-        }
+        for (float angle : c.crossingAngles) b.g->recordCrossing(e, nullptr, Point(0, 0), angle);
         b.g->UpdatePenality(e);
         EXPECT_EQ(bitsOf(e->penality), c.bits) << std::hexfloat << e->penality << " for " << c.polyline.size() << " points";
     }
@@ -191,11 +187,31 @@ TEST(Penalty, SumsRoundOncePerAddition) {
     EXPECT_EQ(bitsOf(p.penality), 0x40218f10u) << std::hexfloat << p.penality;  // 2.52435684, not ...708
 }
 
-// 170 horizontal edges crossing 170 vertical ones: 28 900 records, more than one block of them.
-// Each is one record listed by its two edges, numbered in order, and records still held after
-// their graph and a copy of it are gone keep their values (references count for their block).
-TEST(Penalty, CrossingRecordsFromBlocksAreDistinctNumberedAndOutliveTheirGraph) {
-    const int n = 170;
+namespace {
+// An edge's records as values, the edges named by id (-1: none), in list order.
+std::vector<std::string> recordsOf(const Edge* e) {
+    std::vector<std::string> out;
+    for (const UpRef up : e->ups) {
+        const UpPoint p = *up;
+        out.push_back(std::to_string(p.id) + "@" + std::to_string(p.point.x) + "," + std::to_string(p.point.y) + ":" +
+                      std::to_string(p.e1 ? p.e1->id : -1) + "-" + std::to_string(p.e2 ? p.e2->id : -1) + ":" +
+                      std::to_string(bitsOf(p.uhol)));
+    }
+    return out;
+}
+std::map<int, std::vector<std::string>> recordsOf(const Graph& g) {
+    std::map<int, std::vector<std::string>> out;
+    for (const auto& kv : g.edges) out[kv.first] = recordsOf(kv.second.get());
+    return out;
+}
+}  // namespace
+
+// 270 horizontal edges crossing 270 vertical ones: 72 900 records, more than one chunk of the
+// store. Each is one record listed by its two edges, numbered in order; a copy keeps every value
+// after its original is gone; records no list names are collected while the others keep their
+// values and listings; a destroyed edge is named by none of the records it leaves behind.
+TEST(Penalty, CrossingRecordsAreNumberedCopiedCollectedAndForgotten) {
+    const int n = 270;
     std::vector<Point> corners;
     std::vector<std::pair<int, int>> ends;
     for (int i = 0; i < n; ++i) {
@@ -211,67 +227,77 @@ TEST(Penalty, CrossingRecordsFromBlocksAreDistinctNumberedAndOutliveTheirGraph) 
     g.OrderEdges();
     for (Edge* e : g.sortedEdges) g.RecordCrossings(e);
     ASSERT_EQ(g.maxupid, n * n);
-    std::map<int, const UpPoint*> byId;
-    std::set<const UpPoint*> distinct;
-    for (const auto& kv : g.edges)
-        for (const auto& up : kv.second->ups) {
-            distinct.insert(up.get());
-            byId[up->id] = up.get();
-            const Edge* other = up->e1 == kv.second.get() ? up->e2 : up->e1;
-            ASSERT_NE(other, nullptr);
-            int listed = 0;
-            for (const auto& u2 : other->ups) listed += u2 == up;
-            EXPECT_EQ(listed, 1);
-        }
-    EXPECT_EQ(distinct.size(), static_cast<size_t>(n * n));
-    ASSERT_EQ(byId.size(), static_cast<size_t>(n * n));
-    EXPECT_EQ(byId.begin()->first, 0);
-    EXPECT_EQ(byId.rbegin()->first, n * n - 1);
+    // Records listed by both their edges, unless `firstListing` (the lowest id still holding its
+    // records) says the other edge let go of them.
+    auto checkListings = [](const Graph& gr, int firstListing) -> size_t {
+        std::map<int, const void*> byId;
+        for (const auto& kv : gr.edges)
+            for (const UpRef up : kv.second->ups) {
+                const UpPoint p = *up;
+                EXPECT_TRUE(byId.emplace(p.id, up.get()).second || byId[p.id] == up.get());
+                const Edge* other = p.e1 == kv.second.get() ? p.e2 : p.e1;
+                if (!other) continue;
+                int listed = 0;
+                for (const UpRef u2 : other->ups) listed += u2 == up;
+                EXPECT_EQ(listed, other->id >= firstListing ? 1 : 0) << "record " << p.id;
+            }
+        return byId.size();
+    };
+    EXPECT_EQ(checkListings(g, 0), static_cast<size_t>(n * n));
 
+    const auto before = recordsOf(g);
+    EXPECT_EQ(before.begin()->second.front().substr(0, 2), "0@");
     std::unique_ptr<Graph> copy = g.Clone();
-    UpRef first, last;  // the first and the last record made: in different blocks
-    for (const auto& kv : g.edges)
-        for (const UpRef& up : kv.second->ups) {
-            if (up->id == 0) first = up;
-            if (up->id == n * n - 1) last = up;
-        }
-    ASSERT_TRUE(first && last);
-    const UpPoint firstValues = *first, lastValues = *last;
     b.g.reset();
-    size_t copied = 0;
-    for (const auto& kv : copy->edges) copied += kv.second->ups.size();
-    EXPECT_EQ(copied, static_cast<size_t>(2 * n * n));  // each record in two lists
-    copy.reset();
-    for (const auto& pair : {std::make_pair(first, firstValues), std::make_pair(last, lastValues)}) {
-        EXPECT_EQ(pair.first->id, pair.second.id);
-        EXPECT_EQ(pair.first->point, pair.second.point);
-        EXPECT_EQ(pair.first->uhol, pair.second.uhol);
-    }
-    EXPECT_NE(first->id, last->id);
-}
+    EXPECT_EQ(recordsOf(*copy), before);
 
-// A reference made alone: copies and moves share one record, assignment lets go of the old one.
-TEST(Penalty, RecordReferencesShareOneRecord) {
-    UpRef a = UpRef::make();
-    EXPECT_EQ(a->id, 0);
-    a->id = 7;
-    UpRef b = a;
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(b->id, 7);
-    UpRef c = UpRef::make();
-    EXPECT_NE(a, c);
-    c = a;  // c's own record goes
-    EXPECT_EQ(c.get(), a.get());
-    UpRef& alias = c;
-    c = alias;
-    EXPECT_EQ(c->id, 7);
-    UpRef d = std::move(b);
-    EXPECT_FALSE(b);
-    EXPECT_EQ(d, a);
-    a = UpRef();
-    c = UpRef();
-    EXPECT_FALSE(a);
-    EXPECT_EQ(d->id, 7);  // the last reference keeps the record
+    // All but the last ten edges of each direction let go of their records (as a new pass does).
+    std::vector<Edge*> kept;
+    for (const auto& kv : copy->edges) {
+        if (kv.first < 2 * (n - 10)) kv.second->ups.clear();
+        else kept.push_back(kv.second.get());
+    }
+    std::map<int, std::vector<std::string>> keptBefore;
+    for (Edge* e : kept) keptBefore[e->id] = recordsOf(e);
+    copy->recordCrossing(kept[1], kept[0], Point(7, 7), 1.25f);  // collects first
+    uint32_t highest = 0;
+    for (Edge* e : kept) {
+        std::vector<std::string> now = recordsOf(e);
+        if (e == kept[0] || e == kept[1]) {
+            ASSERT_FALSE(now.empty());
+            EXPECT_EQ(now.back().substr(0, std::to_string(n * n).size() + 1), std::to_string(n * n) + "@");
+            now.pop_back();
+        }
+        EXPECT_EQ(now, keptBefore[e->id]) << "edge " << e->id;
+        for (const UpRef up : e->ups) highest = std::max(highest, up.index());
+    }
+    EXPECT_LT(highest, 20u * n) << "records no list named were kept";
+    checkListings(*copy, 2 * (n - 10));
+
+    // A destroyed edge: the records it shared are still listed by the other edge, naming no edge there.
+    Edge* gone = kept[0];
+    const int goneId = gone->id;
+    size_t sharedStill = 0;  // gone's records another edge still lists
+    for (const UpRef up : gone->ups) {
+        const UpPoint p = *up;
+        const Edge* other = p.e1 == gone ? p.e2 : p.e1;
+        for (const UpRef u2 : other->ups) sharedStill += u2 == up;
+    }
+    EXPECT_EQ(sharedStill, 11u);  // the ten kept edges across it, and the new record
+    copy->DestroyE(gone);
+    size_t orphans = 0;
+    for (const auto& kv : copy->edges)
+        for (const UpRef up : kv.second->ups) {
+            const UpPoint p = *up;
+            EXPECT_TRUE(p.e1 == kv.second.get() || p.e2 == kv.second.get());
+            if (!p.e1 || !p.e2) ++orphans;
+            for (const Edge* named : {p.e1, p.e2}) {
+                if (named) {
+                    EXPECT_NE(named->id, goneId);
+                }
+            }
+        }
+    EXPECT_EQ(orphans, sharedStill);
 }
 
 // A candidate chain whose two segments cross five routed walls: its crossing sum adds each double

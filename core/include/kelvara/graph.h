@@ -16,7 +16,7 @@
 #include "kelvara/board.h"
 #include "kelvara/painter.h"
 #include "kelvara/point.h"
-#include "kelvara/record_blocks.h"
+#include "kelvara/up_point.h"
 #include "kelvara/records.h"
 #include "kelvara/settings.h"
 
@@ -215,6 +215,8 @@ public:
     VPoint* UpdatePenality(VPoint* p, const Edge* e, float pen) const;
     float Quality() const;
     void RecordCrossings(Edge* e);
+    // One record of E (routed later) crossing F at X, numbered next and listed by both edges.
+    void recordCrossing(Edge* E, Edge* F, Point X, float angle);
 
     // Heuristic 1.
     void Algorithm();
@@ -287,6 +289,10 @@ public:
     const std::vector<Node*>& nodeList() const;
     // Plain tests without any pruning index or prefilter (for comparison tests); same results.
     bool plain = false;
+    // Threads a pass may use for work whose results do not depend on the order (finding crossings,
+    // listing records, final penalties): 0 for as many as the machine has (at most 8), 1 for none
+    // besides the caller's. The results are the same bits with any number.
+    unsigned threads = 0;
     // Called after each edge of a routing pass with the edges routed so far and their total, and
     // in between so that no phase goes long without asking: with no edge routed while clusters
     // are found and sight lines made, and with the same figures within an edge's search
@@ -420,8 +426,8 @@ private:
     // after every move.
     std::map<int, std::vector<int>> noCleanRoute_;
 
-    // The crossing records of the routing passes and of copies, made in blocks.
-    RecordBlocks recordBlocks_;
+    // The crossing records, which the edges list by number.
+    CrossingStore crossings_;
 
     // Visibility structure.
     std::vector<Obstacle> visibilityObstacles() const;

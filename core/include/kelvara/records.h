@@ -72,7 +72,8 @@ struct Edge {
     Node* b = nullptr;
     std::list<VPoint> points;  // list: positions stay valid while points are inserted
     float penality = 0.0f;
-    std::vector<UpRef> ups;
+    UpList ups;
+    uint32_t upSlot = UINT32_MAX;  // the edge's slot in its graph's crossing store, once it has one
     int rr = 0;
     bool directed = false;  // drawn with an arrowhead at b
     std::string label;

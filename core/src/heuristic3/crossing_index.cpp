@@ -76,7 +76,7 @@ void CrossingIndex::record(Graph& g, Edge* E) {
                 const Seg& s = segs_[id];
                 std::optional<Point> X = g.Intersectp(u->point, v->point, s.p, s.q);
                 if (!X) continue;
-                addCrossingRecord(g.maxupid, E, s.e, *X, crossingAngle(u->point, *X, s.p, s.q));
+                g.recordCrossing(E, s.e, *X, crossingAngle(u->point, *X, s.p, s.q));
             }
         });
     }

@@ -272,23 +272,21 @@ void Graph::recordAnew(const std::vector<Edge*>& moved, const h3::Router& router
     const std::unordered_set<Edge*> movedSet(moved.begin(), moved.end());
     std::unordered_set<Edge*> touched = movedSet;
     // The crossing records of the moved edges out of the other edges' lists, one pass per list.
-    std::unordered_map<Edge*, std::vector<const UpPoint*>> gone;  // by the other edge
+    std::unordered_map<Edge*, std::vector<uint32_t>> gone;  // store numbers, by the other edge
     for (Edge* e : moved) {
-        for (auto& up : e->ups) {
-            Edge* other = up->e1 == e ? up->e2 : up->e1;
+        for (const UpRef up : e->ups) {
+            const UpPoint p = *up;
+            Edge* other = p.e1 == e ? p.e2 : p.e1;
             if (!other || other == e || movedSet.count(other)) continue;
-            gone[other].push_back(up.get());
+            gone[other].push_back(up.index());
             touched.insert(other);
         }
         e->ups.clear();
     }
     for (auto& kv : gone) {
-        std::vector<const UpPoint*>& g = kv.second;
+        std::vector<uint32_t>& g = kv.second;
         std::sort(g.begin(), g.end());
-        auto& l = kv.first->ups;
-        l.erase(std::remove_if(l.begin(), l.end(),
-                               [&](const UpRef& u) { return std::binary_search(g.begin(), g.end(), u.get()); }),
-                l.end());
+        kv.first->ups.removeIf([&](uint32_t i) { return std::binary_search(g.begin(), g.end(), i); });
     }
     // The kept routes are noted first; each new route is recorded against them and the new ones before it.
     h3::CrossingIndex crossings(router.index().frame());
