@@ -222,6 +222,26 @@ static void sortByDistance(std::vector<Sused*>& v) {
     for (size_t i = 1; i < v.size(); ++i) insertStable(v, i, less);
 }
 
+static Sused* newRecord(Nastenka* nas, float dist, bool selff, int ids) {
+    Sused* s = new Sused();
+    s->nas = nas;
+    s->dist = dist;
+    s->self = selff;
+    s->volna = true;
+    s->id = ids;
+    return s;
+}
+
+Sused* Nastenka::pridajNovehoSuseda(Nastenka* nas, bool selff, int ids) {
+    const float dist = mini(nas);
+    // After every record of equal distance, where pridajSuseda's scan puts it in an ordered list.
+    auto at = std::upper_bound(neighbours.begin(), neighbours.end(), dist,
+                               [](float d, const Sused* r) { return d < r->dist; });
+    Sused* s = newRecord(nas, dist, selff, ids);
+    neighbours.insert(at, s);
+    return s;
+}
+
 Sused* Nastenka::pridajSuseda(Nastenka* nas, bool selff, int ids) {
     float dist = mini(nas);
     // One pass: the duplicate check, and where a stable sort would put the new record.
@@ -233,12 +253,7 @@ Sused* Nastenka::pridajSuseda(Nastenka* nas, bool selff, int ids) {
         if (i > 0 && compare_sused(r, neighbours[i - 1])) sorted = false;
         if (at == neighbours.size() && dist < r->dist) at = i;  // after every record of equal distance
     }
-    Sused* s = new Sused();
-    s->nas = nas;
-    s->dist = dist;
-    s->self = selff;
-    s->volna = true;
-    s->id = ids;
+    Sused* s = newRecord(nas, dist, selff, ids);
     if (sorted) {
         neighbours.insert(neighbours.begin() + static_cast<long>(at), s);  // what append + stable sort gives
     } else {
@@ -277,12 +292,12 @@ void Nastenka::updateVisi(const Sett& settings, const Nastenka* nas) {
 }
 
 void Nastenka::updateVisiRecord(const Sett& settings, Sused* record) {
-    bool free = true;
-    for (Sused* s : neighbours) {
-        if (s == record) s->dist = mini(s->nas);  // the one record of the calling board
-        if (s->dist < settings.margin) free = false;
-    }
-    volna = free;
+    // Only the calling board's record changes, so it is refreshed first; the board is free while
+    // no record is close, and the first close one settles that (close ones lead the ordered list).
+    auto at = std::find(neighbours.begin(), neighbours.end(), record);
+    if (at != neighbours.end()) record->dist = mini(record->nas);
+    volna = std::none_of(neighbours.begin(), neighbours.end(),
+                         [&](const Sused* s) { return s->dist < settings.margin; });
 }
 
 }  // namespace kelvara

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -461,12 +462,19 @@ void Graph::Route2(Edge* e) {
             Nastenka* B = boardOf(*it);
             if (!B || B->jeTamHrana(e)) continue;
             B->pridajHranu(e, settings);
-            if (!B->volna)
+            if (!B->volna) {
+                std::vector<Sus*> lines;
                 for (Sused* s : B->neighbours)
                     if (!s->nas->volna) {
                         auto pair = viss.find(s->id);
-                        if (pair != viss.end()) findZatarasy(pair->second.get(), true);
+                        if (pair != viss.end()) lines.push_back(pair->second.get());
                     }
+                if (plain) {
+                    for (Sus* line : lines) findZatarasy(line, true);
+                } else {
+                    findZatarasy(lines);
+                }
+            }
         } else if (it->z) {
             Nastenka* B = boardOf(*it);
             if (B && !B->jeTamHrana(e)) B->pridajHranu(e, settings);
@@ -494,17 +502,54 @@ const std::vector<Sus*>& Graph::pairList() {
     return pairList_;
 }
 
+namespace {
+// The box of a sight line, for the test that the closed crossing test needs the two boxes to meet.
+struct LineBox {
+    int x0, y0, x1, y1;
+    LineBox(Point a, Point b)
+        : x0(std::min(a.x, b.x)), y0(std::min(a.y, b.y)), x1(std::max(a.x, b.x)), y1(std::max(a.y, b.y)) {}
+    bool meets(const LineBox& o) const { return !(o.x1 < x0 || x1 < o.x0 || o.y1 < y0 || y1 < o.y0); }
+};
+}  // namespace
+
+void Graph::findZatarasy(const std::vector<Sus*>& lines) {
+    if (lines.empty()) return;
+    // Every pair's lists gain the crossing lines' ids in the order of `lines`, as one call per
+    // line would add them; the log is written line after line.
+    struct Query {
+        Sus* s;
+        Point s1, s2;
+        LineBox box;
+        std::string log;
+    };
+    std::vector<Query> queries;
+    for (Sus* s : lines) {
+        Point s1 = s->sus1->nas->last, s2 = s->sus2->nas->last;
+        queries.push_back(Query{s, s1, s2, LineBox(s1, s2), std::string()});
+    }
+    pairList();
+    for (const PairEnds& ends : pairEnds_) {
+        const Point o1 = *ends.a, o2 = *ends.b;
+        const LineBox ob(o1, o2);
+        for (Query& q : queries) {
+            if (ends.id == q.s->id || !q.box.meets(ob) || !Intersect(q.s1, q.s2, o1, o2)) continue;
+            q.log += std::to_string(q.s->id) + ",";
+            ends.pair->sus1->zatarasy.push_back(q.s->id);
+            ends.pair->sus2->zatarasy.push_back(q.s->id);
+        }
+    }
+    for (const Query& q : queries) pomocnyvypis += q.log;
+}
+
 void Graph::findZatarasy(Sus* s, bool napln) {
     Point s1 = s->sus1->nas->last, s2 = s->sus2->nas->last;
+    const LineBox box(s1, s2);
     pairList();
     for (const PairEnds& ends : pairEnds_) {
         if (ends.id == s->id) continue;
         Sus* o = ends.pair;
         Point o1 = *ends.a, o2 = *ends.b;
-        // The closed test needs the two boxes to meet.
-        if (!plain && (std::max(o1.x, o2.x) < std::min(s1.x, s2.x) || std::max(s1.x, s2.x) < std::min(o1.x, o2.x) ||
-                       std::max(o1.y, o2.y) < std::min(s1.y, s2.y) || std::max(s1.y, s2.y) < std::min(o1.y, o2.y)))
-            continue;
+        if (!plain && !box.meets(LineBox(o1, o2))) continue;
         if (!Intersect(s1, s2, o1, o2)) continue;
         if (napln) {
             pomocnyvypis += std::to_string(s->id) + ",";

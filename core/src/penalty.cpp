@@ -211,10 +211,10 @@ size_t Graph::routedCellAt(long long cx, long long cy) const {
     return static_cast<size_t>(cy * routedNx_ + cx);
 }
 
-bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out,
+bool Graph::routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, std::vector<uint32_t>& out,
                        std::vector<uint64_t>& seen) const {
     out.clear();
-    const GridBand band = queryBand(u, v);
+    const GridBand band = queryBand(u, v, uv);
     if (band.everything) return false;
     const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
     // boxesMeet(u, v, s, t) with the query's box widened by 15 on both sides.
@@ -228,8 +228,12 @@ bool Graph::routedNear(Point u, Point v, size_t first, size_t limit, std::vector
                                           [](const CellEntry& c, uint32_t id) { return c.id < id; })
                        : cell.begin();
         for (auto k = from; k != cell.end() && k->id < hi; ++k) {
+            // A long segment lies in several cells of the walk: once met, it is not tested again.
+            uint64_t& word = seen[k->id >> 6];
+            const uint64_t bit = 1ULL << (k->id & 63);
+            if (word & bit) continue;
             if (qx0 > k->x1 || k->x0 > qx1 || qy0 > k->y1 || k->y0 > qy1) continue;
-            seen[k->id >> 6] |= 1ULL << (k->id & 63);
+            word |= bit;
             seenLo = std::min(seenLo, k->id >> 6), seenHi = std::max(seenHi, k->id >> 6);
         }
     });
@@ -266,7 +270,7 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
         // A few segments (those routed since a kept segment was last asked for) are cheaper to
         // try in a row than to find through the grid.
         std::vector<uint32_t>& near = scratch ? scratch->near : near_;
-        if (hi - lo > kRowSegments && routedNear(u, v, first, limit, near, scratch ? scratch->seen : routedSeen_)) {
+        if (hi - lo > kRowSegments && routedNear(u, v, uv, first, limit, near, scratch ? scratch->seen : routedSeen_)) {
             for (uint32_t id : near) testRouted(id, true);
         } else {
             for (uint32_t id = lo; id < hi; ++id) testRouted(id, false);

@@ -23,10 +23,11 @@ GridBand filedBand(Point s, Point t) {
     return band;
 }
 
-GridBand queryBand(Point u, Point v) {
+GridBand queryBand(Point u, Point v) { return queryBand(u, v, Graph::MakeLine(u, v)); }
+
+GridBand queryBand(Point u, Point v, const Line& l) {
     GridBand band;
     double ext = kNear, wide = 0.0;
-    Line l = Graph::MakeLine(u, v);
     if (!l.vertical && std::fabs(l.k) > 1.0f) {
         ext += 1.5 * (std::fabs(static_cast<double>(l.k)) + 17.0);
         wide = std::fabs(static_cast<double>(l.k)) + 2.0;

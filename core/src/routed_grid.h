@@ -9,6 +9,8 @@
 
 namespace kelvara {
 
+struct Line;
+
 // The points within `radius` of the segment a-b; `everything` asks for every routed segment.
 struct GridBand {
     double ax = 0, ay = 0, bx = 0, by = 0, radius = 0;
@@ -26,6 +28,7 @@ struct GridBand {
 // for r and walked for q.
 GridBand filedBand(Point s, Point t);
 GridBand queryBand(Point u, Point v);
+GridBand queryBand(Point u, Point v, const Line& uv);  // uv is MakeLine(u, v)
 
 // Calls f(cx, cy) for every cell of side `cell` that meets the points within `radius` in both x
 // and y of the band's segment (a superset of the band).

@@ -1,5 +1,6 @@
 // Visibility structure: sight-line tests between boards and the pairs they make (MakeVisibility).
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "kelvara/graph.h"
@@ -73,6 +74,25 @@ bool Graph::kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const 
     return false;
 }
 
+// Whether no board lists a neighbour yet and boards are the same board (sameBoard) only when they
+// are one object: each has exactly one owner and no owner holds two boards of one id.
+bool Graph::boardsUniqueAndEmpty() const {
+    std::vector<std::tuple<int, int, int>> keys;  // vertex (0) or cluster (1), owner, id
+    auto note = [&](const Nastenka* b) {
+        if ((b->nid == -1) == (b->zid == -1) || !b->neighbours.empty()) return false;
+        keys.emplace_back(b->nid != -1 ? 0 : 1, b->nid != -1 ? b->nid : b->zid, b->id);
+        return true;
+    };
+    for (const auto& kv : nodes)
+        for (const auto& b : kv.second->nastenky)
+            if (!note(b.second.get())) return false;
+    for (const auto& kv : zhluks)
+        for (const auto& b : kv.second->nastenky)
+            if (!note(b.second.get())) return false;
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
 bool Graph::alreadyPaired(const Nastenka* b1, const Nastenka* b2) const {
     if (plain || pairedN_ == 0) return b1->listsNeighbour(b2);
     size_t bit = static_cast<size_t>(b1->visIndex) * pairedN_ + static_cast<size_t>(b2->visIndex);
@@ -83,8 +103,13 @@ void Graph::pairBoards(Nastenka* b1, Nastenka* b2, bool self) {
     if (alreadyPaired(b1, b2)) return;
     auto s = std::make_unique<Sus>();
     s->id = maxsus;
-    s->sus1.reset(b1->pridajSuseda(b2, self, maxsus));
-    s->sus2.reset(b2->pridajSuseda(b1, self, maxsus));
+    if (freshPairs_) {
+        s->sus1.reset(b1->pridajNovehoSuseda(b2, self, maxsus));
+        s->sus2.reset(b2->pridajNovehoSuseda(b1, self, maxsus));
+    } else {
+        s->sus1.reset(b1->pridajSuseda(b2, self, maxsus));
+        s->sus2.reset(b2->pridajSuseda(b1, self, maxsus));
+    }
     if (!s->sus1 || !s->sus2) {  // one side listed the other already: keep the lists symmetric
         if (s->sus1) b1->removeNeighbour(s->sus1.get());
         if (s->sus2) b2->removeNeighbour(s->sus2.get());
@@ -113,6 +138,7 @@ void Graph::MakeVisibility() {
         for (auto& b : kv.second->nastenky) b.second->visIndex = static_cast<int>(count++);
     pairedN_ = count <= 40000 ? count : 0;  // beyond 200 MB of bits, scan the lists instead
     paired_.assign(pairedN_ ? (pairedN_ * pairedN_ + 63) / 64 : 0, 0);
+    freshPairs_ = !plain && pairedN_ && boardsUniqueAndEmpty();
     std::unique_ptr<VisibilityIndex> index;
     if (!plain) index = std::make_unique<VisibilityIndex>(*this, plainObstacles, count);
     const VisibilityIndex* ix = index.get();
@@ -166,6 +192,7 @@ void Graph::MakeVisibility() {
     paired_.clear();
     paired_.shrink_to_fit();
     pairedN_ = 0;
+    freshPairs_ = false;
     for (auto& kv : nodes)
         for (auto& b : kv.second->nastenky) b.second->updateVisi(settings);
     for (auto& kv : zhluks)

@@ -106,6 +106,44 @@ TEST_F(BoardFixture, FreeFlagsFollowNeighbourDistances) {
     q->neighbours.clear();
 }
 
+TEST_F(BoardFixture, PairedRecordRefreshKeepsDistanceAndFreeFlag) {
+    // q lists w, then p through a pair (records twinned). Moving p refreshes q's record of p even
+    // where w alone already keeps q from being free, and q is free exactly while no record is close.
+    struct Case {
+        int wx;        // w's place on the x axis; q sits at the origin
+        int pEdges;    // edges put on p, each moving it 150 toward q from x = 400
+        float toP;     // q's distance to p afterwards
+        bool qFree;
+    };
+    const Case cases[] = {{1000, 1, 250.0f, true}, {1000, 2, 100.0f, true}, {1000, 3, 50.0f, false},
+                          {50, 1, 250.0f, false},  {50, 2, 100.0f, false},  {50, 3, 50.0f, false}};
+    s.margin = 80;
+    Edge e3;
+    e3.id = 3;
+    e3.penality = 7.0f;
+    Edge* put[] = {&e1, &e2, &e3};
+    for (const Case& c : cases) {
+        Nastenka* p = board(0, 2);
+        Nastenka* q = board(1, 0);
+        Nastenka* w = board(2, 0);
+        p->updateNastenka(Point(400, 0), s);
+        q->updateNastenka(Point(0, 0), s);
+        w->updateNastenka(Point(c.wx, 0), s);
+        p->medzera = Point(-150, 0);
+        std::unique_ptr<Sused> toW(q->pridajSuseda(w, 1));
+        std::unique_ptr<Sused> r2(q->pridajSuseda(p, 2));
+        std::unique_ptr<Sused> r1(p->pridajSuseda(q, 2));
+        r1->twin = r2.get();
+        r2->twin = r1.get();
+        for (int i = 0; i < c.pEdges; ++i) p->pridajHranu(put[i], s);
+        EXPECT_EQ(r2->dist, c.toP) << "w at " << c.wx << ", " << c.pEdges << " edges";
+        EXPECT_EQ(q->volna, c.qFree) << "w at " << c.wx << ", " << c.pEdges << " edges";
+        p->clearNastenka(s);
+        p->neighbours.clear();
+        q->neighbours.clear();
+    }
+}
+
 TEST_F(BoardFixture, NeighboursSortByDistanceAndIdentityCoversOwner) {
     Nastenka* p = board(0, 0);
     std::unique_ptr<Sused> far(p->pridajSuseda(board(2, 0), 1));

@@ -62,6 +62,8 @@ public:
     // The caller takes ownership of the returned record (a visibility pair holds it).
     Sused* pridajSuseda(Nastenka* nas, int ids);
     Sused* pridajSuseda(Nastenka* nas, bool selff, int ids);
+    // The same for a board known not to be listed yet, into a list known to be in distance order.
+    Sused* pridajNovehoSuseda(Nastenka* nas, bool selff, int ids);
     void updateVisi(const Sett& settings);
     void updateVisi(const Sett& settings, const Nastenka* nas);
     // The partial refresh for a known record of this board (the twin of the caller's record).

@@ -233,6 +233,8 @@ public:
     // Heuristic 2.
     void MakeVisibility();
     void findZatarasy(Sus* s, bool napln);
+    // findZatarasy(s, true) for each of `lines` in turn, with one pass over the pairs.
+    void findZatarasy(const std::vector<Sus*>& lines);
     void Algorithm2();
     void Dijkstra2();
     void Route2(Edge* e);
@@ -435,10 +437,14 @@ private:
     bool kindD(Point b1, Point b2, const Zhluk* z, const Nastenka* n1, const Nastenka* n2) const;
     void pairBoards(Nastenka* b1, Nastenka* b2, bool self);
     bool alreadyPaired(const Nastenka* b1, const Nastenka* b2) const;
+    bool boardsUniqueAndEmpty() const;
     const std::vector<Sus*>& pairList();  // the pairs in ascending id order, as a vector
     std::vector<Obstacle> plainObstacles;
     std::vector<uint64_t> paired_;  // bit i*n+j: boards i and j paired in this construction
     size_t pairedN_ = 0;
+    // Every board of the construction started without neighbours and is the only one of its
+    // owner and id, so the bit table alone tells whether a board lists another.
+    bool freshPairs_ = false;
     std::vector<Sus*> pairList_;
     // The pairs in the same order with where their boards' free slots live, so a scan of all
     // sight lines reads their current ends without walking each pair's records.
@@ -478,7 +484,7 @@ private:
     void resetRouted();
     // Ids of routed segments of edges ranked from `first` below `limit` that can cross u-v,
     // ascending; false when the segment is too steep for the grid (then every segment must be tried).
-    bool routedNear(Point u, Point v, size_t first, size_t limit, std::vector<uint32_t>& out,
+    bool routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, std::vector<uint32_t>& out,
                     std::vector<uint64_t>& seen) const;
     // The crossing terms of the candidate segment u-v with all edges routed so far in the pass, in
     // routing and polyline order. They depend only on the two points and on the routed polylines,
