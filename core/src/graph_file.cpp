@@ -311,10 +311,8 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
                     const json& p = (*pit)[k];
                     std::string pp = path + ".points[" + std::to_string(k) + "]";
                     if (!p.is_array() || p.size() != 2) fail(name, pp + ": expected [x, y]");
-                    VPoint w;
-                    w.point = Point(coordinate(p[0], name, pp + "[0]"), coordinate(p[1], name, pp + "[1]"));
-                    w.NastenkaId = -1;
-                    edge->points.push_back(w);
+                    edge->points.push_back(
+                        freePoint(Point(coordinate(p[0], name, pp + "[0]"), coordinate(p[1], name, pp + "[1]"))));
                 }
                 // The ends are the vertex centres (and are taken from the vertices): a vertex at the
                 // limit has its centre half its size beyond it, which the file must still read.

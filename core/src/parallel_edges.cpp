@@ -45,11 +45,8 @@ void Graph::spreadParallel(Edge* e) {
         return Point(static_cast<int>(x.x + nx * d), static_cast<int>(x.y + ny * d));
     };
     for (auto v = std::next(e->points.begin()); v != std::prev(e->points.end()); ++v) v->point = shifted(v->point);
-    VPoint first, last;
-    first.point = shifted(e->points.front().point);
-    first.NastenkaId = -1;
-    last.point = shifted(e->points.back().point);
-    last.NastenkaId = -1;
+    const VPoint first = freePoint(shifted(e->points.front().point));
+    const VPoint last = freePoint(shifted(e->points.back().point));
     e->points.insert(std::next(e->points.begin()), first);
     e->points.insert(std::prev(e->points.end()), last);
 }
@@ -93,12 +90,7 @@ void Graph::placeLoop(Edge* e) {
         }
     }
     e->points.clear();
-    for (const Point& p : pts) {
-        VPoint q;
-        q.point = p;
-        q.NastenkaId = -1;
-        e->points.push_back(q);
-    }
+    for (const Point& p : pts) e->points.push_back(freePoint(p));
     e->penality = 0.0f;
     e->rr = 0;
     e->ups.clear();

@@ -135,11 +135,9 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
         e->directed = p.directed;
         if (label != edgeLabels_.end() && label->first == static_cast<int>(k)) e->label = std::move((label++)->second);
         for (; bend != bends_.end() && bend->first == static_cast<int>(k); ++bend) {
-            VPoint w;
-            w.point = Point(static_cast<int>(std::lround(bend->second.first * f)),
-                            static_cast<int>(std::lround(bend->second.second * f)));
-            w.NastenkaId = -1;
-            e->points.insert(std::prev(e->points.end()), w);
+            const Point at(static_cast<int>(std::lround(bend->second.first * f)),
+                           static_cast<int>(std::lround(bend->second.second * f)));
+            e->points.insert(std::prev(e->points.end()), freePoint(at));
         }
         if (p.routed && p.a != p.b) g.UpdatePenality(e);
     }

@@ -36,14 +36,8 @@ TEST(Metrics, ThroughAndClearanceOnKnownLayouts) {
         ASSERT_EQ(b.g->settings.okrajE, 100);
         ASSERT_EQ(b.g->settings.width, 300);
         Edge* e = b.edge(0);
-        e->points.clear();
-        for (Point p : {Point(150, 150), c.via, Point(3150, 150)}) {
-            if (p == straight) continue;
-            VPoint v;
-            v.point = p;
-            v.NastenkaId = -1;
-            e->points.push_back(v);
-        }
+        if (c.via == straight) test::setPolyline(e, {Point(150, 150), Point(3150, 150)});
+        else test::setPolyline(e, {Point(150, 150), c.via, Point(3150, 150)});
         const Metrics m = ComputeMetrics(*b.g);
         EXPECT_EQ(m.violations, c.through);
         EXPECT_EQ(m.clearance, c.clearance);
@@ -71,15 +65,8 @@ TEST(Metrics, CollinearOverlaps) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto b = build({{0, 0}, {3000, 0}, {0, 3000}, {3000, 3000}}, {{0, 1}, {2, 3}});
-        for (int id = 0; id < 2; ++id) {
-            Edge* e = b.edge(id);
-            e->points.clear();
-            for (Point p : id == 0 ? c.first : c.second) {
-                VPoint v;
-                v.point = p;
-                e->points.push_back(v);
-            }
-        }
+        test::setPolyline(b.edge(0), c.first);
+        test::setPolyline(b.edge(1), c.second);
         EXPECT_EQ(ComputeMetrics(*b.g).overlaps, c.overlaps);
     }
 }

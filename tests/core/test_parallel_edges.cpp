@@ -27,12 +27,7 @@ TEST(ParallelEdges, EveryHeuristicKeepsEdgesOfAPairApart) {
     for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
         for (int h = 1; h <= 3; ++h) {
             SCOPED_TRACE(std::string(FamilyName(f)) + " heuristic " + std::to_string(h));
-            GenOptions o;
-            o.family = f;
-            o.vertices = 40;
-            o.seed = 5;
-            o.doubledPercent = 20;
-            auto g = Generate(o);
+            auto g = test::generated(f, 40, 5, 0, 0, 20);
             std::map<std::pair<int, int>, std::vector<const Edge*>> pairs;
             for (const auto& kv : g->edges)
                 pairs[std::minmax(kv.second->a->id, kv.second->b->id)].push_back(kv.second.get());

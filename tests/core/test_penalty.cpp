@@ -17,18 +17,10 @@
 
 using namespace kelvara;
 using kelvara::test::bitsOf;
+using kelvara::test::setPolyline;
 
 namespace {
 const float kPi = 3.14159265f;
-void setPolyline(Edge* e, const std::vector<Point>& pts) {
-    e->points.clear();
-    for (const Point& p : pts) {
-        VPoint v;
-        v.point = p;
-        v.NastenkaId = -1;
-        e->points.push_back(v);
-    }
-}
 }  // namespace
 
 TEST(Penalty, FinishedEdgeTerms) {

@@ -66,11 +66,7 @@ TEST(Quality, Heuristic3NearTheShortestCleanRoutesAndTheStraightCrossings) {
     for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar})
         for (uint32_t seed = 1; seed <= 2; ++seed) {
             SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed));
-            GenOptions o;
-            o.family = f;
-            o.vertices = 24;
-            o.seed = seed;
-            auto g = Generate(o);
+            auto g = test::generated(f, 24, seed);
             const long long straightCrossings = ComputeMetrics(*g).crossings;
             g->Algorithm3();
             const double slack = 8.0 * g->settings.okrajE;

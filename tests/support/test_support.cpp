@@ -93,6 +93,11 @@ std::vector<Point> polyline(const Edge* e) {
     return out;
 }
 
+void setPolyline(Edge* e, const std::vector<Point>& pts) {
+    e->points.clear();
+    for (const Point& p : pts) e->points.push_back(freePoint(p));
+}
+
 std::vector<std::pair<int, int>> edgeEnds(const Graph& g) {
     std::vector<std::pair<int, int>> out;
     for (const auto& kv : g.edges) out.emplace_back(kv.second->a->id, kv.second->b->id);

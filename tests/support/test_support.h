@@ -30,6 +30,8 @@ struct Built {
 Built build(const std::vector<Point>& corners, const std::vector<std::pair<int, int>> & edges = {});
 
 std::vector<Point> polyline(const Edge* e);
+// Draws e as the given points, all on no board.
+void setPolyline(Edge* e, const std::vector<Point>& pts);
 // Does the segment p-q pass through the open rectangle of v, grown by `margin` on every side?
 // Clipping in double, written apart from the routers' integer tests so that the two check each other.
 bool through(const Graph& g, Point p, Point q, const Node* v, int margin = 0);

@@ -30,6 +30,14 @@ struct VPoint {
     VPoint* prev = nullptr;
 };
 
+// A polyline point on no board: a bend a router or a file put in open space.
+inline VPoint freePoint(Point p) {
+    VPoint v;
+    v.point = p;
+    v.NastenkaId = -1;
+    return v;
+}
+
 using BoardMap = std::map<int, std::unique_ptr<Nastenka>>;
 
 // Box around an owner's spokes (its centre and its boards' next free slots), kept for pruning.

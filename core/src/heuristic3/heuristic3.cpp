@@ -90,12 +90,8 @@ static void routeOrthogonal(Edge* e, h3::Router& router, bool countCrossings) {
     const h3::OrthoFound found = router.routeOrthogonal(e, countCrossings);
     e->points.front().point = found.points.front();
     e->points.back().point = found.points.back();
-    for (size_t i = 1; i + 1 < found.points.size(); ++i) {
-        VPoint v;
-        v.point = found.points[i];
-        v.NastenkaId = -1;
-        e->points.insert(std::prev(e->points.end()), v);
-    }
+    for (size_t i = 1; i + 1 < found.points.size(); ++i)
+        e->points.insert(std::prev(e->points.end()), freePoint(found.points[i]));
     e->rr = found.hard > 0 ? 1 : 0;
 }
 

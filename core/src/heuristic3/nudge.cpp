@@ -307,12 +307,7 @@ std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const
         last.point = r.pts.back();
         e->points.clear();
         e->points.push_back(first);
-        for (size_t i = 1; i + 1 < r.pts.size(); ++i) {
-            VPoint v;
-            v.point = r.pts[i];
-            v.NastenkaId = -1;
-            e->points.push_back(v);
-        }
+        for (size_t i = 1; i + 1 < r.pts.size(); ++i) e->points.push_back(freePoint(r.pts[i]));
         e->points.push_back(last);
         changed.push_back(e);
     }
