@@ -24,10 +24,14 @@ struct Ask {
     size_t routed, total, clusters, pairs;
 };
 
+// Heuristic 4 here is Heuristic 3 in the orthogonal style.
 void run(Graph& g, int heuristic) {
     if (heuristic == 1) g.Algorithm();
     else if (heuristic == 2) g.Algorithm2();
-    else g.Algorithm3();
+    else {
+        if (heuristic == 4) g.settings.style = RouteStyle::Orthogonal;
+        g.Algorithm3();
+    }
 }
 
 size_t crossingRecords(const Graph& g) {
@@ -78,10 +82,11 @@ TEST(Cancel, APassStoppedInEachPhaseStopsThere) {
         {2, Phase::Clusters, 0}, {2, Phase::Sight, 0},   {2, Phase::Routing, 1}, {2, Phase::Search, 1},
         {2, Phase::Records, 0},
         {3, Phase::Clusters, 0}, {3, Phase::Routing, 0},
+        {4, Phase::Clusters, 0}, {4, Phase::Routing, 0},
     };
     std::map<int, std::unique_ptr<Graph>> full;  // each pass run to its end, and where it asked
     std::map<int, std::vector<Ask>> asks;
-    for (int h = 1; h <= 3; ++h) {
+    for (int h = 1; h <= 4; ++h) {
         full[h] = Generate(o);
         Graph& g = *full[h];
         g.progress = [&asks, &g, h](size_t routed, size_t total) {
@@ -121,7 +126,8 @@ TEST(Cancel, APassStoppedInEachPhaseStopsThere) {
                 EXPECT_LT(crossingRecords(*copy), crossingRecords(whole));
                 break;
         }
-        EXPECT_EQ(checkInvariants(*copy), "");
+        // Orthogonal routes end at points inside their end vertices, not always at the centres.
+        EXPECT_EQ(checkInvariants(*copy, c.heuristic != 4), "");
         EXPECT_EQ(WriteGraph(*original), before);
     }
 }

@@ -154,31 +154,29 @@ void Graph::Algorithm3() {
     h3::CrossingIndex crossings(router.index().frame());
     noteParallelPairs();
     size_t routed = 0;
-    if (settings.style == RouteStyle::Orthogonal) {
-        // Routes first (each pays for crossing the ones before it, which the router notes), then
-        // spread apart; the crossings are recorded on the spread routes, in routing order.
-        std::vector<Edge*> done;
-        for (Edge* e : sortedEdges) {
-            route3(e, router, &crossings, false);
+    // Orthogonal routes are all found first (each pays for crossing the ones before it, which the
+    // router notes), then spread apart; their crossings are recorded on the spread routes, in
+    // routing order.
+    const bool orthogonal = settings.style == RouteStyle::Orthogonal;
+    std::vector<Edge*> done;
+    for (Edge* e : sortedEdges) {
+        if (stopped_) break;  // stopped while the clusters were found
+        route3(e, router, &crossings, false);
+        if (orthogonal) {
             done.push_back(e);
-            if (progress && !progress(++routed, sortedEdges.size())) break;
+        } else {
+            crossings.record(*this, e);
+            crossings.add(e);
         }
+        if (!carryOn(++routed, sortedEdges.size())) break;
+    }
+    if (orthogonal) {
         for (Edge* e : h3::NudgeRoutes(*this, router.index(), done)) rewarn(*this, settings.errout, e, router);
         h3::CrossingIndex records(router.index().frame());
         for (Edge* e : done) {
             records.record(*this, e);
             records.add(e);
         }
-        for (Edge* e : sortedEdges) UpdatePenality(e);
-        PlaceLoops();
-        return;
-    }
-    for (Edge* e : sortedEdges) {
-        if (stopped_) break;  // stopped while the clusters were found
-        route3(e, router, &crossings, false);
-        crossings.record(*this, e);
-        crossings.add(e);
-        if (!carryOn(++routed, sortedEdges.size())) break;
     }
     for (Edge* e : sortedEdges) UpdatePenality(e);
     PlaceLoops();
