@@ -25,6 +25,7 @@ void quality(benchmark::State& state, const Graph& g) {
     state.counters["through"] = m.violations;
     state.counters["clearance"] = m.clearance;
     state.counters["crossings"] = static_cast<double>(m.crossings);
+    state.counters["overlaps"] = m.overlaps;
     state.counters["bends"] = m.meanBends;
     state.counters["ratio"] = m.meanRatio;
 }
@@ -36,7 +37,6 @@ void passes(benchmark::State& state, RouteStyle style) {
     g->settings.style = style;
     for (auto _ : state) g->Algorithm3();
     quality(state, *g);
-    state.counters["overlaps"] = ComputeMetrics(*g).overlaps;
     state.SetLabel(FamilyName(f));
 }
 void BM_Algorithm3(benchmark::State& state) { passes(state, RouteStyle::Polyline); }

@@ -150,7 +150,7 @@ Metrics ComputeMetrics(const Graph& g) {
     std::vector<Seg> segs;
     int counted = 0;
     const double k = std::max(0, g.settings.okrajE);
-    RectCells plain(g, 0), grown(g, k);
+    RectCells near(g, k);
     for (const auto& kv : g.edges) {
         const Edge* e = kv.second.get();
         if (e->points.size() < 2) continue;
@@ -163,16 +163,16 @@ Metrics ComputeMetrics(const Graph& g) {
                    e->a->id, e->b->id};
             length += std::hypot(sg.bx - sg.ax, sg.by - sg.ay);
             segs.push_back(sg);
-            auto other = [&](const Node* n) { return n != e->a && n != e->b; };
-            if (!violates)
-                violates = plain.any(sg, [&](const Node* n, double l, double t, double r, double b) {
-                    return other(n) && throughInterior(sg, l, t, r, b);
-                });
-            if (!grazes)
-                grazes = grown.any(sg, [&](const Node* n, double l, double t, double r, double b) {
-                    if (!other(n)) return false;
-                    if (n->inZhluk != -1 && (n->inZhluk == e->a->inZhluk || n->inZhluk == e->b->inZhluk)) return false;
-                    return throughInterior(sg, l, t, r, b);
+            // A vertex's own box lies inside its grown one, so the grown boxes near the segment
+            // hold every box it passes through.
+            if (!(violates && grazes))
+                near.any(sg, [&](const Node* n, double l, double t, double r, double b) {
+                    if (n == e->a || n == e->b) return false;
+                    if (!violates)
+                        violates = throughInterior(sg, n->x, n->y, double(n->x) + g.widthOf(n), double(n->y) + g.heightOf(n));
+                    const bool ownCluster = n->inZhluk != -1 && (n->inZhluk == e->a->inZhluk || n->inZhluk == e->b->inZhluk);
+                    if (!grazes && !ownCluster) grazes = throughInterior(sg, l, t, r, b);
+                    return violates && grazes;
                 });
         }
         if (violates) ++m.violations;
