@@ -28,6 +28,7 @@ py::dict metricsOf(const Router& r) {
     d["violations"] = m.violations;
     d["clearance"] = m.clearance;
     d["crossings"] = m.crossings;
+    d["overlaps"] = m.overlaps;
     d["mean_bends"] = m.meanBends;
     d["max_bends"] = m.maxBends;
     d["mean_ratio"] = m.meanRatio;
@@ -37,12 +38,11 @@ py::dict metricsOf(const Router& r) {
 }
 
 kelvara::RouteStyle styleNamed(const std::string& name) {
-    if (name == "polyline") return kelvara::RouteStyle::Polyline;
-    if (name == "orthogonal") return kelvara::RouteStyle::Orthogonal;
+    kelvara::RouteStyle s;
+    if (kelvara::ParseRouteStyle(name, s)) return s;
     throw std::invalid_argument("style \"" + name + "\" does not exist (polyline or orthogonal)");
 }
 
-const char* styleName(kelvara::RouteStyle s) { return s == kelvara::RouteStyle::Orthogonal ? "orthogonal" : "polyline"; }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ PYBIND11_MODULE(_kelvara, m) {
         .def("add_edge", &Router::addEdge, py::arg("a"), py::arg("b"), "An edge from vertex a to b; returns its id.")
         .def_property("heuristic", &Router::heuristic, &Router::setHeuristic, "1, 2 or 3 (the default).")
         .def_property(
-            "style", [](const Router& r) { return styleName(r.style()); },
+            "style", [](const Router& r) { return kelvara::RouteStyleName(r.style()); },
             [](Router& r, const std::string& s) { r.setStyle(styleNamed(s)); }, "How Heuristic 3's routes are drawn: \"polyline\" or \"orthogonal\".")
         .def("route", &Router::route, "Routes every edge with the chosen heuristic.")
         .def("move_vertex", &Router::moveVertex, py::arg("vertex"), py::arg("x"), py::arg("y"),

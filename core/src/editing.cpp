@@ -144,8 +144,12 @@ bool Graph::DestroyV() {
         if (e->a == v || e->b == v) DestroyE(e);
     }
     for (auto it = loops.begin(); it != loops.end();) {
+        if (it->second->a != v) {
+            ++it;
+            continue;
+        }
         if (selectedE == it->second.get()) selectedE = nullptr;
-        it = it->second->a == v ? loops.erase(it) : std::next(it);
+        it = loops.erase(it);
     }
     std::vector<const Nastenka*> boards;
     for (auto& kv : v->nastenky) boards.push_back(kv.second.get());
