@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
 static int route(int argc, char** argv) {
     int heuristic = 1;
     std::string style;  // empty: the graph file's
+    RouteStyle chosenStyle = RouteStyle::Polyline;
     long runs = 1;
     bool metrics = false, compare = false;
     std::vector<std::pair<std::string, std::string>> sets;
@@ -181,7 +182,7 @@ static int route(int argc, char** argv) {
             if (!value(v) || (v != "1" && v != "2" && v != "3")) return usageError("--heuristic takes 1, 2 or 3");
             heuristic = v[0] - '0';
         } else if (arg == "--style") {
-            if (!value(style) || (style != "polyline" && style != "orthogonal"))
+            if (!value(style) || !ParseRouteStyle(style, chosenStyle))
                 return usageError("--style takes polyline or orthogonal");
         } else if (arg == "--compare") {
             compare = true;
@@ -232,7 +233,7 @@ static int route(int argc, char** argv) {
     if (compare) return compareHeuristics(input, sets, importScale);
     std::unique_ptr<Graph> g = loadGraph(input, sets, importScale);
     if (!g) return 2;
-    if (!style.empty()) g->settings.style = style == "orthogonal" ? RouteStyle::Orthogonal : RouteStyle::Polyline;
+    if (!style.empty()) g->settings.style = chosenStyle;
     if (!png.empty() && !choosePngScale(*g, scaleGiven, scale)) return 2;
     std::ostream& report = out == "-" ? std::cerr : std::cout;
     for (long r = 0; r < runs; ++r) {

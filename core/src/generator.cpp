@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pair_key.h"
+
 namespace kelvara {
 
 namespace {
@@ -19,9 +21,7 @@ struct Joiner {
     std::unordered_set<uint64_t> joined;
     void join(Node* a, Node* b) {
         if (a == b) return;
-        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(std::min(a->id, b->id))) << 32) |
-                             static_cast<uint32_t>(std::max(a->id, b->id));
-        if (joined.insert(key).second) g.AppendEdge(a, b);
+        if (joined.insert(pairKey(a->id, b->id)).second) g.AppendEdge(a, b);
     }
 };
 

@@ -106,9 +106,8 @@ void applyJson(Sett& s, const Field& f, const json& v, const std::string& name, 
             s.*(f.b) = v.get<bool>();
             break;
         case Kind::Style:
-            if (v == "polyline") s.style = RouteStyle::Polyline;
-            else if (v == "orthogonal") s.style = RouteStyle::Orthogonal;
-            else fail(name, path + ": expected \"polyline\" or \"orthogonal\"");
+            if (!v.is_string() || !ParseRouteStyle(v.get<std::string>(), s.style))
+                fail(name, path + ": expected \"polyline\" or \"orthogonal\"");
             break;
     }
     ClampSettings(s);
@@ -366,7 +365,7 @@ std::string WriteGraph(const Graph& g) {
             case Kind::Float: settings[kv.first] = static_cast<double>(g.settings.*(f.f)); break;
             case Kind::Bool: settings[kv.first] = g.settings.*(f.b); break;
             case Kind::Style:  // files of the default style stay as they were before styles
-                if (g.settings.style == RouteStyle::Orthogonal) settings[kv.first] = "orthogonal";
+                if (g.settings.style != RouteStyle::Polyline) settings[kv.first] = RouteStyleName(g.settings.style);
                 break;
         }
     }

@@ -78,7 +78,7 @@ void OwnerIndex::forCells(const GridBand& band, F f) const {
 void OwnerIndex::addSpoke(int owner, const Nastenka* board) {
     spokeOf_[board] = spokes_.size();
     spokes_.push_back(Spoke{owner, board, {}, false, {}});
-    file(spokes_.back());
+    refile(spokes_.back());  // a spoke with no cells and no line: filed whole
 }
 
 // The cells of the spoke from `slot` to `centre`, ascending, each once.
@@ -89,19 +89,6 @@ void OwnerIndex::cellsOf(Point slot, Point centre, std::vector<uint32_t>& out) c
     });
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
-}
-
-void OwnerIndex::file(Spoke& s) {
-    const Point centre = owners_[s.owner].centre, slot = s.board->last;
-    cellsOf(slot, centre, s.cells);
-    std::vector<std::vector<int>>& cells = cells_[part(s.owner)];
-    for (uint32_t n : s.cells) cells[n].push_back(s.owner);
-    const Line line = Graph::MakeLine(slot, centre);  // as the spoke test forms it
-    s.hasLine = !line.vertical;
-    if (s.hasLine) {
-        s.line = LineBins::key(line);
-        lines_[part(s.owner)].add(s.line, static_cast<uint32_t>(s.owner));
-    }
 }
 
 void OwnerIndex::dropFrom(std::vector<int>& v, int owner) {
@@ -127,7 +114,7 @@ void OwnerIndex::refile(Spoke& s) {
         else ++o, ++f;
     }
     s.cells.swap(fresh_);
-    const Line line = Graph::MakeLine(slot, centre);
+    const Line line = Graph::MakeLine(slot, centre);  // as the spoke test forms it
     const bool hasLine = !line.vertical;
     const LineBins::Key key = hasLine ? LineBins::key(line) : LineBins::Key{};
     if (hasLine == s.hasLine && (!hasLine || key == s.line)) return;
@@ -149,7 +136,8 @@ void OwnerIndex::refileMoved() {
 bool OwnerIndex::candidates(Point a, Point b, int lo, int hi, std::vector<int>& out) {
     out.clear();
     if (a == b) return true;  // a point cuts no spoke
-    const GridBand band = queryBand(a, b);
+    const Line line = Graph::MakeLine(a, b);
+    const GridBand band = queryBand(a, b, line);
     if (band.everything || owners_.empty()) return false;
     refileMoved();
     if (++query_ == 0) {
@@ -169,7 +157,6 @@ bool OwnerIndex::candidates(Point a, Point b, int lo, int hi, std::vector<int>& 
         if (second)
             for (int s : cells_[1][n]) take(s);
     });
-    const Line line = Graph::MakeLine(a, b);
     if (!line.vertical)
         for (int p = 0; p < 2; ++p)
             if (p == 0 ? first : second)

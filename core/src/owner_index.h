@@ -59,7 +59,6 @@ private:
 
     void addSpoke(int owner, const Nastenka* board);
     void cellsOf(Point slot, Point centre, std::vector<uint32_t>& out) const;
-    void file(Spoke& s);
     static void dropFrom(std::vector<int>& v, int owner);
     void refile(Spoke& s);
     void refileMoved();

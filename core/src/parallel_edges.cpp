@@ -4,22 +4,16 @@
 #include <unordered_map>
 
 #include "kelvara/graph.h"
+#include "pair_key.h"
 
 namespace kelvara {
 
-namespace {
-uint64_t pairKey(const Edge* e) {
-    const auto lo = static_cast<uint32_t>(std::min(e->a->id, e->b->id));
-    const auto hi = static_cast<uint32_t>(std::max(e->a->id, e->b->id));
-    return (static_cast<uint64_t>(lo) << 32) | hi;
-}
-}  // namespace
 
 void Graph::noteParallelPairs() {
     lowerParallels_.clear();
     std::unordered_map<uint64_t, std::vector<const Edge*>> byPair;
     for (const auto& kv : edges) {
-        std::vector<const Edge*>& seen = byPair[pairKey(kv.second.get())];
+        std::vector<const Edge*>& seen = byPair[pairKey(kv.second->a->id, kv.second->b->id)];
         if (!seen.empty()) lowerParallels_[kv.first] = seen;
         seen.push_back(kv.second.get());
     }

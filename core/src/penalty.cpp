@@ -1,8 +1,5 @@
 // Penalties: finished edges, candidate routes, crossing records and the quality score.
 #include <algorithm>
-#include <mutex>
-#include <exception>
-#include <atomic>
 #include <cmath>
 #include <limits>
 

@@ -6,6 +6,17 @@
 
 namespace kelvara {
 
+const char* RouteStyleName(RouteStyle s) { return s == RouteStyle::Orthogonal ? "orthogonal" : "polyline"; }
+
+bool ParseRouteStyle(const std::string& name, RouteStyle& out) {
+    for (RouteStyle s : {RouteStyle::Polyline, RouteStyle::Orthogonal})
+        if (name == RouteStyleName(s)) {
+            out = s;
+            return true;
+        }
+    return false;
+}
+
 void ClampSettings(Sett& s) {
     const int kSize = 1000000;
     for (int* v : {&s.okrajE, &s.margin, &s.width, &s.height, &s.rx, &s.outmargin, &s.posunx, &s.posuny})

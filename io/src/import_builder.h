@@ -2,7 +2,6 @@
 // name and label, every edge of the file, groups, and one-line errors naming the file and the place.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

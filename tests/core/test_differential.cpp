@@ -1,7 +1,6 @@
 // The pruned routing (grid index, box prefilters) against the plain all-pairs tests: same results.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <sstream>
 
 #include "kelvara/generator.h"
@@ -14,10 +13,8 @@ namespace {
 
 // A float by its exact bits: two runs agree only when every bit does.
 std::string bits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
     std::ostringstream s;
-    s << std::hex << u;
+    s << std::hex << test::bitsOf(f);
     return s.str();
 }
 

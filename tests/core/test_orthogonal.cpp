@@ -439,10 +439,7 @@ TEST(Orthogonal, CrossingAwareRouteIsThePlainOneWhereNothingIsRouted) {
 
 // The polyline style is the default, and an orthogonal run changes routes only in that style.
 TEST(Orthogonal, PolylineStaysTheDefault) {
-    GenOptions o;
-    o.family = Family::RandomFar;
-    o.vertices = 30;
-    auto a = Generate(o), b = Generate(o);
+    auto a = test::generated(Family::RandomFar, 30, 1), b = test::generated(Family::RandomFar, 30, 1);
     EXPECT_EQ(a->settings.style, RouteStyle::Polyline);
     b->settings.style = RouteStyle::Orthogonal;
     a->Algorithm3();

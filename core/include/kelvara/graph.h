@@ -257,8 +257,8 @@ public:
     void PrintEdges(Painter* dc) const;
     void PrintNodes(Painter* dc) const;
     void PrintZhluks(Painter* dc) const;
-    void PrintGroups(Painter* dc) const;
-    void PrintEdgeLabels(Painter* dc) const;  // frames with their titles, outermost first
+    void PrintGroups(Painter* dc) const;  // frames with their titles, outermost first
+    void PrintEdgeLabels(Painter* dc) const;
     // The frame of group i: its members' boxes and its subgroups' frames with room around them
     // and a title band on top; empty without members.
     Box groupFrame(size_t i) const;

@@ -7,6 +7,9 @@ namespace kelvara {
 
 // How Heuristic 3 draws a route: straight segments at any angle, or horizontal and vertical only.
 enum class RouteStyle { Polyline, Orthogonal };
+// A style as files and command lines name it: "polyline" or "orthogonal".
+const char* RouteStyleName(RouteStyle s);
+bool ParseRouteStyle(const std::string& name, RouteStyle& out);
 
 struct Sett {
     int okrajE = 100;         // clearance around vertices and clusters
