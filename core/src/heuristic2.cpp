@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -306,7 +307,6 @@ void Graph::Route2(Edge* e) {
         if (xNew != yNew) return xNew;
         return xNew ? cand(x)->seq > cand(y)->seq : byScoreThenSeq(y, x);
     };
-    sortOpen();
     auto atEnd = [&](const VPoint* F) {
         if (F->a) return F->a->id == b->id;
         if (F->z)
@@ -327,115 +327,223 @@ void Graph::Route2(Edge* e) {
 
     int max = 0;
     bool endsAdded = false;
+    // Whether the search may enter the board a neighbour record leads to.
+    auto enterable = [&](const Sused* s) {
+        bool allowed = true;
+        if (settings.ibapriama) {
+            bool clusterOk = hasZ(interZhluks, s->nas->zid);
+            if (!endsAdded) {
+                // The direct line's obstacles gain the edge's own two ends.
+                if (za) interZhluks.push_back(za); else interNodes.push_back(a);
+                if (zb) interZhluks.push_back(zb); else interNodes.push_back(b);
+                endsAdded = true;
+            }
+            allowed = clusterOk || hasN(interNodes, s->nas->nid);
+        }
+        return s->nas->volna && allowed && !inClosed(s->nas);
+    };
+    auto candidateAt = [&](const Sused* s, VPoint* P) {
+        VPoint c;
+        c.point = s->nas->last;
+        c.a = s->nas->nid != -1 ? nodeById(s->nas->nid) : nullptr;
+        c.z = s->nas->zid != -1 ? zhlukById(s->nas->zid) : nullptr;
+        c.NastenkaId = s->nas->id;
+        c.prev = P;
+        return c;
+    };
+    // One slot per sight line and direction: the pair's id and which of its two records.
+    auto slotOf = [](const Sused* s) -> long {
+        return s->id < 0 ? -1 : 2L * s->id + (s->twin && std::less<const Sused*>()(s->twin, s) ? 1 : 0);
+    };
+    auto closeBoard = [&](const Nastenka* N) {
+        if (inClosed(N)) return;
+        closed.push_back(N);
+        closedSet.insert(N);
+    };
     chainStore_.clear();  // indexed by this call's candidates only
     ChainSegment head;
-    while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
-        // One edge's search can take seconds on a large graph: every 4 boards the caller is asked
-        // again, with the figures of the edges done. Stopped, the edge keeps its straight seed.
-        if (++max % 4 == 0 && !carryOn(routed_.size(), sortedEdges.size())) {
-            chainStore_.clear();
-            return;
-        }
-        VPoint* P = open.front();
-        openErase(open.begin());
-        Nastenka* N = boardOf(*P);
-        if (!N) continue;
-        for (Sused* s : N->neighbours) {
-            bool allowed = true;
-            if (settings.ibapriama) {
-                bool clusterOk = hasZ(interZhluks, s->nas->zid);
-                if (!endsAdded) {
-                    // The direct line's obstacles gain the edge's own two ends.
-                    if (za) interZhluks.push_back(za); else interNodes.push_back(a);
-                    if (zb) interZhluks.push_back(zb); else interNodes.push_back(b);
-                    endsAdded = true;
-                }
-                allowed = clusterOk || hasN(interNodes, s->nas->nid);
-            }
-            if (!s->nas->volna || !allowed || inClosed(s->nas)) continue;
-            VPoint c;
-            c.point = s->nas->last;
-            c.a = s->nas->nid != -1 ? nodeById(s->nas->nid) : nullptr;
-            c.z = s->nas->zid != -1 ? zhlukById(s->nas->zid) : nullptr;
-            c.NastenkaId = s->nas->id;
-            c.prev = P;
-            // One slot per sight line and direction: the pair's id and which of its two records.
-            const long slot = s->id < 0 ? -1 : 2L * s->id + (s->twin && std::less<const Sused*>()(s->twin, s) ? 1 : 0);
-            const std::vector<Slot>* slots = nullptr;
-            if (rivalsValid) {
-                auto r = rivals.find(boardKey(&c));
-                slots = r != rivals.end() && !r->second.empty() ? &r->second : nullptr;
-            }
-            if (lazy) {  // rivals are compared by their full scores
-                if (slots)
-                    for (Slot o : *slots) settleInPlace(o);
-                else if (!rivalsValid)
-                    for (VPoint* o : open)
-                        if (sameBoardPoint(o, &c) && cand(o)->bound) {
-                            settle(o);
-                            unsorted = true;
-                        }
-            }
-            bool keepBound = false;
-            if (slots && settings.Ku >= 0.0f) {
-                // Crossings only raise a score: a candidate whose score without them reaches
-                // every rival's would be dropped anyway, so its crossings need not be found.
-                scoreCandidate(&c, head, e, false, slot);
-                if (std::all_of(slots->begin(), slots->end(), [&](Slot o) { return (*o)->penality <= c.penality; }))
-                    continue;
-            }
-            if (plain) {
-                UpdatePenality(&c, e, 0.0f);
-            } else if (lazy && !slots && rivalsValid) {  // no rival: it is kept, at its bound for now
-                scoreCandidate(&c, head, e, false, slot);
-                keepBound = true;
-            } else if (slots && settings.Ku >= 0.0f) {  // head holds all but the crossings
-                completeScore(&c, head, e, slot);
-            } else {
-                scoreCandidate(&c, head, e, true, slot);
-            }
-            // A rival for the same board: the last one in open's order that scores higher gives way.
-            Slot worse = open.end();
-            bool sameFound = false;
-            if (slots && slots->size() <= 1) {
-                if (!slots->empty()) {
-                    sameFound = true;
-                    if ((*slots->front())->penality > c.penality) worse = slots->front();
-                }
-            } else if (!rivalsValid || slots) {  // no index, or several rivals: open's order decides
-                for (auto it = open.begin(); it != open.end(); ++it)
-                    if (sameBoardPoint(*it, &c)) {
-                        sameFound = true;
-                        if ((*it)->penality > c.penality && (!lazy || worse == open.end() || listAfter(*it, *worse)))
-                            worse = it;
-                    }
-            }
-            if (sameFound && worse == open.end()) continue;
-            if (worse != open.end()) openErase(worse);
+    const VPoint* best = nullptr;  // open's first candidate when the search ends
+    if (lazy && rivalsValid) {
+        // Open in (score, seq) order at all times, bound candidates at their bounds; each board's
+        // candidates are listed by board.
+        struct OpenOrder {
+            bool operator()(const VPoint* x, const VPoint* y) const { return byScoreThenSeq(x, y); }
+        };
+        std::set<VPoint*, OpenOrder> queue(open.begin(), open.end());
+        std::unordered_map<BoardKey, std::vector<VPoint*>, BoardKeyHash> onBoard;
+        for (VPoint* v : open) onBoard[boardKey(v)].push_back(v);
+        // Boards that start with several candidates keep the meeting one by one.
+        std::unordered_set<BoardKey, BoardKeyHash> meetAtOnce;
+        for (const auto& kv : onBoard)
+            if (kv.second.size() > 1) meetAtOnce.insert(kv.first);
+        auto enqueue = [&](VPoint* v) {
+            cand(v)->seq = ++appended;
+            queue.insert(v);
+            onBoard[boardKey(v)].push_back(v);
+        };
+        auto dequeue = [&](VPoint* v) {
+            queue.erase(v);
+            std::vector<VPoint*>& mates = onBoard[boardKey(v)];
+            mates.erase(std::find(mates.begin(), mates.end(), v));
+        };
+        auto settleQueued = [&](VPoint* v) {
+            if (!cand(v)->bound) return;
+            queue.erase(v);  // its key changes
+            settle(v);
+            queue.insert(v);
+        };
+        // The first candidate fully scored; `sortedUpTo` marks where open was last in order, as
+        // the list form sorts once per expansion.
+        auto front = [&]() -> VPoint* {
+            while (!queue.empty() && cand(*queue.begin())->bound) settleQueued(*queue.begin());
+            sortedUpTo = appended;
+            return queue.empty() ? nullptr : *queue.begin();
+        };
+        auto keep = [&](const VPoint& c, long slot, bool bound) {
             VPoint* kept = make(c);
-            if (!plain) {  // its children's chains reuse it
-                chainStore_.push_back(std::move(head));
-                cand(kept)->segment = static_cast<long>(chainStore_.size()) - 1;
-            }
-            cand(kept)->bound = keepBound;
+            chainStore_.push_back(std::move(head));  // its children's chains reuse it
+            cand(kept)->segment = static_cast<long>(chainStore_.size()) - 1;
+            cand(kept)->bound = bound;
             cand(kept)->slot = slot;
-            openPush(kept);
+            enqueue(kept);
+        };
+        VPoint* F = front();
+        while (F && !atEnd(F) && max < settings.maxkol) {
+            if (++max % 4 == 0 && !carryOn(routed_.size(), sortedEdges.size())) {
+                chainStore_.clear();
+                return;
+            }
+            VPoint* P = F;
+            dequeue(P);
+            const BoardKey pk = boardKey(P);
+            if (!meetAtOnce.count(pk)) {  // its board's other candidates are spent: it closes now
+                for (VPoint* o : onBoard[pk]) queue.erase(o);
+                onBoard[pk].clear();
+            }
+            Nastenka* N = boardOf(*P);
+            for (Sused* s : N ? N->neighbours : std::vector<Sused*>()) {
+                if (!enterable(s)) continue;
+                VPoint c = candidateAt(s, P);
+                const long slot = slotOf(s);
+                const BoardKey key = boardKey(&c);
+                std::vector<VPoint*>& rivalsOf = onBoard[key];
+                if (!meetAtOnce.count(key) || rivalsOf.empty()) {
+                    scoreCandidate(&c, head, e, false, slot);
+                    // A fully scored rival at or below its bound came first and stays ahead of it.
+                    if (std::any_of(rivalsOf.begin(), rivalsOf.end(),
+                                    [&](const VPoint* o) { return !cand(o)->bound && o->penality <= c.penality; }))
+                        continue;
+                    keep(c, slot, true);
+                    continue;
+                }
+                // Several seats: the newcomer meets its rivals by full scores, and the last one in
+                // open's order that scores higher gives way.
+                for (VPoint* o : std::vector<VPoint*>(rivalsOf)) settleQueued(o);
+                scoreCandidate(&c, head, e, false, slot);
+                if (std::all_of(rivalsOf.begin(), rivalsOf.end(), [&](const VPoint* o) { return o->penality <= c.penality; }))
+                    continue;
+                completeScore(&c, head, e, slot);
+                VPoint* worse = nullptr;
+                for (VPoint* o : rivalsOf)
+                    if (o->penality > c.penality && (!worse || listAfter(o, worse))) worse = o;
+                if (!worse) continue;
+                dequeue(worse);
+                keep(c, slot, false);
+            }
+            if (N) closeBoard(N);
+            F = front();
         }
-        if (!inClosed(N)) {
-            closed.push_back(N);
-            closedSet.insert(N);
-        }
+        best = F;
+    } else {
         sortOpen();
+        while (!open.empty() && !atEnd(open.front()) && max < settings.maxkol) {
+            // One edge's search can take seconds on a large graph: every 4 boards the caller is asked
+            // again, with the figures of the edges done. Stopped, the edge keeps its straight seed.
+            if (++max % 4 == 0 && !carryOn(routed_.size(), sortedEdges.size())) {
+                chainStore_.clear();
+                return;
+            }
+            VPoint* P = open.front();
+            openErase(open.begin());
+            Nastenka* N = boardOf(*P);
+            if (!N) continue;
+            for (Sused* s : N->neighbours) {
+                if (!enterable(s)) continue;
+                VPoint c = candidateAt(s, P);
+                const long slot = slotOf(s);
+                const std::vector<Slot>* slots = nullptr;
+                if (rivalsValid) {
+                    auto r = rivals.find(boardKey(&c));
+                    slots = r != rivals.end() && !r->second.empty() ? &r->second : nullptr;
+                }
+                if (lazy) {  // rivals are compared by their full scores
+                    if (slots)
+                        for (Slot o : *slots) settleInPlace(o);
+                    else if (!rivalsValid)
+                        for (VPoint* o : open)
+                            if (sameBoardPoint(o, &c) && cand(o)->bound) {
+                                settle(o);
+                                unsorted = true;
+                            }
+                }
+                bool keepBound = false;
+                if (slots && settings.Ku >= 0.0f) {
+                    // Crossings only raise a score: a candidate whose score without them reaches
+                    // every rival's would be dropped anyway, so its crossings need not be found.
+                    scoreCandidate(&c, head, e, false, slot);
+                    if (std::all_of(slots->begin(), slots->end(), [&](Slot o) { return (*o)->penality <= c.penality; }))
+                        continue;
+                }
+                if (plain) {
+                    UpdatePenality(&c, e, 0.0f);
+                } else if (lazy && !slots && rivalsValid) {  // no rival: it is kept, at its bound for now
+                    scoreCandidate(&c, head, e, false, slot);
+                    keepBound = true;
+                } else if (slots && settings.Ku >= 0.0f) {  // head holds all but the crossings
+                    completeScore(&c, head, e, slot);
+                } else {
+                    scoreCandidate(&c, head, e, true, slot);
+                }
+                // A rival for the same board: the last one in open's order that scores higher gives way.
+                Slot worse = open.end();
+                bool sameFound = false;
+                if (slots && slots->size() <= 1) {
+                    if (!slots->empty()) {
+                        sameFound = true;
+                        if ((*slots->front())->penality > c.penality) worse = slots->front();
+                    }
+                } else if (!rivalsValid || slots) {  // no index, or several rivals: open's order decides
+                    for (auto it = open.begin(); it != open.end(); ++it)
+                        if (sameBoardPoint(*it, &c)) {
+                            sameFound = true;
+                            if ((*it)->penality > c.penality && (!lazy || worse == open.end() || listAfter(*it, *worse)))
+                                worse = it;
+                        }
+                }
+                if (sameFound && worse == open.end()) continue;
+                if (worse != open.end()) openErase(worse);
+                VPoint* kept = make(c);
+                if (!plain) {  // its children's chains reuse it
+                    chainStore_.push_back(std::move(head));
+                    cand(kept)->segment = static_cast<long>(chainStore_.size()) - 1;
+                }
+                cand(kept)->bound = keepBound;
+                cand(kept)->slot = slot;
+                openPush(kept);
+            }
+            closeBoard(N);
+            sortOpen();
+        }
+        if (!open.empty()) best = open.front();
     }
-
     chainStore_.clear();
 
     // Read the route back; a search that never linked an end to the start keeps the straight line.
     std::vector<VPoint> route;
     route.push_back(S);
-    if (!open.empty()) {
+    if (best) {
         std::vector<const VPoint*> chain;
-        const VPoint* c = open.front();
+        const VPoint* c = best;
         while (c && c != &S) {
             chain.push_back(c);
             c = c->prev;
