@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,6 +21,9 @@ bool compare_vpoint(const VPoint* x, const VPoint* y) { return x->penality < y->
 struct Candidate : VPoint {
     uint64_t seq = 0;
     bool bound = false;
+    bool gone = false;          // taken out of open by a rival
+    uint32_t ticket = 0;        // its newest entry in the search's heap
+    Nastenka* board = nullptr;  // its board, as the heap form of open keeps it
     long slot = -1;     // where its segment's crossing terms are kept (Graph::crossingTerms)
     long segment = -1;  // its segment in Graph::chainStore_, once made
 };
@@ -363,49 +365,87 @@ void Graph::Route2(Edge* e) {
     chainStore_.clear();  // indexed by this call's candidates only
     ChainSegment head;
     const VPoint* best = nullptr;  // open's first candidate when the search ends
-    if (lazy && rivalsValid) {
-        // Open in (score, seq) order at all times, bound candidates at their bounds; each board's
-        // candidates are listed by board.
-        struct OpenOrder {
-            bool operator()(const VPoint* x, const VPoint* y) const { return byScoreThenSeq(x, y); }
+    // The heap form needs every first candidate's board.
+    const bool pooled = lazy && rivalsValid && std::all_of(open.begin(), open.end(), [&](VPoint* v) {
+        return (cand(v)->board = boardOf(*v)) != nullptr;
+    });
+    if (pooled) {
+        // Open as a heap in (score, seq) order, bound candidates at their bounds. Entries are not
+        // taken out: one is spent when its candidate was scored again (a newer ticket), given way
+        // to a rival, or belongs to a closed board that keeps no other candidates.
+        struct Entry {
+            float score;
+            uint64_t seq;
+            uint32_t ticket;
+            VPoint* v;
         };
-        std::set<VPoint*, OpenOrder> queue(open.begin(), open.end());
-        std::unordered_map<BoardKey, std::vector<VPoint*>, BoardKeyHash> onBoard;
-        for (VPoint* v : open) onBoard[boardKey(v)].push_back(v);
-        // Boards that start with several candidates keep the meeting one by one.
-        std::unordered_set<BoardKey, BoardKeyHash> meetAtOnce;
-        for (const auto& kv : onBoard)
-            if (kv.second.size() > 1) meetAtOnce.insert(kv.first);
-        auto enqueue = [&](VPoint* v) {
-            cand(v)->seq = ++appended;
-            queue.insert(v);
-            onBoard[boardKey(v)].push_back(v);
+        auto later = [](const Entry& x, const Entry& y) {
+            return y.score < x.score || (!(x.score < y.score) && y.seq < x.seq);
         };
-        auto dequeue = [&](VPoint* v) {
-            queue.erase(v);
-            std::vector<VPoint*>& mates = onBoard[boardKey(v)];
-            mates.erase(std::find(mates.begin(), mates.end(), v));
+        std::vector<Entry> heap;
+        auto push = [&](VPoint* v) {
+            heap.push_back(Entry{v->penality, cand(v)->seq, ++cand(v)->ticket, v});
+            std::push_heap(heap.begin(), heap.end(), later);
         };
-        auto settleQueued = [&](VPoint* v) {
+        // Boards that start with several candidates keep the meeting one by one; for the others
+        // only the lowest full score of their candidates so far matters.
+        std::unordered_map<const Nastenka*, std::vector<VPoint*>> seats;
+        std::unordered_map<const Nastenka*, float> lowest;
+        for (VPoint* v : open) seats[cand(v)->board].push_back(v);
+        for (auto it = seats.begin(); it != seats.end();) it = it->second.size() > 1 ? std::next(it) : seats.erase(it);
+        auto noteFull = [&](const VPoint* v) {
+            if (seats.count(cand(v)->board)) return;
+            auto [it, fresh] = lowest.emplace(cand(v)->board, v->penality);
+            if (!fresh && v->penality < it->second) it->second = v->penality;
+        };
+        for (VPoint* v : open) {
+            push(v);
+            if (!cand(v)->bound) noteFull(v);
+        }
+        auto spent = [&](const Entry& x) {
+            const Candidate* k = cand(x.v);
+            return k->gone || x.ticket != k->ticket || (!seats.count(k->board) && closedSet.count(k->board));
+        };
+        auto pop = [&] {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            heap.pop_back();
+        };
+        auto settleSeat = [&](VPoint* v) {  // its old entry is spent by the new ticket
             if (!cand(v)->bound) return;
-            queue.erase(v);  // its key changes
             settle(v);
-            queue.insert(v);
+            push(v);
         };
         // The first candidate fully scored; `sortedUpTo` marks where open was last in order, as
         // the list form sorts once per expansion.
         auto front = [&]() -> VPoint* {
-            while (!queue.empty() && cand(*queue.begin())->bound) settleQueued(*queue.begin());
+            while (!heap.empty()) {
+                const Entry top = heap.front();
+                if (spent(top)) {
+                    pop();
+                } else if (cand(top.v)->bound) {
+                    pop();
+                    settle(top.v);
+                    noteFull(top.v);
+                    push(top.v);
+                } else {
+                    break;
+                }
+            }
             sortedUpTo = appended;
-            return queue.empty() ? nullptr : *queue.begin();
+            return heap.empty() ? nullptr : heap.front().v;
         };
-        auto keep = [&](const VPoint& c, long slot, bool bound) {
+        auto keep = [&](const VPoint& c, Nastenka* board, long slot, bool bound) {
             VPoint* kept = make(c);
             chainStore_.push_back(std::move(head));  // its children's chains reuse it
-            cand(kept)->segment = static_cast<long>(chainStore_.size()) - 1;
-            cand(kept)->bound = bound;
-            cand(kept)->slot = slot;
-            enqueue(kept);
+            Candidate* k = cand(kept);
+            k->segment = static_cast<long>(chainStore_.size()) - 1;
+            k->bound = bound;
+            k->slot = slot;
+            k->board = board;
+            k->seq = ++appended;
+            push(kept);
+            auto seat = seats.find(board);
+            if (seat != seats.end()) seat->second.push_back(kept);
         };
         VPoint* F = front();
         while (F && !atEnd(F) && max < settings.maxkol) {
@@ -414,31 +454,30 @@ void Graph::Route2(Edge* e) {
                 return;
             }
             VPoint* P = F;
-            dequeue(P);
-            const BoardKey pk = boardKey(P);
-            if (!meetAtOnce.count(pk)) {  // its board's other candidates are spent: it closes now
-                for (VPoint* o : onBoard[pk]) queue.erase(o);
-                onBoard[pk].clear();
+            pop();
+            Nastenka* N = cand(P)->board;
+            auto own = seats.find(N);
+            if (own != seats.end()) {
+                cand(P)->gone = true;
+                own->second.erase(std::find(own->second.begin(), own->second.end(), P));
             }
-            Nastenka* N = boardOf(*P);
-            for (Sused* s : N ? N->neighbours : std::vector<Sused*>()) {
+            for (Sused* s : N->neighbours) {
                 if (!enterable(s)) continue;
                 VPoint c = candidateAt(s, P);
                 const long slot = slotOf(s);
-                const BoardKey key = boardKey(&c);
-                std::vector<VPoint*>& rivalsOf = onBoard[key];
-                if (!meetAtOnce.count(key) || rivalsOf.empty()) {
+                auto seat = seats.find(s->nas);
+                if (seat == seats.end() || seat->second.empty()) {
                     scoreCandidate(&c, head, e, false, slot);
                     // A fully scored rival at or below its bound came first and stays ahead of it.
-                    if (std::any_of(rivalsOf.begin(), rivalsOf.end(),
-                                    [&](const VPoint* o) { return !cand(o)->bound && o->penality <= c.penality; }))
-                        continue;
-                    keep(c, slot, true);
+                    auto low = lowest.find(s->nas);
+                    if (low != lowest.end() && low->second <= c.penality) continue;
+                    keep(c, s->nas, slot, true);
                     continue;
                 }
                 // Several seats: the newcomer meets its rivals by full scores, and the last one in
                 // open's order that scores higher gives way.
-                for (VPoint* o : std::vector<VPoint*>(rivalsOf)) settleQueued(o);
+                std::vector<VPoint*>& rivalsOf = seat->second;
+                for (VPoint* o : rivalsOf) settleSeat(o);
                 scoreCandidate(&c, head, e, false, slot);
                 if (std::all_of(rivalsOf.begin(), rivalsOf.end(), [&](const VPoint* o) { return o->penality <= c.penality; }))
                     continue;
@@ -447,10 +486,11 @@ void Graph::Route2(Edge* e) {
                 for (VPoint* o : rivalsOf)
                     if (o->penality > c.penality && (!worse || listAfter(o, worse))) worse = o;
                 if (!worse) continue;
-                dequeue(worse);
-                keep(c, slot, false);
+                cand(worse)->gone = true;
+                rivalsOf.erase(std::find(rivalsOf.begin(), rivalsOf.end(), worse));
+                keep(c, s->nas, slot, false);
             }
-            if (N) closeBoard(N);
+            closeBoard(N);
             F = front();
         }
         best = F;
