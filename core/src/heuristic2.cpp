@@ -255,51 +255,29 @@ void Graph::Route2(Edge* e) {
     }
 
     // Without crossings a score is a lower bound of the full one (Ku >= 0: the crossing term only
-    // raises the sum in combine, and rounding is monotone). A candidate without a rival for its
-    // board keeps that bound until it comes to the front of open or meets a rival, and most never
-    // do; the front is always fully scored, so open's first element is the one the full scores
-    // put first (a bound at or below every other score and full is that score).
+    // raises the sum in combine, and rounding is monotone). Outside plain mode a candidate keeps
+    // that bound until it comes to the front of open; the front is always fully scored, so open's
+    // first element is the one the full scores put first (a bound at or below every other score
+    // and full is that score).
     const bool lazy = !plain && settings.Ku >= 0.0f;
     auto settle = [&](VPoint* x) {
         if (!cand(x)->bound) return;
         completeScore(x, keptSegment(x, e), e, cand(x)->slot);
         cand(x)->bound = false;
     };
-    // Open after a sort is in order up to the candidates appended since, unless a score in that
-    // part rose out of place (`unsorted`): then only the appended ones are sorted and merged in,
-    // which gives the same order, (score, seq) being a total order.
-    bool unsorted = false;
-    auto settleInPlace = [&](Slot it) {
-        VPoint* x = *it;
-        if (!cand(x)->bound) return;
-        settle(x);
-        if (cand(x)->seq > sortedUpTo) return;  // appended since the sort: sorted at the next one
-        auto to = std::next(it);
-        while (to != open.end() && cand(*to)->seq <= sortedUpTo && byScoreThenSeq(*to, x)) ++to;
-        open.splice(to, open, it);
-    };
+    // Open after a sort is in order up to the candidates appended since: only those are sorted
+    // and merged in, which gives the same order, (score, seq) being a total order.
     auto sortOpen = [&] {
         if (plain) {
             open.sort(compare_vpoint);
             return;
         }
-        if (unsorted) {
-            open.sort(byScoreThenSeq);
-            unsorted = false;
-        } else {
-            auto from = open.end();
-            while (from != open.begin() && cand(*std::prev(from))->seq > sortedUpTo) --from;
-            std::list<VPoint*> fresh;
-            fresh.splice(fresh.begin(), open, from, open.end());
-            fresh.sort(byScoreThenSeq);
-            open.merge(fresh, byScoreThenSeq);
-        }
-        while (!open.empty() && cand(open.front())->bound) {
-            VPoint* f = open.front();
-            settle(f);  // its score rose: move it to its place among the others, which are in order
-            auto to = std::find_if(std::next(open.begin()), open.end(), [&](const VPoint* y) { return byScoreThenSeq(f, y); });
-            open.splice(to, open, open.begin());
-        }
+        auto from = open.end();
+        while (from != open.begin() && cand(*std::prev(from))->seq > sortedUpTo) --from;
+        std::list<VPoint*> fresh;
+        fresh.splice(fresh.begin(), open, from, open.end());
+        fresh.sort(byScoreThenSeq);
+        open.merge(fresh, byScoreThenSeq);
         sortedUpTo = appended;
     };
     // Whether x lies after y in open as the full scores order it: the part sorted last by
@@ -516,17 +494,6 @@ void Graph::Route2(Edge* e) {
                     auto r = rivals.find(boardKey(&c));
                     slots = r != rivals.end() && !r->second.empty() ? &r->second : nullptr;
                 }
-                if (lazy) {  // rivals are compared by their full scores
-                    if (slots)
-                        for (Slot o : *slots) settleInPlace(o);
-                    else if (!rivalsValid)
-                        for (VPoint* o : open)
-                            if (sameBoardPoint(o, &c) && cand(o)->bound) {
-                                settle(o);
-                                unsorted = true;
-                            }
-                }
-                bool keepBound = false;
                 if (slots && settings.Ku >= 0.0f) {
                     // Crossings only raise a score: a candidate whose score without them reaches
                     // every rival's would be dropped anyway, so its crossings need not be found.
@@ -536,9 +503,6 @@ void Graph::Route2(Edge* e) {
                 }
                 if (plain) {
                     UpdatePenality(&c, e, 0.0f);
-                } else if (lazy && !slots && rivalsValid) {  // no rival: it is kept, at its bound for now
-                    scoreCandidate(&c, head, e, false, slot);
-                    keepBound = true;
                 } else if (slots && settings.Ku >= 0.0f) {  // head holds all but the crossings
                     completeScore(&c, head, e, slot);
                 } else {
@@ -556,8 +520,7 @@ void Graph::Route2(Edge* e) {
                     for (auto it = open.begin(); it != open.end(); ++it)
                         if (sameBoardPoint(*it, &c)) {
                             sameFound = true;
-                            if ((*it)->penality > c.penality && (!lazy || worse == open.end() || listAfter(*it, *worse)))
-                                worse = it;
+                            if ((*it)->penality > c.penality) worse = it;
                         }
                 }
                 if (sameFound && worse == open.end()) continue;
@@ -567,7 +530,6 @@ void Graph::Route2(Edge* e) {
                     chainStore_.push_back(std::move(head));
                     cand(kept)->segment = static_cast<long>(chainStore_.size()) - 1;
                 }
-                cand(kept)->bound = keepBound;
                 cand(kept)->slot = slot;
                 openPush(kept);
             }
