@@ -304,6 +304,7 @@ public:
 
 private:
     friend class VisibilityIndex;
+    friend class Route2Search;
 
     // Editing.
     Node* addVertex(int x, int y, bool ownSize, int width, int height);
