@@ -102,8 +102,7 @@ void Graph::Dijkstra2() {
     }
     if (!plain) recordRoutedCrossings();
     resetRouted();
-    for (Edge* e : sortedEdges) UpdatePenality(e);
-    PlaceLoops();
+    penaltiesAndLoops();
 }
 
 void Graph::Route2(Edge* e) {

@@ -123,6 +123,13 @@ VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
     return p;
 }
 
+void Graph::penaltiesAndLoops() {
+    // Each penalty reads only its own edge's route and records, so the pass's workers share them.
+    const std::vector<Edge*> order(sortedEdges.begin(), sortedEdges.end());
+    forEachOnWorkers(order.size(), workerCount(threads), [&](size_t i, unsigned) { UpdatePenality(order[i]); });
+    PlaceLoops();
+}
+
 float Graph::Quality() const {
     if (edges.empty()) return 0.0f;
     float sum = 0.0f;

@@ -482,6 +482,8 @@ private:
     // The crossing records of every routed edge of the pass against the edges routed ahead of
     // it, as RecordCrossings right after each edge would make them (found on several threads).
     void recordRoutedCrossings();
+    // The end of a routing pass: every edge's penalty from its route and records, then the loops.
+    void penaltiesAndLoops();
     void resetRouted();
     // Ids of routed segments of edges ranked from `first` below `limit` that can cross u-v,
     // ascending; false when the segment is too steep for the grid (then every segment must be tried).
