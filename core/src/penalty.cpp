@@ -151,8 +151,11 @@ const std::vector<double>* Graph::crossingTerms(size_t slot, Point u, Point v) c
     }
     if (c.upTo < routed_.size()) {
         const size_t had = c.terms.capacity();
+        // The new terms are gathered first, so the kept list grows once, to its size.
+        termsScratch_.clear();
         crossingsAhead(nullptr, true, c.upTo, routed_.size(), u, v,
-                       [&](Edge*, Point, float theta) { c.terms.push_back((kPi / 2) / theta); });
+                       [&](Edge*, Point, float theta) { termsScratch_.push_back((kPi / 2) / theta); });
+        c.terms.insert(c.terms.end(), termsScratch_.begin(), termsScratch_.end());
         c.upTo = routed_.size();
         segmentTermsBytes_ += (c.terms.capacity() - had) * sizeof(double);
     }

@@ -519,6 +519,7 @@ private:
     long long routedCell_ = 1024, routedX0_ = 0, routedY0_ = 0, routedNx_ = 1, routedNy_ = 1;
     size_t routedCellAt(long long cx, long long cy) const;
     mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
+    mutable std::vector<double> termsScratch_;  // scratch of crossingTerms
     mutable std::vector<uint64_t> routedSeen_;  // one bit per routed segment, clear between walks
     const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
 };
