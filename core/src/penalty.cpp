@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "chain_bound.h"
 #include "crossing_record.h"
 #include "workers.h"
 #include "kelvara/graph.h"
@@ -111,6 +112,30 @@ void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<co
     for (const ChainSegment* s : segs) bends = addRounded(bends, s->bendAtPrev);
     float Z = bends / static_cast<float>(segs.size() + 1);
     p->penality = combine(settings, L, U, Z, e->rr);
+}
+
+float scoreBelow(const Sett& s, const ChainSums& sums, float reference, float U, int rr) {
+    // A float sum of k positive terms, one rounding each, loses less than k units of 2^-24 of the
+    // true sum. Twice that, taken off the sums formed in double, keeps them below the float sums,
+    // the rounding to float included. The length term is 1 or more when the reference is 0.
+    auto shaved = [](double sum, size_t terms) {
+        return static_cast<float>(sum * (1.0 - 2.0 * static_cast<double>(terms + 1) * std::ldexp(1.0, -24)));
+    };
+    const float L = reference == 0.0f ? 0.0f : shaved(sums.length, sums.lengthTerms) / reference;
+    const float Z = shaved(sums.bends, sums.bendTerms) / static_cast<float>(sums.bendTerms);
+    return combine(s, L, U, Z, rr);
+}
+
+void Graph::boundFromTotals(VPoint* c, ChainSegment& head, const Edge* e, long slot, const ChainTotals& chain) {
+    head = chainSegment(c, e, routing_ == e, false, slot);
+    ChainSums sums;
+    sums.length = static_cast<double>(Dist(c->point, centre(e->b))) + head.length + chain.length + chain.rootToStart;
+    sums.lengthTerms = chain.segments + 3;
+    sums.bends = head.bendAtHead + head.bendAtPrev + chain.bends;
+    sums.bendTerms = chain.segments + 2;
+    // As scoreChain bounds the crossing term: the new segment's crossings are among the pass's routed segments.
+    const bool counted = routing_ == e && chain.crossings && chain.crossings + routedSegs_.size() < 80000;
+    c->penality = scoreBelow(settings, sums, Dist(centre(e->a), centre(e->b)), counted ? 0.49f : 0.0f, e->rr);
 }
 
 VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {

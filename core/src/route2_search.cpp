@@ -210,6 +210,29 @@ bool Route2Search::run() {
     return done;
 }
 
+// The totals of the chain that ends at expanded candidate P: its own segment and its parent's
+// totals. Null when the chain does not lead back to the start seed.
+const Graph::ChainTotals* Route2Search::totalsOf(VPoint* P) {
+    Candidate* k = cand(P);
+    if (k->totals >= 0) return &totals_[static_cast<size_t>(k->totals)];
+    Graph::ChainTotals t;
+    if (P->prev == &S_) {
+        t.rootToStart = Graph::Dist(S_.point, g_.centre(e_->a));
+    } else if (P->prev != &T_ && P->prev && cand(P->prev)->totals >= 0) {
+        t = totals_[static_cast<size_t>(cand(P->prev)->totals)];
+    } else {
+        return nullptr;
+    }
+    const Graph::ChainSegment& own = g_.keptSegment(P, e_);
+    t.length += own.length;
+    t.bends += own.bendAtPrev;
+    t.crossings += own.crossings().size();
+    t.segments += 1;
+    totals_.push_back(t);
+    k->totals = static_cast<long>(totals_.size()) - 1;
+    return &totals_.back();
+}
+
 // Open as a heap in (score, seq) order, bound candidates at their bounds. A board's candidates meet
 // one after another, and the one that stays is the first with the lowest full score: a newcomer
 // takes a rival's place only when it scores strictly less. So a board keeps all its candidates at
@@ -288,12 +311,16 @@ bool Route2Search::searchByHeap() {
         if (seat != seats.end()) seat->second.push_back(k);
     };
 
+    // New candidates are bounded from their parent's chain totals where the weights let a smaller
+    // length and bend term only lower the score.
+    const bool fromTotals = g_.settings.Kd >= 0.0f && g_.settings.Kz >= 0.0f;
     VPoint* F = front();
     while (F && !atEnd(F) && expansions_ < g_.settings.maxkol) {
         if (!askedToGoOn()) return false;
         VPoint* P = F;
         pop();
         Nastenka* N = cand(P)->board;
+        const Graph::ChainTotals* chain = fromTotals ? totalsOf(P) : nullptr;
         auto own = seats.find(N);
         if (own != seats.end()) {
             cand(P)->gone = true;
@@ -305,7 +332,10 @@ bool Route2Search::searchByHeap() {
             const long slot = slotOf(s);
             auto seat = seats.find(s->nas);
             if (seat == seats.end() || seat->second.empty()) {
-                g_.scoreCandidate(&c, head_, e_, false, slot);
+                if (chain)
+                    g_.boundFromTotals(&c, head_, e_, slot, *chain);
+                else
+                    g_.scoreCandidate(&c, head_, e_, false, slot);
                 // A fully scored rival at or below its bound came first and stays ahead of it.
                 auto low = lowest.find(s->nas);
                 if (low != lowest.end() && low->second <= c.penality) continue;

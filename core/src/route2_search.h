@@ -25,6 +25,7 @@ struct Candidate : VPoint {
     Nastenka* board = nullptr;  // its board, as the heap form of open keeps it
     long slot = -1;             // where its segment's crossing terms are kept (Graph::crossingTerms)
     long segment = -1;          // its segment in Graph::chainStore_, once made
+    long totals = -1;           // what its chain adds to a child's score, once expanded (heap form)
 };
 inline Candidate* cand(VPoint* v) { return static_cast<Candidate*>(v); }
 inline const Candidate* cand(const VPoint* v) { return static_cast<const Candidate*>(v); }
@@ -69,6 +70,7 @@ private:
     void settle(VPoint* x);
     bool askedToGoOn();
 
+    const Graph::ChainTotals* totalsOf(VPoint* P);
     bool searchByHeap();
     bool searchByList();
     void sortList();
@@ -97,6 +99,7 @@ private:
     uint64_t appended_ = 0, sortedUpTo_ = 0;  // appends to open in all, and before the last sort
     int expansions_ = 0;
     Graph::ChainSegment head_;
+    std::deque<Graph::ChainTotals> totals_;
     const VPoint* best_ = nullptr;
 };
 

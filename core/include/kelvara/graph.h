@@ -394,6 +394,15 @@ private:
     // the segment's crossings and scores c again, as scoreCandidate with crossings would have.
     void completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slot);
     void scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bool withCrossings);
+    // What a kept chain adds to the score of a candidate one step further: its segments' lengths,
+    // bend terms and crossing count, and the distance from the chain's last point to the edge's start.
+    struct ChainTotals {
+        double length = 0.0, bends = 0.0, rootToStart = 0.0;
+        size_t segments = 0, crossings = 0;
+    };
+    // Scores candidate c (not yet kept) below its score without crossings, from its own segment and
+    // the totals of the chain it extends, without walking the chain. Needs weights of at least 0.
+    void boundFromTotals(VPoint* c, ChainSegment& head, const Edge* e, long slot, const ChainTotals& chain);
     // The segments of the kept candidates of the Route2 call (each candidate holds its index).
     ChainSegment& keptSegment(VPoint* x, const Edge* e);
     std::deque<ChainSegment> chainStore_;
