@@ -72,15 +72,20 @@ void Route2Search::openErase(Slot it) {
     open_.erase(it);
 }
 
+// A candidate at the next free slot of a vertex's board.
+VPoint* Route2Search::atVertexBoard(Node* v, const Nastenka& board) {
+    VPoint c;
+    c.point = board.last;
+    c.a = v;
+    c.NastenkaId = board.id;
+    return make(c);
+}
+
 void Route2Search::startCandidates() {
     za_ = a_->inZhluk != -1 ? g_.zhlukById(a_->inZhluk) : nullptr;
     if (!za_) {
         for (auto& kv : a_->nastenky) {
-            VPoint c;
-            c.point = kv.second->last;
-            c.a = a_;
-            c.NastenkaId = kv.second->id;
-            VPoint* cp = make(c);
+            VPoint* cp = atVertexBoard(a_, *kv.second);
             g_.UpdatePenality(cp, e_, 0.0f);  // scored as a one-point chain
             cp->prev = &S_;
             openPush(cp);
@@ -105,12 +110,9 @@ void Route2Search::endCandidates() {
     zb_ = b_->inZhluk != -1 ? g_.zhlukById(b_->inZhluk) : nullptr;
     if (!zb_) {
         for (auto& kv : b_->nastenky) {
-            VPoint c;
-            c.point = kv.second->last;
-            c.a = b_;
-            c.NastenkaId = kv.second->id;
-            c.penality = g_.settings.infinity;
-            openPush(make(c));
+            VPoint* c = atVertexBoard(b_, *kv.second);
+            c->penality = g_.settings.infinity;
+            openPush(c);
         }
         return;
     }

@@ -54,6 +54,7 @@ private:
     using Slot = std::list<VPoint*>::iterator;
 
     VPoint* make(const VPoint& v);
+    VPoint* atVertexBoard(Node* v, const Nastenka& board);
     void startCandidates();
     void endCandidates();
     static BoardKey boardKey(const VPoint* v);
