@@ -328,6 +328,8 @@ private:
             const Nastenka* board = nullptr;
             Point centre;
             const Node* vertex = nullptr;
+            Point slot;  // the board's slot when `line` (slot to centre) was formed
+            Line line;
         };
         static constexpr size_t kSize = 16;
         Spoke spokes[kSize];
