@@ -3,7 +3,6 @@
 
 #include "kelvara/graph.h"
 #include "owner_index.h"
-#include "workers.h"
 
 namespace kelvara {
 
@@ -126,10 +125,7 @@ void Graph::Dijkstra() {
     }
     if (!plain) recordRoutedCrossings();
     resetRouted();
-    // Each penalty reads only its own edge's route and records.
-    const std::vector<Edge*> order(sortedEdges.begin(), sortedEdges.end());
-    forEachOnWorkers(order.size(), workerCount(threads), [&](size_t i, unsigned) { UpdatePenality(order[i]); });
-    PlaceLoops();
+    penaltiesAndLoops();
 }
 
 void Graph::attachOwners() {
