@@ -244,7 +244,7 @@ size_t Graph::routedCellAt(long long cx, long long cy) const {
 }
 
 bool Graph::routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, std::vector<uint32_t>& out,
-                       std::vector<uint64_t>& seen) const {
+                       std::vector<uint64_t>& seen, std::vector<const std::vector<CellEntry>*>& cells) const {
     out.clear();
     const GridBand band = queryBand(u, v, uv);
     if (band.everything) return false;
@@ -253,9 +253,18 @@ bool Graph::routedNear(Point u, Point v, const Line& uv, size_t first, size_t li
     const long long qx0 = std::min(u.x, v.x) - 30LL, qx1 = std::max(u.x, v.x) + 30LL;
     const long long qy0 = std::min(u.y, v.y) - 30LL, qy1 = std::max(u.y, v.y) + 30LL;
     uint32_t seenLo = std::numeric_limits<uint32_t>::max(), seenHi = 0;
+    // The cells are named first and their lists asked for from memory together, so the walk does
+    // not wait for one cell's list after the other.
+    cells.clear();
     cellsAlong(band, routedCell_, [&](long long cx, long long cy) {
+        const std::vector<CellEntry>* cell = &routedCells_[routedCellAt(cx, cy)];
+        __builtin_prefetch(cell);
+        cells.push_back(cell);
+    });
+    for (const std::vector<CellEntry>* cell : cells) __builtin_prefetch(cell->data());
+    for (const std::vector<CellEntry>* listed : cells) {
         // A cell lists its segments by ascending id, so the wanted ranks are one run of it.
-        const std::vector<CellEntry>& cell = routedCells_[routedCellAt(cx, cy)];
+        const std::vector<CellEntry>& cell = *listed;
         auto from = lo ? std::lower_bound(cell.begin(), cell.end(), lo,
                                           [](const CellEntry& c, uint32_t id) { return c.id < id; })
                        : cell.begin();
@@ -268,7 +277,7 @@ bool Graph::routedNear(Point u, Point v, const Line& uv, size_t first, size_t li
             word |= bit;
             seenLo = std::min(seenLo, k->id >> 6), seenHi = std::max(seenHi, k->id >> 6);
         }
-    });
+    }
     // The segments met, each once, by ascending id: routing order, then polyline order, as the
     // plain loop visits them. The bits are cleared on the way.
     for (uint32_t w = seenLo; w <= seenHi && seenLo <= seenHi; ++w) {
@@ -302,7 +311,8 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
         // A few segments (those routed since a kept segment was last asked for) are cheaper to
         // try in a row than to find through the grid.
         std::vector<uint32_t>& near = scratch ? scratch->near : near_;
-        if (hi - lo > kRowSegments && routedNear(u, v, uv, first, limit, near, scratch ? scratch->seen : routedSeen_)) {
+        if (hi - lo > kRowSegments && routedNear(u, v, uv, first, limit, near, scratch ? scratch->seen : routedSeen_,
+                                                 scratch ? scratch->cells : nearCells_)) {
             for (uint32_t id : near) testRouted(id, true);
         } else {
             for (uint32_t id = lo; id < hi; ++id) testRouted(id, false);

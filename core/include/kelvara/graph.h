@@ -483,9 +483,15 @@ private:
     // grid of the routed edges ranked from `first` up to, not including, `limit` instead of
     // walking sortedEdges (which needs `first` 0).
     // The scratch of a walk of the grid (the member scratch is used when none is given).
+    // A routed segment as a grid cell lists it.
+    struct CellEntry {
+        uint32_t id;
+        int x0, y0, x1, y1;  // the segment's box, so a walk tests it without looking the segment up
+    };
     struct RoutedScratch {
         std::vector<uint32_t> near;
         std::vector<uint64_t> seen;  // one bit per routed segment, clear between walks
+        std::vector<const std::vector<CellEntry>*> cells;  // the cells of one walk
     };
     template <class Found>
     void crossingsAhead(const Edge* e, bool indexed, size_t first, size_t limit, Point u, Point v,
@@ -499,7 +505,7 @@ private:
     // Ids of routed segments of edges ranked from `first` below `limit` that can cross u-v,
     // ascending; false when the segment is too steep for the grid (then every segment must be tried).
     bool routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, std::vector<uint32_t>& out,
-                    std::vector<uint64_t>& seen) const;
+                    std::vector<uint64_t>& seen, std::vector<const std::vector<CellEntry>*>& cells) const;
     // The crossing terms of the candidate segment u-v with all edges routed so far in the pass, in
     // routing and polyline order. They depend only on the two points and on the routed polylines,
     // which a pass only appends to; so they are kept in `slot` (one per sight line and direction)
@@ -522,14 +528,11 @@ private:
     std::vector<RoutedSegment> routedSegs_;    // routing order, then polyline order
     // Cells of side routedCell_ over the drawing's box with a margin, row by row; a cell outside
     // it files into the nearest border cell, so filing and walking still meet.
-    struct CellEntry {
-        uint32_t id;
-        int x0, y0, x1, y1;  // the segment's box, so a walk tests it without looking the segment up
-    };
     std::vector<std::vector<CellEntry>> routedCells_;
     long long routedCell_ = 1024, routedX0_ = 0, routedY0_ = 0, routedNx_ = 1, routedNy_ = 1;
     size_t routedCellAt(long long cx, long long cy) const;
     mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
+    mutable std::vector<const std::vector<CellEntry>*> nearCells_;  // scratch of routedNear
     mutable std::vector<double> termsScratch_;  // scratch of crossingTerms
     mutable std::vector<uint64_t> routedSeen_;  // one bit per routed segment, clear between walks
     const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
