@@ -69,7 +69,7 @@ Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool ind
     if (withCrossings && indexed && slot >= 0) s.shared = crossingTerms(static_cast<size_t>(slot), c->point, P->point);
     if (withCrossings && !s.shared)
         crossingsAhead(e, indexed, 0, routed_.size(), c->point, P->point,
-                       [&](Edge*, Point, float theta) { s.own.push_back((kPi / 2) / theta); });
+                       [&](Edge*, Point, float theta) { s.own.push_back(theta); });
     s.length = Dist(c->point, P->point);
     s.bendAtPrev = kPi / ComputeU(c->point, P->point, P->prev ? P->prev->point : centre(e->a));
     s.bendAtHead = kPi / ComputeU(centre(e->b), c->point, P->point);
@@ -83,10 +83,10 @@ void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<co
     float crossSum = 0.0f;
     size_t crossings = 0;
     for (const ChainSegment* s : segs) {
-        const std::vector<double>& terms = s->crossings();
-        crossings += terms.size();  // without crossings: the segments' whose crossings are known
+        const std::vector<float>& angles = s->crossings();
+        crossings += angles.size();  // without crossings: the segments' whose crossings are known
         if (!withCrossings) continue;
-        for (double term : terms) crossSum = addRounded(crossSum, term);
+        for (float angle : angles) crossSum = addRounded(crossSum, (kPi / 2) / angle);
     }
     float U = crossings ? crossSum / static_cast<float>(crossings) : 0.0f;
     if (!withCrossings) {
@@ -162,36 +162,58 @@ float Graph::Quality() const {
     return sum / static_cast<float>(edges.size());
 }
 
-const std::vector<double>* Graph::crossingTerms(size_t slot, Point u, Point v) const {
+const std::vector<float>* Graph::crossingTerms(size_t slot, Point u, Point v) const {
     if (slot >= segmentTerms_.size()) segmentTerms_.resize(slot + 1);
     if (!segmentTerms_[slot]) {
         segmentTerms_[slot] = std::make_unique<SegmentTerms>();
         segmentTermsBytes_ += sizeof(SegmentTerms) + 16;
+        keptSlots_.push_back(slot);
     }
     SegmentTerms& c = *segmentTerms_[slot];
+    c.lastUse = routed_.size();
     if (c.u != u || c.v != v || c.upTo > routed_.size()) {  // another segment over this sight line
         if (c.upTo == routed_.size() && c.upTo > 0) return nullptr;  // made for this edge: may be in use
         c.u = u, c.v = v, c.upTo = 0;
-        c.terms.clear();
+        c.angles.clear();
     }
     if (c.upTo < routed_.size()) {
-        const size_t had = c.terms.capacity();
-        // The new terms are gathered first, so the kept list grows once, to its size.
-        termsScratch_.clear();
+        const size_t had = c.angles.capacity();
+        // The new angles are gathered first, so the kept list grows once, to its size.
+        anglesScratch_.clear();
         crossingsAhead(nullptr, true, c.upTo, routed_.size(), u, v,
-                       [&](Edge*, Point, float theta) { termsScratch_.push_back((kPi / 2) / theta); });
-        c.terms.insert(c.terms.end(), termsScratch_.begin(), termsScratch_.end());
+                       [&](Edge*, Point, float theta) { anglesScratch_.push_back(theta); });
+        c.angles.insert(c.angles.end(), anglesScratch_.begin(), anglesScratch_.end());
         c.upTo = routed_.size();
-        segmentTermsBytes_ += (c.terms.capacity() - had) * sizeof(double);
+        segmentTermsBytes_ += (c.angles.capacity() - had) * sizeof(float);
     }
-    return &c.terms;
+    return &c.angles;
 }
 
 void Graph::trimSegmentTerms() {
-    constexpr size_t kBudget = size_t(24) << 20;
-    if (segmentTermsBytes_ <= kBudget) return;
-    segmentTerms_.clear();
-    segmentTermsBytes_ = 0;
+    constexpr size_t kBudget = size_t(64) << 20;
+    if (segmentTermsBytes_ <= kBudget || keptSlots_.empty()) return;
+    // A sight line asked for by the last edges is likely asked for by the next ones: the half of
+    // the kept terms asked for least recently goes.
+    std::vector<size_t> uses;
+    for (size_t slot : keptSlots_) uses.push_back(segmentTerms_[slot]->lastUse);
+    std::nth_element(uses.begin(), uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2), uses.end());
+    const size_t recent = uses[uses.size() / 2];
+    size_t kept = 0;
+    for (size_t slot : keptSlots_) {
+        std::unique_ptr<SegmentTerms>& t = segmentTerms_[slot];
+        if (t->lastUse >= recent) {
+            keptSlots_[kept++] = slot;
+            continue;
+        }
+        segmentTermsBytes_ -= sizeof(SegmentTerms) + 16 + t->angles.capacity() * sizeof(float);
+        t.reset();
+    }
+    keptSlots_.resize(kept);
+    if (segmentTermsBytes_ > kBudget / 2) {  // most were asked for by the same few edges
+        segmentTerms_.clear();
+        keptSlots_.clear();
+        segmentTermsBytes_ = 0;
+    }
 }
 
 void Graph::noteRouted(Edge* e) {
@@ -216,6 +238,7 @@ void Graph::resetRouted() {
     routedSeen_.clear();
     routedFirstSeg_.assign(1, 0);
     segmentTerms_.clear();
+    keptSlots_.clear();
     segmentTermsBytes_ = 0;
     // Cells one vertex clearance wide: long segments are filed along their line, not by box.
     routedCell_ = std::max<long long>(256, widestVertex() + 2LL * std::abs(settings.okrajE));

@@ -369,17 +369,18 @@ private:
     // Heuristic 2: candidates for the boards of cluster z that `from` reaches past the members
     // other than `own`, in board order.
     std::vector<VPoint> clusterBoardsSeenFrom(Zhluk* z, Point from, const Node* own) const;
-    // A candidate chain's segment from c to c->prev, as its score uses it: the crossing terms
-    // (routing and polyline order), the length, and the bend term at c->prev. Computed once per
+    // A candidate chain's segment from c to c->prev, as its score uses it: the crossing angles
+    // (routing and polyline order; each adds the term (pi/2) / angle), the length, and the bend
+    // term at c->prev. Computed once per
     // candidate during Route2 and kept by candidate; the score's sums are formed from them in
     // the chain's order, so a cached score equals a fresh one bit for bit.
     struct ChainSegment {
-        const std::vector<double>* shared = nullptr;  // the terms kept by sight line, if they are
-        std::vector<double> own;                      // else the terms found for this segment
+        const std::vector<float>* shared = nullptr;  // the angles kept by sight line, if they are
+        std::vector<float> own;                      // else the angles found for this segment
         float length = 0.0f;
         double bendAtPrev = 0.0;
         double bendAtHead = 0.0;  // the bend term at c toward the edge's end, when c heads the chain
-        const std::vector<double>& crossings() const { return shared ? *shared : own; }
+        const std::vector<float>& crossings() const { return shared ? *shared : own; }
     };
     // `slot` names the sight line c was reached over (-1: none), where the crossing terms of the
     // segment are kept for the pass (see crossingTerms).
@@ -512,16 +513,19 @@ private:
     // with the segment's points, and extended by the edges routed since, while the points agree.
     // Null when the slot holds another segment already brought up to date for this edge, whose
     // terms a candidate may still refer to; the caller then finds the terms itself.
-    const std::vector<double>* crossingTerms(size_t slot, Point u, Point v) const;
+    const std::vector<float>* crossingTerms(size_t slot, Point u, Point v) const;
     struct SegmentTerms {
         Point u, v;
-        size_t upTo = 0;  // the terms cover the routed edges ranked below this
-        std::vector<double> terms;
+        size_t upTo = 0;     // the terms cover the routed edges ranked below this
+        size_t lastUse = 0;  // the rank of the edge that last asked for them
+        std::vector<float> angles;  // the crossings' angles, each giving the term (pi/2) / angle
     };
     mutable std::vector<std::unique_ptr<SegmentTerms>> segmentTerms_;
-    mutable size_t segmentTermsBytes_ = 0;  // about what the kept terms hold
-    // Between two edges of a pass (no candidate refers to kept terms then): drops the kept terms
-    // when they hold more than a budget, so memory stays bounded on large drawings.
+    mutable std::vector<size_t> keptSlots_;  // the slots of segmentTerms_ that hold terms
+    mutable size_t segmentTermsBytes_ = 0;   // about what the kept terms hold
+    // Between two edges of a pass (no candidate refers to kept terms then): when the kept terms
+    // hold more than a budget, drops the half asked for least recently, so memory stays bounded
+    // on large drawings.
     void trimSegmentTerms();
     std::vector<Edge*> routed_;
     std::vector<uint32_t> routedFirstSeg_{0};  // by rank: the id of the edge's first segment; then the end
@@ -533,7 +537,7 @@ private:
     size_t routedCellAt(long long cx, long long cy) const;
     mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
     mutable std::vector<const std::vector<CellEntry>*> nearCells_;  // scratch of routedNear
-    mutable std::vector<double> termsScratch_;  // scratch of crossingTerms
+    mutable std::vector<float> anglesScratch_;  // scratch of crossingTerms
     mutable std::vector<uint64_t> routedSeen_;  // one bit per routed segment, clear between walks
     const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
 };
