@@ -292,18 +292,12 @@ void Nastenka::updateVisi(const Sett& settings, const Nastenka* nas) {
 }
 
 void Nastenka::updateVisiRecord(const Sett& settings, Sused* record) {
-    // Only the calling board's record changes. One walk refreshes it where it is listed and looks
-    // for a close record; it ends once both are settled (close ones lead the ordered list).
-    bool found = false, close = false;
-    for (Sused* s : neighbours) {
-        if (s == record) {
-            s->dist = mini(s->nas);
-            found = true;
-        }
-        if (s->dist < settings.margin) close = true;
-        if (found && close) break;
-    }
-    volna = !close;
+    // Only the calling board's record changes, so it is refreshed first; the board is free while
+    // no record is close, and the first close one settles that (close ones lead the ordered list).
+    auto at = std::find(neighbours.begin(), neighbours.end(), record);
+    if (at != neighbours.end()) record->dist = mini(record->nas);
+    volna = std::none_of(neighbours.begin(), neighbours.end(),
+                         [&](const Sused* s) { return s->dist < settings.margin; });
 }
 
 }  // namespace kelvara

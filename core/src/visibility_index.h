@@ -42,8 +42,9 @@ private:
     mutable std::vector<uint32_t> recent_;
     mutable Point recentFrom_{INT32_MIN, INT32_MIN};
     void remember(uint32_t k) const;
-    // The obstacle that blocked the line from board i to board j, at i * boards_ + j: the line
-    // back from j is mostly blocked by it too, so it is tried first there (kept up to 32 MB).
+    // The obstacle that blocked the line between boards i < j, at j * (j - 1) / 2 + i: the line
+    // back is mostly blocked by it too, so it is tried first there (kept up to 64 MB, about
+    // 5 800 boards).
     size_t boards_ = 0;
     mutable std::vector<uint32_t> blockedBy_;
     mutable uint32_t query_ = 0;
