@@ -518,17 +518,17 @@ struct LineBox {
 void Graph::findZatarasy(const std::vector<Sus*>& lines) {
     if (lines.empty()) return;
     // Every pair's lists gain the crossing lines' ids in the order of `lines`, as one call per
-    // line would add them; the log is written line after line.
+    // line would add them; the log is written line after line, a line's id once per pair crossed.
     struct Query {
         Sus* s;
         Point s1, s2;
         LineBox box;
-        std::string log;
+        size_t crossed;
     };
     std::vector<Query> queries;
     for (Sus* s : lines) {
         Point s1 = s->sus1->nas->last, s2 = s->sus2->nas->last;
-        queries.push_back(Query{s, s1, s2, LineBox(s1, s2), std::string()});
+        queries.push_back(Query{s, s1, s2, LineBox(s1, s2), 0});
     }
     // A pair whose box misses the box around all the lines meets none of them.
     LineBox all = queries.front().box;
@@ -540,12 +540,15 @@ void Graph::findZatarasy(const std::vector<Sus*>& lines) {
         if (!all.meets(ob)) continue;
         for (Query& q : queries) {
             if (ends.id == q.s->id || !q.box.meets(ob) || !Intersect(q.s1, q.s2, o1, o2)) continue;
-            q.log += std::to_string(q.s->id) + ",";
+            ++q.crossed;
             ends.pair->sus1->zatarasy.push_back(q.s->id);
             ends.pair->sus2->zatarasy.push_back(q.s->id);
         }
     }
-    for (const Query& q : queries) pomocnyvypis += q.log;
+    for (const Query& q : queries) {
+        const std::string tag = std::to_string(q.s->id) + ",";
+        for (size_t i = 0; i < q.crossed; ++i) pomocnyvypis += tag;
+    }
 }
 
 void Graph::findZatarasy(Sus* s, bool napln) {
