@@ -3,7 +3,6 @@
 
 #include "kelvara/graph.h"
 #include "owner_index.h"
-#include "workers.h"
 
 namespace kelvara {
 
@@ -13,16 +12,20 @@ const char* const kTooManyPasses = "mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 u
 bool inCluster(const VPoint& p, int zid) { return p.z && p.z->id == zid; }
 
 // Does the probe's segment cut the spoke from a board's next free slot to its owner's centre?
-bool cutsSpoke(const SegmentProbe& probe, Point last, Point centre) {
+// `line`, when given, is the spoke's line as Graph::MakeLine(last, centre) forms it.
+bool cutsSpoke(const SegmentProbe& probe, Point last, Point centre, const Line* line = nullptr) {
     // mayCut's first two rules, inline: most spokes lie beside the segment's x-range, and a spoke
     // whose box meets the segment's goes to the exact test.
     if (probe.enabled) {
         if (std::max(last.x, centre.x) < probe.x0 || probe.x1 < std::min(last.x, centre.x)) return false;
         if (!(std::max(last.y, centre.y) < probe.y0 || probe.y1 < std::min(last.y, centre.y)))
-            return probe.cuts(last, centre);
+            return line ? probe.cuts(last, centre, *line) : probe.cuts(last, centre);
         if (!probe.slopeMayMatch(last, centre)) return false;
     }
-    return probe.mayCut(last, centre) && probe.cuts(last, centre);
+    if (!line) return probe.mayCut(last, centre) && probe.cuts(last, centre);
+    const long long bx0 = std::min(last.x, centre.x), bx1 = std::max(last.x, centre.x);
+    const long long by0 = std::min(last.y, centre.y), by1 = std::max(last.y, centre.y);
+    return probe.mayCut(bx0, bx1, by0, by1, *line) && probe.cuts(last, centre, *line);
 }
 
 // Vertices the spoke tests of edge e pass over: its own two, and one whose top-left corner is an
@@ -122,10 +125,7 @@ void Graph::Dijkstra() {
     }
     if (!plain) recordRoutedCrossings();
     resetRouted();
-    // Each penalty reads only its own edge's route and records.
-    const std::vector<Edge*> order(sortedEdges.begin(), sortedEdges.end());
-    forEachOnWorkers(order.size(), workerCount(threads), [&](size_t i, unsigned) { UpdatePenality(order[i]); });
-    PlaceLoops();
+    penaltiesAndLoops();
 }
 
 void Graph::attachOwners() {
@@ -217,11 +217,13 @@ bool Graph::SegmentClear(Point a, Point b, const Edge* e) const { return segment
 
 void Graph::BlockingSpokes::note(const Nastenka* board, Point centre, const Node* vertex) {
     if (size < kSize) ++size;
-    spokes[size - 1] = Spoke{board, centre, vertex};  // the oldest goes when all are taken
+    // The oldest goes when all are taken.
+    spokes[size - 1] = Spoke{board, centre, vertex, board->last, MakeLine(board->last, centre)};
     toFront(size - 1);
 }
 
 void Graph::BlockingSpokes::toFront(size_t i) {
+    if (i == 0) return;
     const Spoke s = spokes[i];
     for (; i > 0; --i) spokes[i] = spokes[i - 1];
     spokes[0] = s;
@@ -233,9 +235,11 @@ bool Graph::segmentClear(Point a, Point b, const Edge* e, BlockingSpokes* recent
     // spoke that blocked one of the tests just before: those are tried first.
     if (recent && !plain) {
         for (size_t i = 0; i < recent->size; ++i) {
-            const BlockingSpokes::Spoke s = recent->spokes[i];
+            BlockingSpokes::Spoke& s = recent->spokes[i];
             if (s.vertex && passedOver(s.vertex, a, b, e)) continue;
-            if (!cutsSpoke(probe, s.board->last, s.centre)) continue;
+            // A spoke is tested far more often than its slot moves: its line is kept.
+            if (s.board->last != s.slot) s.slot = s.board->last, s.line = MakeLine(s.slot, s.centre);
+            if (!cutsSpoke(probe, s.slot, s.centre, &s.line)) continue;
             recent->toFront(i);
             return false;
         }

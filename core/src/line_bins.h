@@ -23,7 +23,11 @@ public:
 
     static Key key(const Line& l) { return {step(l.k), step(l.q)}; }
 
-    void add(const Key& k, uint32_t item) { bins_[k].push_back(item); }
+    void add(const Key& k, uint32_t item) {
+        bins_[k].push_back(item);
+        const uint32_t b = filterBit(k);
+        filter_[b >> 6] |= 1ULL << (b & 63);
+    }
     // Takes out one entry of `item` under `k`, if there is one.
     void remove(const Key& k, uint32_t item) {
         auto it = bins_.find(k);
@@ -35,7 +39,10 @@ public:
         v.pop_back();
         if (v.empty()) bins_.erase(it);
     }
-    void clear() { bins_.clear(); }
+    void clear() {
+        bins_.clear();
+        std::fill(filter_.begin(), filter_.end(), 0);
+    }
 
     // Calls f(item) for every item filed under a line that may be nearly the same as l (not
     // vertical); stops and returns true when f does.
@@ -44,7 +51,10 @@ public:
         const Key c = key(l);
         for (long long k = c.first - 1; k <= c.first + 1; ++k)
             for (long long q = c.second - 1; q <= c.second + 1; ++q) {
-                auto it = bins_.find({k, q});
+                const Key near{k, q};
+                const uint32_t b = filterBit(near);
+                if (!(filter_[b >> 6] >> (b & 63) & 1)) continue;  // no bin was ever made there
+                auto it = bins_.find(near);
                 if (it == bins_.end()) continue;
                 for (uint32_t item : it->second)
                     if (f(item)) return true;
@@ -59,7 +69,13 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const { return std::hash<long long>()(k.first * 1000003LL ^ k.second); }
     };
+    // One bit per 2^16 hashed keys, set for every bin made since the last clear: most keys a
+    // query asks for were never filed, and the bit answers that without the map's division.
+    static uint32_t filterBit(const Key& k) {
+        return static_cast<uint32_t>((KeyHash()(k) * 0x9e3779b97f4a7c15ULL) >> 48);
+    }
     std::unordered_map<Key, std::vector<uint32_t>, KeyHash> bins_;
+    std::vector<uint64_t> filter_ = std::vector<uint64_t>(1024, 0);
 };
 
 }  // namespace kelvara

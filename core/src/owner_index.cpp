@@ -149,14 +149,25 @@ bool OwnerIndex::candidates(Point a, Point b, int lo, int hi, std::vector<int>& 
         seen_[s] = query_;
         out.push_back(s);
     };
-    // The parts holding slots of [lo, hi).
+    // The parts holding slots of [lo, hi). The cells are named first and their lists asked for
+    // from memory together, so the walk does not wait for one cell's list after the other.
     const bool first = lo < split_, second = hi > split_;
+    walked_.clear();
     forCells(band, [&](uint32_t n) {
+        walked_.push_back(n);
+        if (first) __builtin_prefetch(&cells_[0][n]);
+        if (second) __builtin_prefetch(&cells_[1][n]);
+    });
+    for (uint32_t n : walked_) {
+        if (first) __builtin_prefetch(cells_[0][n].data());
+        if (second) __builtin_prefetch(cells_[1][n].data());
+    }
+    for (uint32_t n : walked_) {
         if (first)
             for (int s : cells_[0][n]) take(s);
         if (second)
             for (int s : cells_[1][n]) take(s);
-    });
+    }
     if (!line.vertical)
         for (int p = 0; p < 2; ++p)
             if (p == 0 ? first : second)

@@ -77,6 +77,7 @@ private:
     long long cell_ = 512, cols_ = 1, rows_ = 1;
     double originX_ = 0, originY_ = 0;
     std::vector<uint32_t> seen_;
+    std::vector<uint32_t> walked_;  // the cells of one query
     std::vector<uint32_t> fresh_;  // scratch: a spoke's cells as it runs now
     uint32_t query_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "chain_bound.h"
 #include "crossing_record.h"
 #include "workers.h"
 #include "kelvara/graph.h"
@@ -113,6 +114,30 @@ void Graph::scoreChain(VPoint* p, const Edge* e, float pen, const std::vector<co
     p->penality = combine(settings, L, U, Z, e->rr);
 }
 
+float scoreBelow(const Sett& s, const ChainSums& sums, float reference, float U, int rr) {
+    // A float sum of k positive terms, one rounding each, loses less than k units of 2^-24 of the
+    // true sum. Twice that, taken off the sums formed in double, keeps them below the float sums,
+    // the rounding to float included. The length term is 1 or more when the reference is 0.
+    auto shaved = [](double sum, size_t terms) {
+        return static_cast<float>(sum * (1.0 - 2.0 * static_cast<double>(terms + 1) * std::ldexp(1.0, -24)));
+    };
+    const float L = reference == 0.0f ? 0.0f : shaved(sums.length, sums.lengthTerms) / reference;
+    const float Z = shaved(sums.bends, sums.bendTerms) / static_cast<float>(sums.bendTerms);
+    return combine(s, L, U, Z, rr);
+}
+
+void Graph::boundFromTotals(VPoint* c, ChainSegment& head, const Edge* e, long slot, const ChainTotals& chain) {
+    head = chainSegment(c, e, routing_ == e, false, slot);
+    ChainSums sums;
+    sums.length = static_cast<double>(Dist(c->point, centre(e->b))) + head.length + chain.length + chain.rootToStart;
+    sums.lengthTerms = chain.segments + 3;
+    sums.bends = head.bendAtHead + head.bendAtPrev + chain.bends;
+    sums.bendTerms = chain.segments + 2;
+    // As scoreChain bounds the crossing term: the new segment's crossings are among the pass's routed segments.
+    const bool counted = routing_ == e && chain.crossings && chain.crossings + routedSegs_.size() < 80000;
+    c->penality = scoreBelow(settings, sums, Dist(centre(e->a), centre(e->b)), counted ? 0.49f : 0.0f, e->rr);
+}
+
 VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
     const bool indexed = !plain && routing_ == e;  // routed_ then holds exactly the edges ahead of e
     std::vector<ChainSegment> own;
@@ -121,6 +146,13 @@ VPoint* Graph::UpdatePenality(VPoint* p, const Edge* e, float pen) const {
     for (const ChainSegment& s : own) segs.push_back(&s);
     scoreChain(p, e, pen, segs);
     return p;
+}
+
+void Graph::penaltiesAndLoops() {
+    // Each penalty reads only its own edge's route and records, so the pass's workers share them.
+    const std::vector<Edge*> order(sortedEdges.begin(), sortedEdges.end());
+    forEachOnWorkers(order.size(), workerCount(threads), [&](size_t i, unsigned) { UpdatePenality(order[i]); });
+    PlaceLoops();
 }
 
 float Graph::Quality() const {
@@ -144,8 +176,11 @@ const std::vector<double>* Graph::crossingTerms(size_t slot, Point u, Point v) c
     }
     if (c.upTo < routed_.size()) {
         const size_t had = c.terms.capacity();
+        // The new terms are gathered first, so the kept list grows once, to its size.
+        termsScratch_.clear();
         crossingsAhead(nullptr, true, c.upTo, routed_.size(), u, v,
-                       [&](Edge*, Point, float theta) { c.terms.push_back((kPi / 2) / theta); });
+                       [&](Edge*, Point, float theta) { termsScratch_.push_back((kPi / 2) / theta); });
+        c.terms.insert(c.terms.end(), termsScratch_.begin(), termsScratch_.end());
         c.upTo = routed_.size();
         segmentTermsBytes_ += (c.terms.capacity() - had) * sizeof(double);
     }
@@ -209,7 +244,7 @@ size_t Graph::routedCellAt(long long cx, long long cy) const {
 }
 
 bool Graph::routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, std::vector<uint32_t>& out,
-                       std::vector<uint64_t>& seen) const {
+                       std::vector<uint64_t>& seen, std::vector<const std::vector<CellEntry>*>& cells) const {
     out.clear();
     const GridBand band = queryBand(u, v, uv);
     if (band.everything) return false;
@@ -218,9 +253,18 @@ bool Graph::routedNear(Point u, Point v, const Line& uv, size_t first, size_t li
     const long long qx0 = std::min(u.x, v.x) - 30LL, qx1 = std::max(u.x, v.x) + 30LL;
     const long long qy0 = std::min(u.y, v.y) - 30LL, qy1 = std::max(u.y, v.y) + 30LL;
     uint32_t seenLo = std::numeric_limits<uint32_t>::max(), seenHi = 0;
+    // The cells are named first and their lists asked for from memory together, so the walk does
+    // not wait for one cell's list after the other.
+    cells.clear();
     cellsAlong(band, routedCell_, [&](long long cx, long long cy) {
+        const std::vector<CellEntry>* cell = &routedCells_[routedCellAt(cx, cy)];
+        __builtin_prefetch(cell);
+        cells.push_back(cell);
+    });
+    for (const std::vector<CellEntry>* cell : cells) __builtin_prefetch(cell->data());
+    for (const std::vector<CellEntry>* listed : cells) {
         // A cell lists its segments by ascending id, so the wanted ranks are one run of it.
-        const std::vector<CellEntry>& cell = routedCells_[routedCellAt(cx, cy)];
+        const std::vector<CellEntry>& cell = *listed;
         auto from = lo ? std::lower_bound(cell.begin(), cell.end(), lo,
                                           [](const CellEntry& c, uint32_t id) { return c.id < id; })
                        : cell.begin();
@@ -233,7 +277,7 @@ bool Graph::routedNear(Point u, Point v, const Line& uv, size_t first, size_t li
             word |= bit;
             seenLo = std::min(seenLo, k->id >> 6), seenHi = std::max(seenHi, k->id >> 6);
         }
-    });
+    }
     // The segments met, each once, by ascending id: routing order, then polyline order, as the
     // plain loop visits them. The bits are cleared on the way.
     for (uint32_t w = seenLo; w <= seenHi && seenLo <= seenHi; ++w) {
@@ -267,7 +311,8 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
         // A few segments (those routed since a kept segment was last asked for) are cheaper to
         // try in a row than to find through the grid.
         std::vector<uint32_t>& near = scratch ? scratch->near : near_;
-        if (hi - lo > kRowSegments && routedNear(u, v, uv, first, limit, near, scratch ? scratch->seen : routedSeen_)) {
+        if (hi - lo > kRowSegments && routedNear(u, v, uv, first, limit, near, scratch ? scratch->seen : routedSeen_,
+                                                 scratch ? scratch->cells : nearCells_)) {
             for (uint32_t id : near) testRouted(id, true);
         } else {
             for (uint32_t id = lo; id < hi; ++id) testRouted(id, false);

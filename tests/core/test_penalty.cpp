@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "chain_bound.h"
 #include "kelvara/graph.h"
 #include "test_support.h"
 
@@ -81,6 +82,58 @@ TEST(Penalty, CandidateChain) {
     g.UpdatePenality(&nearer, e, 0.0f);
     g.UpdatePenality(&p, e, 0.0f);
     EXPECT_LT(nearer.penality, p.penality);
+}
+
+// The search bounds a new candidate's score from sums formed once per chain instead of the chain's
+// own float sums. On chains of every length and scale the bound must stay at or below the score
+// the chain gets, and within a few float steps of it.
+TEST(Penalty, ChainBoundStaysBelowTheChainsScore) {
+    struct Case {
+        int span;     // coordinates within +-span of the edge's centres
+        int longest;  // chain lengths 1 to this
+        int jitter;   // 0: points near the straight line, so bends near 1
+    };
+    const Case cases[] = {{3000, 6, 3000}, {200000, 40, 200000}, {2000000, 40, 2000000}, {50000, 30, 7}};
+    uint32_t state = 12345;
+    auto next = [&](int span) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>(state >> 8) % (2 * span + 1) - span;
+    };
+    for (const Case& c : cases)
+        for (int reference : {0, 1, 2000, 700000}) {
+            auto b = test::build({{0, 0}, {reference, reference / 3}}, {{0, 1}});
+            Graph& g = *b.g;
+            Edge* e = b.edge(0);
+            g.OrderEdges();  // the only edge: its chains cross nothing
+            const Point A = g.centre(e->a), B = g.centre(e->b);
+            for (int trial = 0; trial < 300; ++trial) {
+                const int n = 1 + trial % c.longest;
+                std::vector<VPoint> chain(static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i) {
+                    const double t = (i + 1.0) / (n + 1.0);
+                    chain[i].point = c.jitter < 100 ? Point(A.x + static_cast<int>(t * (B.x - A.x)) + next(c.jitter),
+                                                            A.y + static_cast<int>(t * (B.y - A.y)) + next(c.jitter))
+                                                      : Point(next(c.span), next(c.span));
+                    chain[i].prev = i ? &chain[i - 1] : nullptr;
+                }
+                VPoint& head = chain.back();
+                g.UpdatePenality(&head, e, 0.0f);
+                ChainSums sums;
+                sums.length = static_cast<double>(Graph::Dist(head.point, B)) + Graph::Dist(chain[0].point, A);
+                for (int i = n - 1; i >= 0; --i) {
+                    if (i) sums.length += Graph::Dist(chain[i].point, chain[i - 1].point);
+                    const Point toEnd = i == n - 1 ? B : chain[i + 1].point, toStart = i ? chain[i - 1].point : A;
+                    sums.bends += 3.14159265358979323846 / Graph::ComputeU(toEnd, chain[i].point, toStart);
+                }
+                sums.lengthTerms = static_cast<size_t>(n) + 1;
+                sums.bendTerms = static_cast<size_t>(n);
+                const float bound = scoreBelow(g.settings, sums, Graph::Dist(A, B), 0.0f, e->rr);
+                ASSERT_LE(bound, head.penality) << "span " << c.span << " reference " << reference << " trial " << trial;
+                if (reference != 0) {
+                    ASSERT_NEAR(bound, head.penality, 2e-5 * head.penality) << "span " << c.span << " trial " << trial;
+                }
+            }
+        }
 }
 
 TEST(Penalty, CrossingRecordsAreSharedAndQualityIsTheMean) {

@@ -304,6 +304,7 @@ public:
 
 private:
     friend class VisibilityIndex;
+    friend class Route2Search;
 
     // Editing.
     Node* addVertex(int x, int y, bool ownSize, int width, int height);
@@ -327,6 +328,8 @@ private:
             const Nastenka* board = nullptr;
             Point centre;
             const Node* vertex = nullptr;
+            Point slot;  // the board's slot when `line` (slot to centre) was formed
+            Line line;
         };
         static constexpr size_t kSize = 16;
         Spoke spokes[kSize];
@@ -393,6 +396,15 @@ private:
     // the segment's crossings and scores c again, as scoreCandidate with crossings would have.
     void completeScore(VPoint* c, ChainSegment& head, const Edge* e, long slot);
     void scoreFromHead(VPoint* c, const ChainSegment& head, const Edge* e, bool withCrossings);
+    // What a kept chain adds to the score of a candidate one step further: its segments' lengths,
+    // bend terms and crossing count, and the distance from the chain's last point to the edge's start.
+    struct ChainTotals {
+        double length = 0.0, bends = 0.0, rootToStart = 0.0;
+        size_t segments = 0, crossings = 0;
+    };
+    // Scores candidate c (not yet kept) below its score without crossings, from its own segment and
+    // the totals of the chain it extends, without walking the chain. Needs weights of at least 0.
+    void boundFromTotals(VPoint* c, ChainSegment& head, const Edge* e, long slot, const ChainTotals& chain);
     // The segments of the kept candidates of the Route2 call (each candidate holds its index).
     ChainSegment& keptSegment(VPoint* x, const Edge* e);
     std::deque<ChainSegment> chainStore_;
@@ -471,9 +483,15 @@ private:
     // grid of the routed edges ranked from `first` up to, not including, `limit` instead of
     // walking sortedEdges (which needs `first` 0).
     // The scratch of a walk of the grid (the member scratch is used when none is given).
+    // A routed segment as a grid cell lists it.
+    struct CellEntry {
+        uint32_t id;
+        int x0, y0, x1, y1;  // the segment's box, so a walk tests it without looking the segment up
+    };
     struct RoutedScratch {
         std::vector<uint32_t> near;
         std::vector<uint64_t> seen;  // one bit per routed segment, clear between walks
+        std::vector<const std::vector<CellEntry>*> cells;  // the cells of one walk
     };
     template <class Found>
     void crossingsAhead(const Edge* e, bool indexed, size_t first, size_t limit, Point u, Point v,
@@ -481,11 +499,13 @@ private:
     // The crossing records of every routed edge of the pass against the edges routed ahead of
     // it, as RecordCrossings right after each edge would make them (found on several threads).
     void recordRoutedCrossings();
+    // The end of a routing pass: every edge's penalty from its route and records, then the loops.
+    void penaltiesAndLoops();
     void resetRouted();
     // Ids of routed segments of edges ranked from `first` below `limit` that can cross u-v,
     // ascending; false when the segment is too steep for the grid (then every segment must be tried).
     bool routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, std::vector<uint32_t>& out,
-                    std::vector<uint64_t>& seen) const;
+                    std::vector<uint64_t>& seen, std::vector<const std::vector<CellEntry>*>& cells) const;
     // The crossing terms of the candidate segment u-v with all edges routed so far in the pass, in
     // routing and polyline order. They depend only on the two points and on the routed polylines,
     // which a pass only appends to; so they are kept in `slot` (one per sight line and direction)
@@ -508,14 +528,12 @@ private:
     std::vector<RoutedSegment> routedSegs_;    // routing order, then polyline order
     // Cells of side routedCell_ over the drawing's box with a margin, row by row; a cell outside
     // it files into the nearest border cell, so filing and walking still meet.
-    struct CellEntry {
-        uint32_t id;
-        int x0, y0, x1, y1;  // the segment's box, so a walk tests it without looking the segment up
-    };
     std::vector<std::vector<CellEntry>> routedCells_;
     long long routedCell_ = 1024, routedX0_ = 0, routedY0_ = 0, routedNx_ = 1, routedNy_ = 1;
     size_t routedCellAt(long long cx, long long cy) const;
     mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
+    mutable std::vector<const std::vector<CellEntry>*> nearCells_;  // scratch of routedNear
+    mutable std::vector<double> termsScratch_;  // scratch of crossingTerms
     mutable std::vector<uint64_t> routedSeen_;  // one bit per routed segment, clear between walks
     const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
 };

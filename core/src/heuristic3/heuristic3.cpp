@@ -178,8 +178,7 @@ void Graph::Algorithm3() {
             records.add(e);
         }
     }
-    for (Edge* e : sortedEdges) UpdatePenality(e);
-    PlaceLoops();
+    penaltiesAndLoops();
 }
 
 void Graph::RerouteAfterMove(int vertexId) {
