@@ -77,7 +77,7 @@ void VisibilityIndex::remember(uint32_t k) const {
     auto it = std::find(recent_.begin(), recent_.end(), k);
     if (it != recent_.end()) recent_.erase(it);
     recent_.insert(recent_.begin(), k);
-    if (recent_.size() > 12) recent_.pop_back();
+    if (recent_.size() > 2) recent_.pop_back();
 }
 
 bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2, int from, int to) const {

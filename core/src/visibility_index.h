@@ -37,8 +37,9 @@ private:
     LineBins byLine_;  // spokes (not vertical) by their line
     mutable std::vector<uint32_t> stamp_;
     mutable std::vector<uint32_t> cellStamp_;  // cells already searched by the current query
-    // Obstacles that blocked recent sight lines from the same start: tried first, since
-    // consecutive lines from one board are mostly stopped by the same few spokes.
+    // The two obstacles that blocked the latest sight lines from the same start: tried first,
+    // since consecutive lines from one board (taken in the order of their direction) are mostly
+    // stopped by the same spoke; a longer list costs more failed tries than it saves walks.
     mutable std::vector<uint32_t> recent_;
     mutable Point recentFrom_{INT32_MIN, INT32_MIN};
     void remember(uint32_t k) const;
