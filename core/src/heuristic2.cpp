@@ -192,36 +192,46 @@ struct LineBox {
     LineBox(Point a, Point b)
         : x0(std::min(a.x, b.x)), y0(std::min(a.y, b.y)), x1(std::max(a.x, b.x)), y1(std::max(a.y, b.y)) {}
     bool meets(const LineBox& o) const { return !(o.x1 < x0 || x1 < o.x0 || o.y1 < y0 || y1 < o.y0); }
+    void join(const LineBox& o) {
+        x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
+    }
 };
 }  // namespace
 
 void Graph::findZatarasy(const std::vector<Sus*>& lines) {
     if (lines.empty()) return;
     // Every pair's lists gain the crossing lines' ids in the order of `lines`, as one call per
-    // line would add them; the log is written line after line.
+    // line would add them; the log is written line after line, a line's id once per pair crossed.
     struct Query {
         Sus* s;
         Point s1, s2;
         LineBox box;
-        std::string log;
+        size_t crossed;
     };
     std::vector<Query> queries;
     for (Sus* s : lines) {
         Point s1 = s->sus1->nas->last, s2 = s->sus2->nas->last;
-        queries.push_back(Query{s, s1, s2, LineBox(s1, s2), std::string()});
+        queries.push_back(Query{s, s1, s2, LineBox(s1, s2), 0});
     }
+    // A pair whose box misses the box around all the lines meets none of them.
+    LineBox all = queries.front().box;
+    for (const Query& q : queries) all.join(q.box);
     pairList();
     for (const PairEnds& ends : pairEnds_) {
         const Point o1 = *ends.a, o2 = *ends.b;
         const LineBox ob(o1, o2);
+        if (!all.meets(ob)) continue;
         for (Query& q : queries) {
             if (ends.id == q.s->id || !q.box.meets(ob) || !Intersect(q.s1, q.s2, o1, o2)) continue;
-            q.log += std::to_string(q.s->id) + ",";
+            ++q.crossed;
             ends.pair->sus1->zatarasy.push_back(q.s->id);
             ends.pair->sus2->zatarasy.push_back(q.s->id);
         }
     }
-    for (const Query& q : queries) pomocnyvypis += q.log;
+    for (const Query& q : queries) {
+        const std::string tag = std::to_string(q.s->id) + ",";
+        for (size_t i = 0; i < q.crossed; ++i) pomocnyvypis += tag;
+    }
 }
 
 void Graph::findZatarasy(Sus* s, bool napln) {
@@ -239,8 +249,8 @@ void Graph::findZatarasy(Sus* s, bool napln) {
             o->sus1->zatarasy.push_back(s->id);
             o->sus2->zatarasy.push_back(s->id);
         } else {
-            o->sus1->zatarasy.remove(s->id);
-            o->sus2->zatarasy.remove(s->id);
+            for (Sused* r : {o->sus1.get(), o->sus2.get()})
+                r->zatarasy.erase(std::remove(r->zatarasy.begin(), r->zatarasy.end(), s->id), r->zatarasy.end());
         }
     }
 }

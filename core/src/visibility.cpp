@@ -1,5 +1,7 @@
 // Visibility structure: sight-line tests between boards and the pairs they make (MakeVisibility).
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -18,6 +20,28 @@ void grownCorners(const Graph& g, const Node* v, Point out[4]) {
     out[1] = Point(r, t);
     out[2] = Point(r, b);
     out[3] = Point(l, b);
+}
+
+// The indices of `row` in the order of the direction from `from` to each target board, by 256
+// sectors of a pseudo-angle; a counting sort, so a sector keeps the row's order.
+template <class Target>
+void sortByDirection(Point from, const std::vector<Target>& row, std::vector<uint8_t>& sector,
+                     std::vector<uint32_t>& order) {
+    constexpr int kSectors = 256;
+    sector.resize(row.size());
+    int count[kSectors + 1] = {};
+    for (size_t i = 0; i < row.size(); ++i) {
+        const double dx = static_cast<double>(row[i].board->first.x) - from.x;
+        const double dy = static_cast<double>(row[i].board->first.y) - from.y;
+        const double sum = std::fabs(dx) + std::fabs(dy);
+        const double p = sum > 0 ? dy / sum : 0.0;               // -1 .. 1
+        const double a = dx >= 0 ? (dy >= 0 ? p : 4 + p) : 2 - p;  // 0 .. 4, with the angle
+        sector[i] = static_cast<uint8_t>(std::clamp(static_cast<int>(a * (kSectors / 4)), 0, kSectors - 1));
+        ++count[sector[i] + 1];
+    }
+    for (int k = 0; k < kSectors; ++k) count[k + 1] += count[k];
+    order.assign(row.size(), 0);
+    for (size_t i = 0; i < row.size(); ++i) order[static_cast<size_t>(count[sector[i]]++)] = static_cast<uint32_t>(i);
 }
 
 }  // namespace
@@ -160,32 +184,83 @@ void Graph::MakeVisibility() {
     size_t rows = 0;
     auto carry = [&] { return ++rows % 16 != 0 || carryOn(0, edges.size()); };
     bool go = true;
-    for (const Entry& e1 : free) {
-        if (!(go = carry())) break;
-        Nastenka* B1 = e1.board;
-        for (const Entry& e2 : free) {
-            Nastenka* B2 = e2.board;
-            if (B2 == B1 || alreadyPaired(B1, B2)) continue;
-            if (!sightBlocked(0, B1, B2, -1, -1, ix)) pairBoards(B1, B2, B1->nid == B2->nid);
-        }
-        for (const Entry& e2 : clustered) {
-            Nastenka* B2 = e2.board;
-            if (alreadyPaired(B1, B2)) continue;
-            if (!sightBlocked(1, B1, B2, -1, -1, ix)) pairBoards(B1, B2, false);
-        }
-    }
-    for (const Entry& e1 : clustered) {
-        if (!go || !(go = carry())) break;
-        Nastenka* B1 = e1.board;
-        for (const Entry& e2 : clustered) {
-            Nastenka* B2 = e2.board;
-            if (e2.z == e1.z) {
+    if (plain) {
+        for (const Entry& e1 : free) {
+            if (!(go = carry())) break;
+            Nastenka* B1 = e1.board;
+            for (const Entry& e2 : free) {
+                Nastenka* B2 = e2.board;
                 if (B2 == B1 || alreadyPaired(B1, B2)) continue;
-                if (!kindD(B1->first, B2->first, e1.z, B1, B2)) pairBoards(B1, B2, true);
-            } else {
-                if (alreadyPaired(B1, B2)) continue;
-                if (!sightBlocked(2, B1, B2, e1.z->id, e2.z->id, ix)) pairBoards(B1, B2, false);
+                if (!sightBlocked(0, B1, B2, -1, -1, ix)) pairBoards(B1, B2, B1->nid == B2->nid);
             }
+            for (const Entry& e2 : clustered) {
+                Nastenka* B2 = e2.board;
+                if (alreadyPaired(B1, B2)) continue;
+                if (!sightBlocked(1, B1, B2, -1, -1, ix)) pairBoards(B1, B2, false);
+            }
+        }
+        for (const Entry& e1 : clustered) {
+            if (!go || !(go = carry())) break;
+            Nastenka* B1 = e1.board;
+            for (const Entry& e2 : clustered) {
+                Nastenka* B2 = e2.board;
+                if (e2.z == e1.z) {
+                    if (B2 == B1 || alreadyPaired(B1, B2)) continue;
+                    if (!kindD(B1->first, B2->first, e1.z, B1, B2)) pairBoards(B1, B2, true);
+                } else {
+                    if (alreadyPaired(B1, B2)) continue;
+                    if (!sightBlocked(2, B1, B2, e1.z->id, e2.z->id, ix)) pairBoards(B1, B2, false);
+                }
+            }
+        }
+    } else {
+        // The same rows, each board's lines tested in the order of their direction (consecutive
+        // lines are then mostly stopped by the obstacle that stopped the one before) and the
+        // pairs made in the row's order. A test changes nothing, and within a row a pair only
+        // names its own two boards, so the boards left to test are known when the row starts.
+        struct Target {
+            Nastenka* board;
+            int kind;  // as sightBlocked's, or 3: a board of the same cluster
+            int z2;
+            bool self;
+            bool visible;
+        };
+        std::vector<Target> row;
+        row.reserve(free.size() + clustered.size());
+        std::vector<uint8_t> sector;
+        std::vector<uint32_t> order;
+        auto runRow = [&](Nastenka* B1, int z1, const Zhluk* own) {
+            sortByDirection(B1->first, row, sector, order);
+            for (uint32_t i : order) {
+                Target& t = row[i];
+                t.visible = t.kind == 3 ? !kindD(B1->first, t.board->first, own, B1, t.board)
+                                        : !ix->blocked(*this, t.kind, B1->first, t.board->first, z1, t.z2,
+                                                       B1->visIndex, t.board->visIndex);
+            }
+            for (const Target& t : row)
+                if (t.visible) pairBoards(B1, t.board, t.self);
+        };
+        for (const Entry& e1 : free) {
+            if (!(go = carry())) break;
+            Nastenka* B1 = e1.board;
+            row.clear();
+            for (const Entry& e2 : free)
+                if (e2.board != B1 && !alreadyPaired(B1, e2.board))
+                    row.push_back({e2.board, 0, -1, B1->nid == e2.board->nid, false});
+            for (const Entry& e2 : clustered)
+                if (!alreadyPaired(B1, e2.board)) row.push_back({e2.board, 1, -1, false, false});
+            runRow(B1, -1, nullptr);
+        }
+        for (const Entry& e1 : clustered) {
+            if (!go || !(go = carry())) break;
+            Nastenka* B1 = e1.board;
+            row.clear();
+            for (const Entry& e2 : clustered) {
+                if (e2.board == B1 || alreadyPaired(B1, e2.board)) continue;
+                if (e2.z == e1.z) row.push_back({e2.board, 3, -1, true, false});
+                else row.push_back({e2.board, 2, e2.z->id, false, false});
+            }
+            runRow(B1, e1.z->id, e1.z);
         }
     }
     plainObstacles.clear();

@@ -10,9 +10,9 @@ VisibilityIndex::VisibilityIndex(const Graph& g, const std::vector<Obstacle>& ob
     : obs_(obstacles) {
     stamp_.assign(obs_.size(), 0);
     if (obs_.empty()) return;
-    if (boards > 0 && boards * boards <= (size_t(8) << 20)) {
+    if (boards > 1 && boards * (boards - 1) / 2 <= (size_t(16) << 20)) {
         boards_ = boards;
-        blockedBy_.assign(boards * boards, UINT32_MAX);
+        blockedBy_.assign(boards * (boards - 1) / 2, UINT32_MAX);
     }
     lines_.reserve(obs_.size());
     boxes_.reserve(obs_.size());
@@ -77,7 +77,7 @@ void VisibilityIndex::remember(uint32_t k) const {
     auto it = std::find(recent_.begin(), recent_.end(), k);
     if (it != recent_.end()) recent_.erase(it);
     recent_.insert(recent_.begin(), k);
-    if (recent_.size() > 12) recent_.pop_back();
+    if (recent_.size() > 2) recent_.pop_back();
 }
 
 bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int z1, int z2, int from, int to) const {
@@ -94,13 +94,14 @@ bool VisibilityIndex::blocked(const Graph& g, int kind, Point b1, Point b2, int 
     }
     // Any blocking obstacle answers the question, so the order they are tried in is free.
     uint32_t* by = nullptr;
-    if (boards_ && from >= 0 && to >= 0 && static_cast<size_t>(from) < boards_ && static_cast<size_t>(to) < boards_) {
-        by = &blockedBy_[static_cast<size_t>(from) * boards_ + static_cast<size_t>(to)];
-        const uint32_t back = blockedBy_[static_cast<size_t>(to) * boards_ + static_cast<size_t>(from)];
-        if (back != UINT32_MAX && test(g, probe, back, kind, z1, z2)) {
-            *by = back;
-            return true;
-        }
+    if (boards_ && from >= 0 && to >= 0 && from != to && static_cast<size_t>(from) < boards_ &&
+        static_cast<size_t>(to) < boards_) {
+        // One entry serves both directions: each ordered pair is asked once, so it holds what
+        // blocked the other direction, if that was asked first and blocked.
+        const size_t lo = static_cast<size_t>(std::min(from, to)), hi = static_cast<size_t>(std::max(from, to));
+        by = &blockedBy_[hi * (hi - 1) / 2 + lo];
+        const uint32_t back = *by;
+        if (back != UINT32_MAX && test(g, probe, back, kind, z1, z2)) return true;
     }
     auto found = [&](uint32_t k) {
         remember(k);

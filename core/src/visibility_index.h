@@ -37,13 +37,15 @@ private:
     LineBins byLine_;  // spokes (not vertical) by their line
     mutable std::vector<uint32_t> stamp_;
     mutable std::vector<uint32_t> cellStamp_;  // cells already searched by the current query
-    // Obstacles that blocked recent sight lines from the same start: tried first, since
-    // consecutive lines from one board are mostly stopped by the same few spokes.
+    // The two obstacles that blocked the latest sight lines from the same start: tried first,
+    // since consecutive lines from one board (taken in the order of their direction) are mostly
+    // stopped by the same spoke; a longer list costs more failed tries than it saves walks.
     mutable std::vector<uint32_t> recent_;
     mutable Point recentFrom_{INT32_MIN, INT32_MIN};
     void remember(uint32_t k) const;
-    // The obstacle that blocked the line from board i to board j, at i * boards_ + j: the line
-    // back from j is mostly blocked by it too, so it is tried first there (kept up to 32 MB).
+    // The obstacle that blocked the line between boards i < j, at j * (j - 1) / 2 + i: the line
+    // back is mostly blocked by it too, so it is tried first there (kept up to 64 MB, about
+    // 5 800 boards).
     size_t boards_ = 0;
     mutable std::vector<uint32_t> blockedBy_;
     mutable uint32_t query_ = 0;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
@@ -106,6 +108,93 @@ TEST(Visibility, FindZatarasyAddsAndRemoves) {
     for (auto& kv : g.viss) {
         for (int id : kv.second->sus1->zatarasy) EXPECT_NE(id, s->id);
         for (int id : kv.second->sus2->zatarasy) EXPECT_NE(id, s->id);
+    }
+}
+
+// What a construction and blocking passes decided, as text: every pair with its boards, every
+// board's records (pair id, distance bits, crossing ids) and free flag, and the log.
+std::string visibilityState(const Graph& g) {
+    std::string s;
+    for (const PairDesc& p : pairs(g))
+        s += "p" + std::to_string(p.id) + " " + std::to_string(p.n1) + "/" + std::to_string(p.z1) + "." +
+             std::to_string(p.b1) + " " + std::to_string(p.n2) + "/" + std::to_string(p.z2) + "." +
+             std::to_string(p.b2) + (p.self ? " self\n" : "\n");
+    auto board = [&](const Nastenka* b) {
+        s += "b" + std::to_string(b->nid) + "/" + std::to_string(b->zid) + "." + std::to_string(b->id) +
+             (b->volna ? " free" : "");
+        for (const Sused* r : b->neighbours) {
+            s += " " + std::to_string(r->id) + ":" + std::to_string(test::bitsOf(r->dist)) + "[";
+            for (int id : r->zatarasy) s += std::to_string(id) + ",";
+            s += "]";
+        }
+        s += "\n";
+    };
+    for (const auto& kv : g.nodes)
+        for (const auto& b : kv.second->nastenky) board(b.second.get());
+    for (const auto& kv : g.zhluks)
+        for (const auto& b : kv.second->nastenky) board(b.second.get());
+    return s + "log " + g.pomocnyvypis;
+}
+
+// The construction tests a board's sight lines in the order of their direction and the blocking
+// pass skips pairs away from all its lines at once; the plain ones test every pair of boards in
+// the row's order and every pair against each line. Both must make the same pairs with the same
+// ids and records, on generated layouts and on hand-made ones with boards on one line, exactly on
+// sector borders (equal |dx| and |dy|), far from the origin and around it.
+TEST(Visibility, DirectionOrderedConstructionAndBlockingMatchThePlainOnes) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Graph>()> make;
+    };
+    auto byHand = [](std::vector<Point> corners) {
+        return [corners] { return std::move(build(corners).g); };
+    };
+    auto generatedGraph = [](Family f, int n, uint32_t seed) {
+        return [=] { return test::generated(f, n, seed); };
+    };
+    const Case cases[] = {
+        {"random 40", generatedGraph(Family::Random, 40, 3)},
+        {"grid 36", generatedGraph(Family::Grid, 36, 5)},
+        {"clustered 40", generatedGraph(Family::Clustered, 40, 7)},
+        {"random-far 40", generatedGraph(Family::RandomFar, 40, 11)},
+        {"clustered-far 40", generatedGraph(Family::ClusteredFar, 40, 13)},
+        {"a row", byHand({{0, 0}, {3000, 0}, {6000, 0}, {9000, 0}, {12000, 0}})},
+        {"a column", byHand({{0, 0}, {0, 3000}, {0, 6000}, {0, 9000}})},
+        {"diagonals and axes", byHand({{0, 0}, {3000, 3000}, {-3000, 3000}, {3000, -3000}, {-3000, -3000},
+                                       {0, 3000}, {3000, 0}, {0, -3000}, {-3000, 0}})},
+        {"far from the origin", byHand({{-2000000, -2000000}, {2000000, -1500000}, {-1000000, 2500000},
+                                        {1500000, 1500000}, {7, -5}, {2003000, -1500000}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Graph> graphs[2] = {c.make(), c.make()};
+        graphs[1]->plain = true;
+        std::string state[2];
+        for (int k = 0; k < 2; ++k) {
+            Graph& g = *graphs[k];
+            g.FindZ();
+            g.MakeVisibility();
+            // Every board with a pair has its lines blocked against all others, as routing does
+            // when an edge takes the board.
+            g.pomocnyvypis.clear();
+            auto blockLines = [&](const Nastenka* b) {
+                std::vector<Sus*> lines;
+                for (const Sused* r : b->neighbours) lines.push_back(g.viss.at(r->id).get());
+                if (g.plain) {
+                    for (Sus* line : lines) g.findZatarasy(line, true);
+                } else {
+                    g.findZatarasy(lines);
+                }
+            };
+            for (const auto& kv : g.nodes)
+                for (const auto& b : kv.second->nastenky) blockLines(b.second.get());
+            for (const auto& kv : g.zhluks)
+                for (const auto& b : kv.second->nastenky) blockLines(b.second.get());
+            state[k] = visibilityState(g);
+        }
+        EXPECT_GT(graphs[0]->viss.size(), 0u);
+        EXPECT_NE(graphs[0]->pomocnyvypis, "");
+        EXPECT_EQ(state[0], state[1]);
     }
 }
 

@@ -1,7 +1,6 @@
 // Boards (slots where edges pass an obstacle), neighbour records and visibility pairs.
 #pragma once
 
-#include <list>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -21,7 +20,9 @@ struct Sused {
     float dist = 0.0f;
     bool self = false;
     bool volna = false;
-    std::list<int> zatarasy;    // ids of used sight lines that cross this one
+    // Ids of used sight lines that cross this one. A vector: a pair gathers thousands of them on
+    // large graphs, and a list would spend a 32-byte node on each 4-byte id.
+    std::vector<int> zatarasy;
     Sused* twin = nullptr;      // the pair's other record (in the neighbouring board), when paired
 };
 
