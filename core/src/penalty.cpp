@@ -190,7 +190,7 @@ const std::vector<float>* Graph::crossingTerms(size_t slot, Point u, Point v) co
 }
 
 void Graph::trimSegmentTerms() {
-    constexpr size_t kBudget = size_t(64) << 20;
+    constexpr size_t kBudget = size_t(128) << 20;
     if (segmentTermsBytes_ <= kBudget || keptSlots_.empty()) return;
     // A sight line asked for by the last edges is likely asked for by the next ones: the half of
     // the kept terms asked for least recently goes.
