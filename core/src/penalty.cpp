@@ -167,10 +167,11 @@ const std::vector<float>* Graph::crossingTerms(size_t slot, Point u, Point v) co
     if (!segmentTerms_[slot]) {
         segmentTerms_[slot] = std::make_unique<SegmentTerms>();
         segmentTermsBytes_ += sizeof(SegmentTerms) + 16;
-        keptSlots_.push_back(slot);
+    } else if (newestTerms_ != slot) {
+        unlinkTerms(slot);
     }
+    if (newestTerms_ != slot) linkNewestTerms(slot);
     SegmentTerms& c = *segmentTerms_[slot];
-    c.lastUse = routed_.size();
     if (c.u != u || c.v != v || c.upTo > routed_.size()) {  // another segment over this sight line
         if (c.upTo == routed_.size() && c.upTo > 0) return nullptr;  // made for this edge: may be in use
         c.u = u, c.v = v, c.upTo = 0;
@@ -189,30 +190,29 @@ const std::vector<float>* Graph::crossingTerms(size_t slot, Point u, Point v) co
     return &c.angles;
 }
 
+void Graph::unlinkTerms(size_t slot) const {
+    SegmentTerms& t = *segmentTerms_[slot];
+    (t.older == kNoSlot ? oldestTerms_ : segmentTerms_[t.older]->newer) = t.newer;
+    (t.newer == kNoSlot ? newestTerms_ : segmentTerms_[t.newer]->older) = t.older;
+    t.older = t.newer = kNoSlot;
+}
+
+void Graph::linkNewestTerms(size_t slot) const {
+    SegmentTerms& t = *segmentTerms_[slot];
+    t.older = newestTerms_;
+    (newestTerms_ == kNoSlot ? oldestTerms_ : segmentTerms_[newestTerms_]->newer) = slot;
+    newestTerms_ = slot;
+}
+
 void Graph::trimSegmentTerms() {
+    // A sight line asked for by the last edges is likely asked for by the next ones.
     constexpr size_t kBudget = size_t(128) << 20;
-    if (segmentTermsBytes_ <= kBudget || keptSlots_.empty()) return;
-    // A sight line asked for by the last edges is likely asked for by the next ones: the half of
-    // the kept terms asked for least recently goes.
-    std::vector<size_t> uses;
-    for (size_t slot : keptSlots_) uses.push_back(segmentTerms_[slot]->lastUse);
-    std::nth_element(uses.begin(), uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2), uses.end());
-    const size_t recent = uses[uses.size() / 2];
-    size_t kept = 0;
-    for (size_t slot : keptSlots_) {
-        std::unique_ptr<SegmentTerms>& t = segmentTerms_[slot];
-        if (t->lastUse >= recent) {
-            keptSlots_[kept++] = slot;
-            continue;
-        }
-        segmentTermsBytes_ -= sizeof(SegmentTerms) + 16 + t->angles.capacity() * sizeof(float);
-        t.reset();
-    }
-    keptSlots_.resize(kept);
-    if (segmentTermsBytes_ > kBudget / 2) {  // most were asked for by the same few edges
-        segmentTerms_.clear();
-        keptSlots_.clear();
-        segmentTermsBytes_ = 0;
+    if (segmentTermsBytes_ <= kBudget) return;
+    while (segmentTermsBytes_ > kBudget / 8 * 7 && oldestTerms_ != kNoSlot) {
+        const size_t slot = oldestTerms_;
+        unlinkTerms(slot);
+        segmentTermsBytes_ -= sizeof(SegmentTerms) + 16 + segmentTerms_[slot]->angles.capacity() * sizeof(float);
+        segmentTerms_[slot].reset();
     }
 }
 
@@ -238,7 +238,7 @@ void Graph::resetRouted() {
     routedSeen_.clear();
     routedFirstSeg_.assign(1, 0);
     segmentTerms_.clear();
-    keptSlots_.clear();
+    oldestTerms_ = newestTerms_ = kNoSlot;
     segmentTermsBytes_ = 0;
     // Cells one vertex clearance wide: long segments are filed along their line, not by box.
     routedCell_ = std::max<long long>(256, widestVertex() + 2LL * std::abs(settings.okrajE));

@@ -514,18 +514,21 @@ private:
     // Null when the slot holds another segment already brought up to date for this edge, whose
     // terms a candidate may still refer to; the caller then finds the terms itself.
     const std::vector<float>* crossingTerms(size_t slot, Point u, Point v) const;
+    static constexpr size_t kNoSlot = ~size_t(0);
     struct SegmentTerms {
         Point u, v;
-        size_t upTo = 0;     // the terms cover the routed edges ranked below this
-        size_t lastUse = 0;  // the rank of the edge that last asked for them
+        size_t upTo = 0;  // the terms cover the routed edges ranked below this
         std::vector<float> angles;  // the crossings' angles, each giving the term (pi/2) / angle
+        size_t older = kNoSlot, newer = kNoSlot;  // neighbours in the order of their last use
     };
     mutable std::vector<std::unique_ptr<SegmentTerms>> segmentTerms_;
-    mutable std::vector<size_t> keptSlots_;  // the slots of segmentTerms_ that hold terms
-    mutable size_t segmentTermsBytes_ = 0;   // about what the kept terms hold
+    mutable size_t oldestTerms_ = kNoSlot, newestTerms_ = kNoSlot;  // ends of that order
+    mutable size_t segmentTermsBytes_ = 0;  // about what the kept terms hold
+    void unlinkTerms(size_t slot) const;
+    void linkNewestTerms(size_t slot) const;
     // Between two edges of a pass (no candidate refers to kept terms then): when the kept terms
-    // hold more than a budget, drops the half asked for least recently, so memory stays bounded
-    // on large drawings.
+    // hold more than a budget, drops those asked for least recently down to seven eighths of it,
+    // so memory stays bounded on large drawings and no drop takes long.
     void trimSegmentTerms();
     std::vector<Edge*> routed_;
     std::vector<uint32_t> routedFirstSeg_{0};  // by rank: the id of the edge's first segment; then the end
