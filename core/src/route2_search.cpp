@@ -189,10 +189,14 @@ void Route2Search::settle(VPoint* x) {
     cand(x)->bound = false;
 }
 
-// One edge's search can take seconds on a large graph: every 4 boards the caller is asked again,
-// with the figures of the edges done. Stopped, the edge keeps its straight seed.
+// One edge's search can take seconds on a large graph: every 4 boards expanded and every 64
+// candidates scored in full the caller is asked again, with the figures of the edges done.
+// Stopped, the edge keeps its straight seed.
 bool Route2Search::askedToGoOn() {
     return ++expansions_ % 4 != 0 || g_.carryOn(g_.routed_.size(), g_.sortedEdges.size());
+}
+bool Route2Search::scoredToGoOn() {
+    return ++settled_ % 64 != 0 || g_.carryOn(g_.routed_.size(), g_.sortedEdges.size());
 }
 
 bool Route2Search::run() {
@@ -281,8 +285,9 @@ bool Route2Search::searchByHeap() {
         const Candidate* k = cand(x.v);
         return k->gone || x.ticket != k->ticket || (!seats.count(k->board) && closedSet_.count(k->board));
     };
-    // The first candidate fully scored. `sortedUpTo_` marks where open was last in order, as the
-    // list form sorts once per expansion.
+    // The first candidate fully scored (null also when the caller stopped the run meanwhile).
+    // `sortedUpTo_` marks where open was last in order, as the list form sorts once per expansion.
+    bool stopped = false;
     auto front = [&]() -> VPoint* {
         while (!heap.empty()) {
             const Entry top = heap.front();
@@ -293,6 +298,10 @@ bool Route2Search::searchByHeap() {
                 settle(top.v);
                 noteFull(top.v);
                 push(top.v);
+                if (!scoredToGoOn()) {
+                    stopped = true;
+                    return nullptr;
+                }
             } else {
                 break;
             }
@@ -368,7 +377,7 @@ bool Route2Search::searchByHeap() {
         F = front();
     }
     best_ = F;
-    return true;
+    return !stopped;
 }
 
 // Open after a sort is in order up to the candidates appended since: only those are sorted and

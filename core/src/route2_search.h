@@ -70,6 +70,7 @@ private:
     bool listAfter(const VPoint* x, const VPoint* y) const;
     void settle(VPoint* x);
     bool askedToGoOn();
+    bool scoredToGoOn();
 
     const Graph::ChainTotals* totalsOf(VPoint* P);
     bool searchByHeap();
@@ -99,6 +100,7 @@ private:
     bool rivalsValid_;
     uint64_t appended_ = 0, sortedUpTo_ = 0;  // appends to open in all, and before the last sort
     int expansions_ = 0;
+    long settled_ = 0;
     Graph::ChainSegment head_;
     std::deque<Graph::ChainTotals> totals_;
     const VPoint* best_ = nullptr;
