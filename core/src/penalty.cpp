@@ -166,7 +166,7 @@ const std::vector<float>* Graph::crossingTerms(size_t slot, Point u, Point v) co
     if (slot >= segmentTerms_.size()) segmentTerms_.resize(slot + 1);
     if (!segmentTerms_[slot]) {
         segmentTerms_[slot] = std::make_unique<SegmentTerms>();
-        segmentTermsBytes_ += sizeof(SegmentTerms) + 16;
+        segmentTermsBytes_ += kSlotBytes;
     } else if (newestTerms_ != slot) {
         unlinkTerms(slot);
     }
@@ -211,7 +211,7 @@ void Graph::trimSegmentTerms() {
     while (segmentTermsBytes_ > kBudget / 8 * 7 && oldestTerms_ != kNoSlot) {
         const size_t slot = oldestTerms_;
         unlinkTerms(slot);
-        segmentTermsBytes_ -= sizeof(SegmentTerms) + 16 + segmentTerms_[slot]->angles.capacity() * sizeof(float);
+        segmentTermsBytes_ -= kSlotBytes + segmentTerms_[slot]->angles.capacity() * sizeof(float);
         segmentTerms_[slot].reset();
     }
 }
@@ -223,7 +223,7 @@ void Graph::noteRouted(Edge* e) {
     for (auto t = s == e->points.end() ? s : std::next(s); t != e->points.end(); ++s, ++t) {
         const uint32_t id = static_cast<uint32_t>(routedSegs_.size());
         routedSegs_.push_back(RoutedSegment{rank, s->point, t->point, MakeLine(s->point, t->point)});
-        if (routedSegs_.size() > 64 * routedSeen_.size()) routedSeen_.push_back(0);
+        if (routedSegs_.size() > 64 * routedScratch_.seen.size()) routedScratch_.seen.push_back(0);
         const GridBand band = filedBand(s->point, t->point);
         const CellEntry entry{id, std::min(s->point.x, t->point.x), std::min(s->point.y, t->point.y),
                               std::max(s->point.x, t->point.x), std::max(s->point.y, t->point.y)};
@@ -235,7 +235,7 @@ void Graph::noteRouted(Edge* e) {
 void Graph::resetRouted() {
     routed_.clear();
     routedSegs_.clear();
-    routedSeen_.clear();
+    routedScratch_.seen.clear();
     routedFirstSeg_.assign(1, 0);
     segmentTerms_.clear();
     oldestTerms_ = newestTerms_ = kNoSlot;
@@ -266,8 +266,10 @@ size_t Graph::routedCellAt(long long cx, long long cy) const {
     return static_cast<size_t>(cy * routedNx_ + cx);
 }
 
-bool Graph::routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, std::vector<uint32_t>& out,
-                       std::vector<uint64_t>& seen, std::vector<const std::vector<CellEntry>*>& cells) const {
+bool Graph::routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, RoutedScratch& scratch) const {
+    std::vector<uint32_t>& out = scratch.near;
+    std::vector<uint64_t>& seen = scratch.seen;
+    std::vector<const std::vector<CellEntry>*>& cells = scratch.cells;
     out.clear();
     const GridBand band = queryBand(u, v, uv);
     if (band.everything) return false;
@@ -333,10 +335,9 @@ void Graph::crossingsAhead(const Edge* e, bool indexed, size_t first, size_t lim
         const uint32_t lo = routedFirstSeg_[first], hi = routedFirstSeg_[limit];
         // A few segments (those routed since a kept segment was last asked for) are cheaper to
         // try in a row than to find through the grid.
-        std::vector<uint32_t>& near = scratch ? scratch->near : near_;
-        if (hi - lo > kRowSegments && routedNear(u, v, uv, first, limit, near, scratch ? scratch->seen : routedSeen_,
-                                                 scratch ? scratch->cells : nearCells_)) {
-            for (uint32_t id : near) testRouted(id, true);
+        RoutedScratch& walk = scratch ? *scratch : routedScratch_;
+        if (hi - lo > kRowSegments && routedNear(u, v, uv, first, limit, walk)) {
+            for (uint32_t id : walk.near) testRouted(id, true);
         } else {
             for (uint32_t id = lo; id < hi; ++id) testRouted(id, false);
         }
@@ -373,7 +374,7 @@ void Graph::recordRoutedCrossings() {
     const size_t n = routed_.size();
     const unsigned workers = workerCount(threads);
     std::vector<RoutedScratch> scratch(workers);
-    for (RoutedScratch& s : scratch) s.seen.assign(routedSeen_.size(), 0);
+    for (RoutedScratch& s : scratch) s.seen.assign(routedScratch_.seen.size(), 0);
     std::vector<std::vector<Crossing>> found(std::min(n, kBlock));
     // Numbered and stored block by block, listed at the end (as made one by one, in the same order).
     crossings_.collect();

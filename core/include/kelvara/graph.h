@@ -371,9 +371,9 @@ private:
     std::vector<VPoint> clusterBoardsSeenFrom(Zhluk* z, Point from, const Node* own) const;
     // A candidate chain's segment from c to c->prev, as its score uses it: the crossing angles
     // (routing and polyline order; each adds the term (pi/2) / angle), the length, and the bend
-    // term at c->prev. Computed once per
-    // candidate during Route2 and kept by candidate; the score's sums are formed from them in
-    // the chain's order, so a cached score equals a fresh one bit for bit.
+    // term at c->prev. Computed once per candidate during Route2 and kept by candidate; the
+    // score's sums are formed from them in the chain's order, so a cached score equals a fresh
+    // one bit for bit.
     struct ChainSegment {
         const std::vector<float>* shared = nullptr;  // the angles kept by sight line, if they are
         std::vector<float> own;                      // else the angles found for this segment
@@ -483,12 +483,12 @@ private:
     // in routing order and polyline order: found(edge, point, smaller angle). `indexed` uses the
     // grid of the routed edges ranked from `first` up to, not including, `limit` instead of
     // walking sortedEdges (which needs `first` 0).
-    // The scratch of a walk of the grid (the member scratch is used when none is given).
     // A routed segment as a grid cell lists it.
     struct CellEntry {
         uint32_t id;
         int x0, y0, x1, y1;  // the segment's box, so a walk tests it without looking the segment up
     };
+    // The scratch of a walk of the grid (the member scratch is used when none is given).
     struct RoutedScratch {
         std::vector<uint32_t> near;
         std::vector<uint64_t> seen;  // one bit per routed segment, clear between walks
@@ -505,14 +505,14 @@ private:
     void resetRouted();
     // Ids of routed segments of edges ranked from `first` below `limit` that can cross u-v,
     // ascending; false when the segment is too steep for the grid (then every segment must be tried).
-    bool routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, std::vector<uint32_t>& out,
-                    std::vector<uint64_t>& seen, std::vector<const std::vector<CellEntry>*>& cells) const;
-    // The crossing terms of the candidate segment u-v with all edges routed so far in the pass, in
+    // In `scratch.near`; `scratch.seen` is left clear.
+    bool routedNear(Point u, Point v, const Line& uv, size_t first, size_t limit, RoutedScratch& scratch) const;
+    // The crossing angles of the candidate segment u-v with all edges routed so far in the pass, in
     // routing and polyline order. They depend only on the two points and on the routed polylines,
     // which a pass only appends to; so they are kept in `slot` (one per sight line and direction)
     // with the segment's points, and extended by the edges routed since, while the points agree.
     // Null when the slot holds another segment already brought up to date for this edge, whose
-    // terms a candidate may still refer to; the caller then finds the terms itself.
+    // angles a candidate may still refer to; the caller then finds the angles itself.
     const std::vector<float>* crossingTerms(size_t slot, Point u, Point v) const;
     static constexpr size_t kNoSlot = ~size_t(0);
     struct SegmentTerms {
@@ -524,6 +524,7 @@ private:
     mutable std::vector<std::unique_ptr<SegmentTerms>> segmentTerms_;
     mutable size_t oldestTerms_ = kNoSlot, newestTerms_ = kNoSlot;  // ends of that order
     mutable size_t segmentTermsBytes_ = 0;  // about what the kept terms hold
+    static constexpr size_t kSlotBytes = sizeof(SegmentTerms) + 16;  // a kept slot, its angles apart
     void unlinkTerms(size_t slot) const;
     void linkNewestTerms(size_t slot) const;
     // Between two edges of a pass (no candidate refers to kept terms then): when the kept terms
@@ -538,10 +539,8 @@ private:
     std::vector<std::vector<CellEntry>> routedCells_;
     long long routedCell_ = 1024, routedX0_ = 0, routedY0_ = 0, routedNx_ = 1, routedNy_ = 1;
     size_t routedCellAt(long long cx, long long cy) const;
-    mutable std::vector<uint32_t> near_;  // scratch of crossingsAhead
-    mutable std::vector<const std::vector<CellEntry>*> nearCells_;  // scratch of routedNear
+    mutable RoutedScratch routedScratch_;       // the caller's thread's, its bits grown with the segments
     mutable std::vector<float> anglesScratch_;  // scratch of crossingTerms
-    mutable std::vector<uint64_t> routedSeen_;  // one bit per routed segment, clear between walks
     const Edge* routing_ = nullptr;  // the edge being routed now, whose candidates are scored
 };
 
