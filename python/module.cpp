@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "kelvara/generator.h"
 #include "kelvara/graph_file.h"
@@ -14,6 +15,38 @@ namespace py = pybind11;
 using kelvara::Router;
 
 namespace {
+
+// The Router behind `self`. One made by Router.__new__ without __init__ holds no Router: its
+// methods raise TypeError instead of running on unmade memory.
+Router& self(py::handle h) {
+    if (!py::isinstance<Router>(h)) throw py::type_error("expected a kelvara.Router");
+    auto* inst = reinterpret_cast<py::detail::instance*>(h.ptr());
+    if (!inst->get_value_and_holder(py::detail::get_type_info(typeid(Router))).holder_constructed())
+        throw py::type_error("this kelvara.Router was not initialised: make one with kelvara.Router()");
+    return h.cast<Router&>();
+}
+
+// A method bound through self(): a member function, or a function whose first parameter is the Router.
+template <class R, class... A>
+auto checked(R (Router::*m)(A...)) {
+    return [m](py::handle s, A... a) -> R { return (self(s).*m)(std::forward<A>(a)...); };
+}
+template <class R, class... A>
+auto checked(R (Router::*m)(A...) const) {
+    return [m](py::handle s, A... a) -> R { return (self(s).*m)(std::forward<A>(a)...); };
+}
+template <class F, class R, class S, class... A>
+auto checkedCall(F f, R (F::*)(S, A...) const) {
+    return [f](py::handle s, A... a) -> R { return f(self(s), std::forward<A>(a)...); };
+}
+template <class R, class S, class... A>
+auto checked(R (*f)(S, A...)) {
+    return [f](py::handle s, A... a) -> R { return f(self(s), std::forward<A>(a)...); };
+}
+template <class F, class = decltype(&F::operator())>
+auto checked(F f) {
+    return checkedCall(f, &F::operator());
+}
 
 py::list polylineOf(const Router& r, int edge) {
     py::list out;
@@ -52,52 +85,54 @@ PYBIND11_MODULE(_kelvara, m) {
 
     py::class_<Router>(m, "Router", "A graph whose edges are routed around its vertices (model units, y down).")
         .def(py::init<>())
-        .def("add_vertex", &Router::addVertex, py::arg("x"), py::arg("y"), py::arg("width") = 300,
-             py::arg("height") = 300, py::arg("name") = "", "A vertex centred at (x, y); returns its id.")
-        .def("add_edge", &Router::addEdge, py::arg("a"), py::arg("b"), "An edge from vertex a to b; returns its id.")
-        .def_property("heuristic", &Router::heuristic, &Router::setHeuristic, "1, 2 or 3 (the default).")
+        .def("add_vertex", checked(&Router::addVertex), py::arg("x"), py::arg("y"), py::arg("width") = 300,
+             py::arg("height") = 300, py::arg("name") = "", "A vertex centred at (x, y), 1 to 1000000 units wide and high, its box within +-10000000; returns its id.")
+        .def("add_edge", checked(&Router::addEdge), py::arg("a"), py::arg("b"), "An edge from vertex a to b; returns its id.")
+        .def_property("heuristic", checked(&Router::heuristic), checked(&Router::setHeuristic), "1, 2 or 3 (the default).")
         .def_property(
-            "style", [](const Router& r) { return kelvara::RouteStyleName(r.style()); },
-            [](Router& r, const std::string& s) { r.setStyle(styleNamed(s)); }, "How Heuristic 3's routes are drawn: \"polyline\" or \"orthogonal\".")
-        .def("route", &Router::route, "Routes every edge with the chosen heuristic.")
-        .def("move_vertex", &Router::moveVertex, py::arg("vertex"), py::arg("x"), py::arg("y"),
+            "style", checked([](const Router& r) { return kelvara::RouteStyleName(r.style()); }),
+            checked([](Router& r, const std::string& s) { r.setStyle(styleNamed(s)); }), "How Heuristic 3's routes are drawn: \"polyline\" or \"orthogonal\".")
+        .def("route", checked(&Router::route), "Routes every edge with the chosen heuristic.")
+        .def("move_vertex", checked(&Router::moveVertex), py::arg("vertex"), py::arg("x"), py::arg("y"),
              "Moves a vertex's centre and re-routes (Heuristic 3: only the edges the move affects).")
-        .def("drag_vertex", &Router::dragVertex, py::arg("vertex"), py::arg("x"), py::arg("y"),
+        .def("drag_vertex", checked(&Router::dragVertex), py::arg("vertex"), py::arg("x"), py::arg("y"),
              "As move_vertex, with crossings and penalties settled only by settle().")
-        .def("settle", &Router::settle)
-        .def_property_readonly("vertex_ids", &Router::vertexIds)
-        .def_property_readonly("edge_ids", &Router::edgeIds)
-        .def("centre", [](const Router& r, int v) { const kelvara::Point c = r.centre(v); return py::make_tuple(c.x, c.y); },
+        .def("settle", checked(&Router::settle))
+        .def_property_readonly("vertex_ids", checked(&Router::vertexIds))
+        .def_property_readonly("edge_ids", checked(&Router::edgeIds))
+        .def("centre",
+             checked([](const Router& r, int v) { const kelvara::Point c = r.centre(v); return py::make_tuple(c.x, c.y); }),
              py::arg("vertex"))
         .def("size",
-             [](const Router& r, int v) {
+             checked([](const Router& r, int v) {
                  r.centre(v);  // checks the id
                  const kelvara::Graph& g = r.graph();
                  const kelvara::Node* n = g.nodeById(v);
                  return py::make_tuple(g.widthOf(n), g.heightOf(n));
-             },
+             }),
              py::arg("vertex"))
-        .def("name", [](const Router& r, int v) { r.centre(v); return r.graph().vertexName(r.graph().nodeById(v)); },
+        .def("name",
+             checked([](const Router& r, int v) { r.centre(v); return r.graph().vertexName(r.graph().nodeById(v)); }),
              py::arg("vertex"))
-        .def("ends", [](const Router& r, int e) { return py::make_tuple(r.edgeSource(e), r.edgeTarget(e)); },
+        .def("ends", checked([](const Router& r, int e) { return py::make_tuple(r.edgeSource(e), r.edgeTarget(e)); }),
              py::arg("edge"), "The edge's two vertex ids.")
-        .def("polyline", &polylineOf, py::arg("edge"), "The route as (x, y) tuples, centre to centre.")
+        .def("polyline", checked(&polylineOf), py::arg("edge"), "The route as (x, y) tuples, centre to centre.")
         .def("polylines",
-             [](const Router& r) {
+             checked([](const Router& r) {
                  py::dict d;
                  for (int e : r.edgeIds()) d[py::int_(e)] = polylineOf(r, e);
                  return d;
-             },
+             }),
              "Every edge's route by edge id.")
-        .def("metrics", &metricsOf, "Quality figures of the current routes, with the quality score.")
-        .def_property_readonly("warnings", &Router::warnings)
-        .def("to_json", [](const Router& r) { return kelvara::WriteGraph(r.graph()); }, "The graph file's text.")
+        .def("metrics", checked(&metricsOf), "Quality figures of the current routes, with the quality score.")
+        .def_property_readonly("warnings", checked(&Router::warnings))
+        .def("to_json", checked([](const Router& r) { return kelvara::WriteGraph(r.graph()); }), "The graph file's text.")
         .def(
             "save",
-            [](const Router& r, const std::string& path) {
+            checked([](const Router& r, const std::string& path) {
                 std::string error;
                 if (!kelvara::SaveGraphFile(r.graph(), path, &error)) throw kelvara::GraphFileError(error);
-            },
+            }),
             py::arg("path"), "Writes the graph file (replaced only after a complete write).");
 
     m.def(

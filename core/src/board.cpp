@@ -49,11 +49,12 @@ Nastenka* Nastenka::create(Zhluk* z, int ii, const VPoint& hp) {
     return kept;
 }
 
-// first + n * step, saturated at the int range (only reachable with absurd settings).
+// first + n * step, saturated at the route range (only reachable with absurd settings), so that a
+// saved route reads back.
 static Point slot(Point first, Point step, long long n) {
     auto one = [](long long f, long long s, long long k) {
         long long v = f + s * k;
-        return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+        return static_cast<int>(std::clamp<long long>(v, -kRouteLimit, kRouteLimit));
     };
     return Point(one(first.x, step.x, n), one(first.y, step.y, n));
 }

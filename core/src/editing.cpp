@@ -19,12 +19,15 @@ namespace {
 // Truncation toward zero into the model's coordinate range (|v| <= 10^7), defined for any input,
 // so that later sums with sizes and clearances cannot overflow.
 int truncSafe(double v) {
-    const double limit = 10000000.0;
+    const double limit = kVertexLimit;
     if (std::isnan(v)) return 0;
     if (v >= limit) return static_cast<int>(limit);
     if (v <= -limit) return static_cast<int>(-limit);
     return static_cast<int>(v);
 }
+
+// A corner kept in the graph file's range (a centre near the range's edge would put it beyond).
+int cornerInRange(long long corner) { return static_cast<int>(std::clamp<long long>(corner, -kVertexLimit, kVertexLimit)); }
 
 // Screen position to model units: (s + offset) * 10 formed as an integer, divided by zoom in floating point.
 double toModel(int s, int offset, float zoom) {
@@ -187,7 +190,9 @@ void Graph::ChangeId(int id) {
 void Graph::MoveV(Point p) {
     if (!selectedV) return;
     const Sett& s = settings;
-    MoveVTo(selectedV, Point(truncSafe(toModel(p.x, s.posunx, s.zoom)), truncSafe(toModel(p.y, s.posuny, s.zoom))));
+    const int w = widthOf(selectedV), h = heightOf(selectedV);
+    const int x = truncSafe(toModel(p.x, s.posunx, s.zoom)), y = truncSafe(toModel(p.y, s.posuny, s.zoom));
+    MoveVTo(selectedV, Point(cornerInRange(0LL + x - w / 2) + w / 2, cornerInRange(0LL + y - h / 2) + h / 2));
 }
 
 void Graph::MoveVTo(Node* n, Point c) {
@@ -215,8 +220,8 @@ void Graph::ResizeV(Node* n, int width, int height) {
     n->ownSize = true;
     n->width = width;
     n->height = height;
-    n->x = c.x - width / 2;
-    n->y = c.y - height / 2;
+    n->x = cornerInRange(0LL + c.x - width / 2);
+    n->y = cornerInRange(0LL + c.y - height / 2);
     refitBoards(n);
     UpdateE(n);
     ++nodesVersion_;

@@ -22,7 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-const long long kCoordLimit = 10000000;
+const long long kCoordLimit = kVertexLimit;
 
 enum class Kind { Int, Float, Bool, Style };
 struct Field {
@@ -182,6 +182,12 @@ void readGroups(const json& doc, Graph& g, const std::string& name) {
     }
 }
 
+// Within the vertex's box, its sides included (a size from the settings may be negative).
+bool inBox(const Graph& g, const Node* v, Point p) {
+    const long long x0 = v->x, x1 = x0 + g.widthOf(v), y0 = v->y, y1 = y0 + g.heightOf(v);
+    return std::min(x0, x1) <= p.x && p.x <= std::max(x0, x1) && std::min(y0, y1) <= p.y && p.y <= std::max(y0, y1);
+}
+
 std::string stripPrefix(const std::string& what) {
     auto pos = what.find("] ");
     return pos == std::string::npos ? what : what.substr(pos + 2);
@@ -302,28 +308,29 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
             start.a = edge->a;
             end.point = g->centre(edge->b);
             end.a = edge->b;
-            edge->points.push_back(start);
+            std::vector<VPoint> interior;
             if (auto pit = e.find("points"); pit != e.end()) {
                 if (!pit->is_array()) fail(name, path + ".points: expected an array of [x, y]");
                 if (pit->size() < 2) fail(name, path + ".points: a polyline needs at least two points");
-                for (size_t k = 1; k + 1 < pit->size(); ++k) {
+                for (size_t k = 0; k < pit->size(); ++k) {
                     const json& p = (*pit)[k];
                     std::string pp = path + ".points[" + std::to_string(k) + "]";
                     if (!p.is_array() || p.size() != 2) fail(name, pp + ": expected [x, y]");
-                    edge->points.push_back(
-                        freePoint(Point(coordinate(p[0], name, pp + "[0]"), coordinate(p[1], name, pp + "[1]"))));
-                }
-                // The ends are the vertex centres (and are taken from the vertices): a vertex at the
-                // limit has its centre half its size beyond it, which the file must still read.
-                for (size_t k : {static_cast<size_t>(0), pit->size() - 1}) {
-                    const json& p = (*pit)[k];
-                    const Node* v = k == 0 ? edge->a : edge->b;
-                    std::string pp = path + ".points[" + std::to_string(k) + "]";
-                    if (!p.is_array() || p.size() != 2) fail(name, pp + ": expected [x, y]");
-                    coordinate(p[0], name, pp + "[0]", kCoordLimit + std::abs(g->widthOf(v) / 2));
-                    coordinate(p[1], name, pp + "[1]", kCoordLimit + std::abs(g->heightOf(v) / 2));
+                    const Point at(coordinate(p[0], name, pp + "[0]", kRouteLimit),
+                                   coordinate(p[1], name, pp + "[1]", kRouteLimit));
+                    // An end stays where the route put it while it lies in its vertex (orthogonal
+                    // routes end off the centre); elsewhere the vertex has moved, and the centre is taken.
+                    if (k == 0) {
+                        if (inBox(*g, edge->a, at)) start.point = at;
+                    } else if (k + 1 == pit->size()) {
+                        if (inBox(*g, edge->b, at)) end.point = at;
+                    } else {
+                        interior.push_back(freePoint(at));
+                    }
                 }
             }
+            edge->points.push_back(start);
+            edge->points.insert(edge->points.end(), interior.begin(), interior.end());
             edge->points.push_back(end);
             g->UpdatePenality(edge.get());
             edge->directed = directed;

@@ -8,16 +8,21 @@ namespace kelvara {
 
 namespace {
 
-void checkCoordinate(int v, const char* what) {
-    if (v < -Router::kMaxCoordinate || v > Router::kMaxCoordinate)
-        throw std::invalid_argument(std::string(what) + " " + std::to_string(v) + " is outside +-" +
-                                    std::to_string(Router::kMaxCoordinate));
+void checkSize(int v, const char* what) {
+    if (v < 1 || v > Router::kMaxSize)
+        throw std::invalid_argument(std::string(what) + " " + std::to_string(v) + " is outside 1.." +
+                                    std::to_string(Router::kMaxSize));
 }
 
-void checkSize(int v, const char* what) {
-    if (v < 0 || v > Router::kMaxSize)
-        throw std::invalid_argument(std::string(what) + " " + std::to_string(v) + " is outside 0.." +
-                                    std::to_string(Router::kMaxSize));
+// A centre whose box (centre - size / 2, size wide, as the graph stores it) lies within the range,
+// so that every graph the interface makes saves into a graph file that reads back.
+void checkCentre(int v, int size, const char* what) {
+    const long long lo = -static_cast<long long>(Router::kMaxCoordinate) + size / 2;
+    const long long hi = static_cast<long long>(Router::kMaxCoordinate) - (size - size / 2);
+    if (v < lo || v > hi)
+        throw std::invalid_argument(std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) +
+                                    ".." + std::to_string(hi) + " (the box of size " + std::to_string(size) +
+                                    " within +-" + std::to_string(Router::kMaxCoordinate) + ")");
 }
 
 }  // namespace
@@ -48,10 +53,10 @@ const Edge* Router::edge(int id) const {
 }
 
 int Router::addVertex(int x, int y, int width, int height, const std::string& name) {
-    checkCoordinate(x, "x");
-    checkCoordinate(y, "y");
     checkSize(width, "width");
     checkSize(height, "height");
+    checkCentre(x, width, "x");
+    checkCentre(y, height, "y");
     Node* n = g_->AddVAt(x - width / 2, y - height / 2, width, height);
     n->name = name;
     return n->id;
@@ -81,8 +86,8 @@ void Router::route() {
 
 void Router::moveTo(int id, int x, int y, bool drag) {
     Node* n = vertex(id);
-    checkCoordinate(x, "x");
-    checkCoordinate(y, "y");
+    checkCentre(x, std::abs(g_->widthOf(n)), "x");
+    checkCentre(y, std::abs(g_->heightOf(n)), "y");
     g_->MoveVTo(n, Point(x, y));
     if (g_->routedBy == 0) return;
     if (heuristic_ != 3 || g_->routedBy != 3) route();

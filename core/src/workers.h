@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,10 +17,20 @@ inline unsigned workerCount(unsigned wanted) {
     return std::clamp(wanted ? wanted : std::thread::hardware_concurrency(), 1u, 8u);
 }
 
+// Starts one worker thread running `work(w)`; the hook tests use to make starting fail.
+struct StartThread {
+    template <class W>
+    void operator()(std::vector<std::thread>& threads, W& work, unsigned w) const {
+        threads.emplace_back(std::ref(work), w);
+    }
+};
+
 // Calls f(i, worker) once for each i in [0, n), on up to `workers` threads (worker < workers
 // names the thread's own scratch); the first exception thrown is rethrown after all have stopped.
-template <class F>
-void forEachOnWorkers(std::size_t n, unsigned workers, F f) {
+// A thread that cannot be started (std::system_error) stops the work: the threads already running
+// are joined and the error is rethrown.
+template <class F, class Start = StartThread>
+void forEachOnWorkers(std::size_t n, unsigned workers, F f, Start start = Start()) {
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::mutex failureLock;
@@ -33,7 +44,13 @@ void forEachOnWorkers(std::size_t n, unsigned workers, F f) {
         }
     };
     std::vector<std::thread> threads;
-    for (unsigned w = 1; w < workers && w < n; ++w) threads.emplace_back(work, w);
+    try {
+        for (unsigned w = 1; w < workers && w < n; ++w) start(threads, work, w);
+    } catch (...) {
+        next = n;  // the started threads find no more work
+        for (std::thread& t : threads) t.join();
+        throw;
+    }
     work(0);
     for (std::thread& t : threads) t.join();
     if (failure) std::rethrow_exception(failure);

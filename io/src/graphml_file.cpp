@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -236,6 +237,12 @@ private:
                 const std::string pp = place + ": " + where(p, "bend");
                 build_.addBend(edge, 10.0 * number(p, "x", pp), 10.0 * number(p, "y", pp), pp);
             }
+            // yEd's ports: where the route ends, as offsets from the node centres.
+            double port[4] = {0.0, 0.0, 0.0, 0.0};
+            const char* names[4] = {"sx", "sy", "tx", "ty"};
+            for (int k = 0; k < 4; ++k)
+                if (path->Attribute(names[k])) port[k] = 10.0 * number(path, names[k], place);
+            build_.setEnds(edge, port[0], port[1], port[2], port[3], place);
             build_.endRoute(edge);
         }
         return true;
@@ -392,7 +399,8 @@ std::string WriteGraphML(const Graph& g) {
 
     auto vertex = [&](const Node* n) {
         const Point c = g.centre(n);
-        const int w = g.widthOf(n), h = g.heightOf(n);
+        // A size from the settings may be negative: the box is as wide either way.
+        const int w = std::abs(g.widthOf(n)), h = std::abs(g.heightOf(n));
         element("node", {{"id", ids.vertex.at(n->id)}});
         element("data", {{"key", "d0"}});
         element("y:ShapeNode", {});
@@ -461,8 +469,15 @@ std::string WriteGraphML(const Graph& g) {
         element("data", {{"key", "d3"}});
         element("y:PolyLineEdge", {});
         if (e) {
-            // Ports at the vertex centres; the bends are the route's interior points.
-            element("y:Path", {{"sx", "0"}, {"sy", "0"}, {"tx", "0"}, {"ty", "0"}});
+            // The ports are where the route ends, from the vertex centres (orthogonal routes end
+            // off them); the bends are the route's interior points.
+            const Point s = g.centre(e->a), t = g.centre(e->b);
+            const Point& from = e->points.empty() ? s : e->points.front().point;
+            const Point& to = e->points.empty() ? t : e->points.back().point;
+            element("y:Path", {{"sx", pixels(double(from.x) - s.x)},
+                               {"sy", pixels(double(from.y) - s.y)},
+                               {"tx", pixels(double(to.x) - t.x)},
+                               {"ty", pixels(double(to.y) - t.y)}});
             if (e->points.size() > 2)
                 for (auto it = std::next(e->points.begin()); it != std::prev(e->points.end()); ++it) {
                     element("y:Point", {{"x", pixels(it->point.x)}, {"y", pixels(it->point.y)}});

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <array>
 
 #include "kelvara/graph_file.h"
 #include "printable_line.h"
@@ -17,8 +18,10 @@ namespace kelvara {
 
 namespace {
 
-// The graph file's coordinate limit, so an imported graph saves and loads again.
-const double kCoordLimit = 10000000.0;
+// The graph file's limits, so an imported graph saves and loads again: vertices, and the further
+// range of the routes around them.
+const double kCoordLimit = kVertexLimit;
+const double kBendLimit = kRouteLimit;
 const char* const kOutOfRange = "coordinate out of range (at most 1000000 pixels in magnitude)";
 
 // A size as the graph stores it: rounded, at least one unit.
@@ -29,6 +32,15 @@ std::string factorText(double f) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.6g", f);
     return buf;
+}
+
+// The end `p` of a route moved by (dx, dy) from its vertex's centre, where that stays in the box.
+void placeEnd(const Graph& g, const Node* v, VPoint& p, double dx, double dy) {
+    if ((dx == 0.0 && dy == 0.0) || !(std::fabs(dx) <= kBendLimit && std::fabs(dy) <= kBendLimit)) return;
+    const long long x = std::llround(g.centre(v).x + dx), y = std::llround(g.centre(v).y + dy);
+    const long long x0 = v->x, x1 = x0 + g.widthOf(v), y0 = v->y, y1 = y0 + g.heightOf(v);
+    if (std::min(x0, x1) <= x && x <= std::max(x0, x1) && std::min(y0, y1) <= y && y <= std::max(y0, y1))
+        p.point = Point(static_cast<int>(x), static_cast<int>(y));
 }
 
 }  // namespace
@@ -46,10 +58,17 @@ void ImportBuilder::warn(const std::string& place, const std::string& what) cons
                              PrintableLine(place.empty() ? what : place + ": " + what));
 }
 
-void ImportBuilder::reach(double bound, double exact, const std::string& place) {
-    if (!std::isfinite(bound) || !std::isfinite(exact)) fail(place, kOutOfRange);
-    reach_ = std::max(reach_, std::fabs(bound));
+void ImportBuilder::reach(double scaled, double fixed, double exact, const std::string& place) {
+    if (!std::isfinite(scaled) || !std::isfinite(exact)) fail(place, kOutOfRange);
+    // Two units spare the rounding.
+    if (scaled > 0) fits_ = std::min(fits_, (kCoordLimit - 2.0 - fixed) / scaled);
     if (std::fabs(exact) > kCoordLimit && beyond_.empty()) beyond_ = place.empty() ? "?" : place;
+}
+
+void ImportBuilder::reachOfBend(double v, const std::string& place) {
+    if (!std::isfinite(v)) fail(place, kOutOfRange);
+    if (v != 0) fits_ = std::min(fits_, (kBendLimit - 2.0) / std::fabs(v));
+    if (std::fabs(std::round(v)) > kBendLimit && beyond_.empty()) beyond_ = place.empty() ? "?" : place;
 }
 
 int ImportBuilder::addVertexCentredAt(double cx, double cy, double width, double height, std::string name,
@@ -63,16 +82,17 @@ int ImportBuilder::addVertexCentredAt(double cx, double cy, double width, double
         h = v.height = height * f;
         if (!std::isfinite(w) || !std::isfinite(h)) fail(place, kOutOfRange);
         w = sizeOf(w), h = sizeOf(h);
-        reach(w, w, place);
-        reach(h, h, place);
+        reach(w, 0.0, w, place);
+        reach(h, 0.0, h, place);
     }
     // What the graph file holds must be in its range: the corner, the centre less half the size
-    // (the file takes the centre, where the routes end, that far beyond). The layout's reach
-    // takes the whole box, which scales with the centre even where the size does not.
+    // (the file takes the centre, where the routes end, that far beyond). The whole box must fit:
+    // a size of its own scales with the centre, the settings' size does not.
     if (!std::isfinite(v.cx) || !std::isfinite(v.cy)) fail(place, kOutOfRange);
     const auto corner = [](double c, double size) { return std::round(c) - std::floor(size / 2); };
-    reach(std::fabs(v.cx) + w / 2, corner(v.cx, w), place);
-    reach(std::fabs(v.cy) + h / 2, corner(v.cy, h), place);
+    const bool own = v.width > 0;
+    reach(std::fabs(v.cx) + (own ? w / 2 : 0.0), own ? 0.0 : std::fabs(w) / 2, corner(v.cx, w), place);
+    reach(std::fabs(v.cy) + (own ? h / 2 : 0.0), own ? 0.0 : std::fabs(h) / 2, corner(v.cy, h), place);
     vertices_.push_back(std::move(v));
     return static_cast<int>(vertices_.size()) - 1;
 }
@@ -86,9 +106,17 @@ int ImportBuilder::addEdge(int a, int b, bool directed, std::string label) {
 void ImportBuilder::addBend(int edge, double x, double y, const std::string& place) {
     if (edges_[edge].a == edges_[edge].b) return;
     x *= options_.scale, y *= options_.scale;
-    reach(x, std::round(x), place);
-    reach(y, std::round(y), place);
+    // Routes go around the vertices: bends may lie beyond the vertices' range, within the routes'.
+    reachOfBend(x, place);
+    reachOfBend(y, place);
     bends_.emplace_back(edge, std::make_pair(x, y));
+}
+
+void ImportBuilder::setEnds(int edge, double sx, double sy, double tx, double ty, const std::string& place) {
+    for (double v : {sx, sy, tx, ty})
+        if (!std::isfinite(v * options_.scale)) fail(place, kOutOfRange);
+    const double f = options_.scale;
+    ends_.emplace_back(edge, std::array<double, 4>{sx * f, sy * f, tx * f, ty * f});
 }
 
 int ImportBuilder::addGroup(std::string name, std::string label, int parent) {
@@ -97,11 +125,10 @@ int ImportBuilder::addGroup(std::string name, std::string label, int parent) {
 }
 
 std::unique_ptr<Graph> ImportBuilder::finish() {
-    // Rounding aside, the reach is what the layout needs: a vertex's corner lies within it even
-    // where its size is the settings' and does not scale; two units spare the rounding.
+    // The largest factor that brings every box and bend into its range.
     double f = 1.0;
     if (!beyond_.empty()) {
-        const double fits = (kCoordLimit - 2.0) / reach_;
+        const double fits = fits_;
         if (!options_.fitToRange)
             throw ImportScaleError(PrintableLine(name_, 4096) + ": " +
                                        PrintableLine(beyond_ + ": " + kOutOfRange + "; scaled by " + factorText(fits) +
@@ -128,6 +155,7 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
     }
     vertices_ = {};
     auto bend = bends_.begin();
+    auto end = ends_.begin();
     auto label = edgeLabels_.begin();
     for (size_t k = 0; k < edges_.size(); ++k) {
         const Planned& p = edges_[k];
@@ -139,11 +167,19 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
                            static_cast<int>(std::lround(bend->second.second * f)));
             e->points.insert(std::prev(e->points.end()), freePoint(at));
         }
+        // Ends offset from the centres (the file's ports) are kept while they lie in their vertex.
+        for (; end != ends_.end() && end->first == static_cast<int>(k); ++end) {
+            if (p.a == p.b) continue;
+            const std::array<double, 4>& o = end->second;
+            placeEnd(g, nodes[p.a], e->points.front(), o[0] * f, o[1] * f);
+            placeEnd(g, nodes[p.b], e->points.back(), o[2] * f, o[3] * f);
+        }
         if (p.routed && p.a != p.b) g.UpdatePenality(e);
     }
     edges_ = {};
     edgeLabels_ = {};
     bends_ = {};
+    ends_ = {};
     g.groups = std::move(groups_);
     g.groupEdges = std::move(groupEdges_);
     return std::move(graph_);

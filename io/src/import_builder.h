@@ -2,6 +2,7 @@
 // name and label, every edge of the file, groups, and one-line errors naming the file and the place.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     // A loop's bends are dropped: it is placed outside a corner of its vertex.
     void addBend(int edge, double x, double y, const std::string& place);
     void endRoute(int edge) { edges_[edge].routed = true; }
+    // The route's ends of `edge` offset from its vertices' centres (model units, before the scale):
+    // kept where they lie in their vertex, else the ends are the centres.
+    void setEnds(int edge, double sx, double sy, double tx, double ty, const std::string& place);
     // A group (parents before their children; parent -1 for none) and its members, vertex indices.
     int addGroup(std::string name, std::string label, int parent);
     void addMember(int group, int vertex) { groups_[group].members.push_back(vertex); }
@@ -61,19 +65,22 @@ private:
         int a, b;
         bool routed, directed;
     };
-    // Notes how far the layout reaches (`bound`, a magnitude) and the first place whose stored
-    // value (`exact`) lies beyond the range.
-    void reach(double bound, double exact, const std::string& place);
+    // Notes how far the layout reaches, `scaled + fixed` in magnitude of which only `scaled` grows
+    // with the scale, and the first place whose stored value (`exact`) lies beyond the range.
+    void reach(double scaled, double fixed, double exact, const std::string& place);
+    // The same for a bend, which may lie beyond the vertices' range, within the routes'.
+    void reachOfBend(double v, const std::string& place);
     std::unique_ptr<Graph> graph_;  // holds the settings until finish() fills it
     std::string name_;
     std::vector<std::string>* warnings_;
     ImportOptions options_;
-    double reach_ = 0.0;       // the largest magnitude a box, bend or size takes
+    double fits_ = 1.0;        // the largest further scale (at most 1) that keeps every box and bend in range
     std::string beyond_;       // the first place beyond the range
     std::vector<Vertex> vertices_;
     std::vector<Planned> edges_;
     std::vector<std::pair<int, std::string>> edgeLabels_;  // (edge index, label), few in most files
     std::vector<std::pair<int, std::pair<double, double>>> bends_;  // (edge index, bend) in file order
+    std::vector<std::pair<int, std::array<double, 4>>> ends_;  // (edge index, end offsets) in file order
     std::vector<Group> groups_;
     std::vector<GroupEdge> groupEdges_;
 };

@@ -70,9 +70,24 @@ def route(G, pos, heuristic=3, width=300, height=300, scale=None):
     """Routes the edges of networkx graph G laid out at `pos`; returns {edge: [(x, y), ...]} in the
     units of `pos`, each polyline from the centre (position) of the edge's first node to the other's.
     Vertices are width x height model units; see from_networkx for `scale`."""
-    r, _, keys, scale = from_networkx(G, pos, width, height, scale, heuristic)
+    r, vertex, keys, scale = from_networkx(G, pos, width, height, scale, heuristic)
     r.route()
-    return {keys[e]: [(x / scale, y / scale) for x, y in r.polyline(e)] for e in r.edge_ids}
+    node = {v: n for n, v in vertex.items()}
+
+    def at_node(point, v):
+        # An end from the node's own position (the model rounds the centre to a unit), by its offset
+        # from the centre: exactly the position where the route ends at the centre.
+        (cx, cy), (x, y) = r.centre(v), pos[node[v]]
+        return (float(x) + (point[0] - cx) / scale, float(y) + (point[1] - cy) / scale)
+
+    routes = {}
+    for e in r.edge_ids:
+        points = r.polyline(e)
+        line = [(x / scale, y / scale) for x, y in points]
+        a, b = r.ends(e)
+        line[0], line[-1] = at_node(points[0], a), at_node(points[-1], b)
+        routes[keys[e]] = line
+    return routes
 
 
 def _axes(ax):

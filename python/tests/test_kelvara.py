@@ -73,15 +73,15 @@ def layout():
 
 
 @pytest.mark.parametrize("heuristic", [1, 2, 3])
-def test_networkx_routes_end_at_the_node_positions(layout, heuristic):
+@pytest.mark.parametrize("scale", [4000.0, None, 333.3])
+def test_networkx_routes_end_at_the_node_positions(layout, heuristic, scale):
     G, pos = layout
-    scale = 4000.0
     routes = kelvara.route(G, pos, heuristic=heuristic, scale=scale)
     assert set(routes) == set(G.edges())
     for (u, v), line in routes.items():
         assert len(line) >= 2
         for end, node in ((line[0], u), (line[-1], v)):
-            assert end == pytest.approx(tuple(pos[node]), abs=1.0 / scale)
+            assert end == (float(pos[node][0]), float(pos[node][1]))  # exactly, not rounded to the scale
     r, vertex, keys, _ = kelvara.from_networkx(G, pos, scale=scale, heuristic=heuristic)
     r.route()
     check_ends(r)
@@ -189,6 +189,8 @@ def test_graph_files_keep_the_routes(tmp_path):
     (lambda: setattr(kelvara.Router(), "heuristic", 4), ValueError, "heuristic 4 does not exist"),
     (lambda: setattr(kelvara.Router(), "style", "curved"), ValueError, "style \"curved\" does not exist"),
     (lambda: kelvara.Router().add_vertex(20000000, 0), ValueError, "x 20000000 is outside"),
+    (lambda: kelvara.Router().add_vertex(10000000, 0), ValueError, "x 10000000 is outside"),
+    (lambda: kelvara.Router().add_vertex(0, 0, 0, 300), ValueError, "width 0 is outside 1..1000000"),
     (lambda: kelvara.generate("spiral", 10), ValueError, "unknown family"),
 ])
 def test_errors_are_exceptions_with_one_line_messages(call, error, message):
@@ -197,6 +199,41 @@ def test_errors_are_exceptions_with_one_line_messages(call, error, message):
     text = str(caught.value)
     assert message in text
     assert "\n" not in text
+
+
+def test_vertices_at_the_edge_of_the_range_save_and_read_back():
+    r = kelvara.Router()
+    m = 10000000
+    ids = [r.add_vertex(-m + 150, -m + 150), r.add_vertex(m - 150, m - 150), r.add_vertex(0, 0, 1, 1),
+           r.add_vertex(m - 500000, -m + 500000, 1000000, 1000000)]
+    for a, b in ((0, 1), (2, 3), (3, 0), (1, 2)):
+        r.add_edge(ids[a], ids[b])
+    r.route()
+    assert kelvara.parse_graph(r.to_json()).polylines() == r.polylines()
+
+
+@pytest.mark.parametrize("call", [
+    lambda r: r.route(),
+    lambda r: r.add_vertex(0, 0),
+    lambda r: r.polylines(),
+    lambda r: r.polyline(0),
+    lambda r: r.metrics(),
+    lambda r: r.heuristic,
+    lambda r: setattr(r, "heuristic", 2),
+    lambda r: setattr(r, "style", "orthogonal"),
+    lambda r: r.vertex_ids,
+    lambda r: r.to_json(),
+    lambda r: kelvara.draw(r),
+])
+def test_an_uninitialised_router_raises_type_error(call):
+    r = kelvara.Router.__new__(kelvara.Router)
+    with pytest.raises(TypeError, match="not initialised"):
+        call(r)
+
+
+def test_a_router_method_on_another_object_raises_type_error():
+    with pytest.raises(TypeError):
+        kelvara.Router.route(object())
 
 
 def test_a_bad_graph_file_is_a_value_error():

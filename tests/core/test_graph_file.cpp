@@ -120,16 +120,18 @@ TEST(GraphFile, LoopsParallelEdgesDirectionsAndLabelsRoundTrip) {
     EXPECT_EQ(test::checkInvariants(*back), "");
 }
 
-TEST(GraphFile, PointsEndsMoveOntoCentresAndIdsDefaultToIndex) {
+// An end inside its vertex stays where it was written (orthogonal routes end off the centres); an
+// end outside it moves onto the vertex centre.
+TEST(GraphFile, PointsEndsOutsideTheirVertexMoveOntoCentresAndIdsDefaultToIndex) {
     auto g = ReadGraph(R"({"vertices": [{"x": 0, "y": 0}, {"x": 3000, "y": 0}, {"x": 0, "y": 3000}],
                            "edges": [{"a": 0, "b": 1, "points": [[1, 2], [500, 900], [7, 7]]},
                                      {"a": 2, "b": 0, "id": 40}]})",
                        "mem");
-    EXPECT_EQ(test::polyline(g->edges.at(0).get()), (std::vector<Point>{{150, 150}, {500, 900}, {3150, 150}}));
+    EXPECT_EQ(test::polyline(g->edges.at(0).get()), (std::vector<Point>{{1, 2}, {500, 900}, {3150, 150}}));
     EXPECT_EQ(g->edges.at(40)->points.size(), 2u);
     EXPECT_EQ(g->maxeid, 41);
     EXPECT_EQ(g->settings.width, 300);  // missing settings keep their defaults
-    EXPECT_EQ(test::checkInvariants(*g), "");
+    EXPECT_EQ(test::checkInvariants(*g, false), "");
 }
 
 TEST(GraphFile, BadInputsNameTheProblem) {
@@ -209,11 +211,19 @@ TEST(GraphFile, VerticesAtTheCoordinateLimitReadBack) {
     } catch (const GraphFileError& e) {
         ADD_FAILURE() << "the written file does not read back: " << e.what();
     }
-    // Beyond the centre's reach the ends are still refused.
-    EXPECT_THROW(ReadGraph(R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}],
-                               "edges": [{"a": 0, "b": 1, "points": [[10000151, 0], [0, 0]]}]})",
-                           "far.json"),
-                 GraphFileError);
+    // Routes go around the outermost vertices, so their points may lie further out; beyond the
+    // routes' range (where the model's sums of coordinates would no longer fit) they are refused.
+    for (const char* points : {"[[1000000001, 0], [0, 0]]", "[[0, 0], [5, -1000000001], [0, 0]]"})
+        try {
+            ReadGraph(std::string(R"({"vertices": [{"x": 0, "y": 0}, {"x": 900, "y": 0}],
+                                      "edges": [{"a": 0, "b": 1, "points": )") + points + "}]}",
+                      "far.json");
+            ADD_FAILURE() << points << " accepted";
+        } catch (const GraphFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("coordinate out of range (at most 1000000000 in magnitude)"),
+                      std::string::npos)
+                << e.what();
+        }
 }
 
 // Text quoted from the file reaches the message escaped and cut to one line.

@@ -41,6 +41,11 @@ TEST(Router, MistakesThrowAndChangeNothing) {
         {"y -10000001 is outside", [&] { s.r.moveVertex(s.a, 0, -10000001); }},
         {"width -1 is outside", [&] { s.r.addVertex(0, 0, -1, 10); }},
         {"height 1000001 is outside", [&] { s.r.addVertex(0, 0, 10, 1000001); }},
+        // What the graph file could not hold: a size of 0, a box reaching beyond the range.
+        {"width 0 is outside 1..1000000", [&] { s.r.addVertex(0, 0, 0, 10); }},
+        {"x 10000000 is outside -9999850..9999850", [&] { s.r.addVertex(10000000, 0); }},
+        {"y -9999999 is outside -9500000..9500000", [&] { s.r.addVertex(0, -9999999, 10, 1000000); }},
+        {"x 9999999 is outside", [&] { s.r.moveVertex(s.a, 9999999, 0); }},
     };
     for (const auto& [message, call] : cases) {
         SCOPED_TRACE(message);

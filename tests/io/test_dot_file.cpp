@@ -116,7 +116,7 @@ TEST(DotFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
         {"bad_pos.dot", "bad_pos.dot: node 'a': pos \"12\" is not \"x,y\""},
         {"bad_bb.dot", "bad_bb.dot: graph: bb \"0,0,10\" is not \"llx,lly,urx,ury\""},
         {"out_of_range.dot",
-         "out_of_range.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude); scaled by 0.499996 "
+         "out_of_range.dot: node 'a': coordinate out of range (at most 1000000 pixels in magnitude); scaled by 0.499992 "
          "it fits"},
         {"nan_pos.dot", "nan_pos.dot: node 'a': pos \"nan,0\" is not \"x,y\""},
     };

@@ -3,6 +3,12 @@
 
 namespace kelvara {
 
+// The model's ranges, in model units (ten per pixel). A vertex's corner lies within
+// +-kVertexLimit; routes go around the vertices, so a route's points may lie further out, within
+// +-kRouteLimit (board slots stop there), where sums and 64-bit products of coordinates still fit.
+constexpr int kVertexLimit = 10000000;
+constexpr int kRouteLimit = 1000000000;
+
 struct Point {
     int x = 0;
     int y = 0;

@@ -26,8 +26,10 @@ namespace kelvara {
 
 class Router {
 public:
-    // Coordinates and sizes are kept within this range, so that the model's sums cannot overflow.
-    static constexpr int kMaxCoordinate = 10000000;
+    // Every vertex's box lies within +-kMaxCoordinate (the graph file's range, so that what the
+    // interface makes saves and reads back) and is 1 to kMaxSize units wide and high; routes go
+    // around the boxes, within +-kRouteLimit.
+    static constexpr int kMaxCoordinate = kVertexLimit;
     static constexpr int kMaxSize = 1000000;
 
     Router();
