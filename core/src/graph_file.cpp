@@ -182,18 +182,17 @@ void readGroups(const json& doc, Graph& g, const std::string& name) {
     }
 }
 
-// Within the vertex's box, its sides included (a size from the settings may be negative).
-bool inBox(const Graph& g, const Node* v, Point p) {
-    const long long x0 = v->x, x1 = x0 + g.widthOf(v), y0 = v->y, y1 = y0 + g.heightOf(v);
-    return std::min(x0, x1) <= p.x && p.x <= std::max(x0, x1) && std::min(y0, y1) <= p.y && p.y <= std::max(y0, y1);
-}
-
 std::string stripPrefix(const std::string& what) {
     auto pos = what.find("] ");
     return pos == std::string::npos ? what : what.substr(pos + 2);
 }
 
 }  // namespace
+
+bool InVertexBox(const Graph& g, const Node* v, Point p) {
+    const long long x0 = v->x, x1 = x0 + g.widthOf(v), y0 = v->y, y1 = y0 + g.heightOf(v);
+    return std::min(x0, x1) <= p.x && p.x <= std::max(x0, x1) && std::min(y0, y1) <= p.y && p.y <= std::max(y0, y1);
+}
 
 void SetSetting(Sett& s, const std::string& name, const std::string& value) {
     const Field* f = findField(name);
@@ -321,9 +320,9 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
                     // An end stays where the route put it while it lies in its vertex (orthogonal
                     // routes end off the centre); elsewhere the vertex has moved, and the centre is taken.
                     if (k == 0) {
-                        if (inBox(*g, edge->a, at)) start.point = at;
+                        if (InVertexBox(*g, edge->a, at)) start.point = at;
                     } else if (k + 1 == pit->size()) {
-                        if (inBox(*g, edge->b, at)) end.point = at;
+                        if (InVertexBox(*g, edge->b, at)) end.point = at;
                     } else {
                         interior.push_back(freePoint(at));
                     }

@@ -37,10 +37,8 @@ std::string factorText(double f) {
 // The end `p` of a route moved by (dx, dy) from its vertex's centre, where that stays in the box.
 void placeEnd(const Graph& g, const Node* v, VPoint& p, double dx, double dy) {
     if ((dx == 0.0 && dy == 0.0) || !(std::fabs(dx) <= kBendLimit && std::fabs(dy) <= kBendLimit)) return;
-    const long long x = std::llround(g.centre(v).x + dx), y = std::llround(g.centre(v).y + dy);
-    const long long x0 = v->x, x1 = x0 + g.widthOf(v), y0 = v->y, y1 = y0 + g.heightOf(v);
-    if (std::min(x0, x1) <= x && x <= std::max(x0, x1) && std::min(y0, y1) <= y && y <= std::max(y0, y1))
-        p.point = Point(static_cast<int>(x), static_cast<int>(y));
+    const Point at(static_cast<int>(std::lround(g.centre(v).x + dx)), static_cast<int>(std::lround(g.centre(v).y + dy)));
+    if (InVertexBox(g, v, at)) p.point = at;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
     kelvara.draw_routes(G, pos, routes)           # needs matplotlib
 
 `Router` is the full interface (model units: integers, y downwards, a vertex by its centre and
-size): add vertices and edges, route, read polylines and metrics, move a vertex and re-route
+size, 1 to 1 000 000, its box within +-10 000 000): add vertices and edges, route, read polylines and metrics, move a vertex and re-route
 incrementally. Bad graph files raise `GraphFileError` (a ValueError), other mistakes ValueError.
 networkx and matplotlib are needed only by the functions that take or draw their objects.
 """

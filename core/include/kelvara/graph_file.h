@@ -25,6 +25,11 @@ std::string WriteGraph(const Graph& g);
 // Atomic: a temporary file beside `path` is renamed over it after a complete write.
 bool SaveGraphFile(const Graph& g, const std::string& path, std::string* error);
 
+// Whether p lies in v's box, its sides included (a size from the settings may be negative): a
+// route's end read from a file stays there (orthogonal routes end off the centres), else it is
+// the vertex centre.
+bool InVertexBox(const Graph& g, const Node* v, Point p);
+
 // Sets one setting from text, as --set NAME=VALUE does; throws GraphFileError when the name is
 // unknown or the value does not fit the setting's type.
 void SetSetting(Sett& s, const std::string& name, const std::string& value);
