@@ -373,11 +373,44 @@ struct ExportNesting {
     }
 };
 
-// Indents as tinyxml2 does, but no deeper than a fixed depth: deeply nested groups would
-// otherwise make the file's size grow with the square of their depth.
-class CappedIndentPrinter : public tinyxml2::XMLPrinter {
+// tinyxml2's printer, but text goes in as XML holds it (see XmlText) with the blanks a parser
+// would normalise (tabs and line breaks in attributes, carriage returns anywhere) written as
+// references, and the indentation stops at a fixed depth: deeply nested groups would otherwise
+// make the file grow with the square of their depth.
+class GraphMLPrinter : public tinyxml2::XMLPrinter {
+public:
+    void pushAttribute(const char* name, const std::string& value) {
+        Putc(' ');
+        Write(name);
+        Write("=\"");
+        for (char c : XmlText(value)) {
+            switch (c) {
+                case '&': Write("&amp;"); break;
+                case '<': Write("&lt;"); break;
+                case '>': Write("&gt;"); break;
+                case '"': Write("&quot;"); break;
+                case '\'': Write("&apos;"); break;
+                case '\t': Write("&#9;"); break;
+                case '\n': Write("&#10;"); break;
+                case '\r': Write("&#13;"); break;
+                default: Putc(c);
+            }
+        }
+        Putc('"');
+    }
+    void pushText(const std::string& text) {
+        const std::string safe = XmlText(text);
+        size_t from = 0;
+        for (size_t cr = safe.find('\r'); cr != std::string::npos; cr = safe.find('\r', from)) {
+            PushText(safe.substr(from, cr - from).c_str());
+            Write("&#13;");
+            from = cr + 1;
+        }
+        PushText(safe.c_str() + from);
+    }
+
 protected:
-    void PrintSpace(int depth) override { XMLPrinter::PrintSpace(std::min(depth, 64)); }
+    void PrintSpace(int depth) override { XMLPrinter::PrintSpace(std::min(depth, 24)); }
 };
 
 }  // namespace
@@ -385,7 +418,7 @@ protected:
 std::string WriteGraphML(const Graph& g) {
     const ExportIds ids(g);
     const ExportNesting nesting(g);
-    CappedIndentPrinter out;
+    GraphMLPrinter out;
     out.PushHeader(false, true);
     out.OpenElement("graphml");
     out.PushAttribute("xmlns", "http://graphml.graphdrawing.org/xmlns");
@@ -407,17 +440,17 @@ std::string WriteGraphML(const Graph& g) {
     key("d3", "edge", "yfiles.type", "edgegraphics", nullptr);
     auto element = [&](const char* name, std::initializer_list<std::pair<const char*, std::string>> attrs) {
         out.OpenElement(name);
-        for (const auto& a : attrs) out.PushAttribute(a.first, a.second.c_str());
+        for (const auto& a : attrs) out.pushAttribute(a.first, a.second);
     };
     auto data = [&](const char* keyId, const std::string& text) {
         element("data", {{"key", keyId}});
-        out.PushText(XmlText(text).c_str());
+        out.pushText(text);
         out.CloseElement();
     };
     auto text = [&](const char* name, const std::string& label) {
         if (label.empty()) return;
         element(name, {});
-        out.PushText(XmlText(label).c_str());
+        out.pushText(label);
         out.CloseElement();
     };
 
