@@ -410,7 +410,12 @@ public:
     }
 
 protected:
-    void PrintSpace(int depth) override { XMLPrinter::PrintSpace(std::min(depth, 24)); }
+    // Four blanks a level, as tinyxml2 writes them, in one write instead of one formatted print each.
+    void PrintSpace(int depth) override {
+        static const std::string blanks(4 * kIndentLevels, ' ');
+        Write(blanks.data(), 4 * static_cast<size_t>(std::clamp(depth, 0, kIndentLevels)));
+    }
+    static constexpr int kIndentLevels = 24;
 };
 
 }  // namespace
