@@ -146,8 +146,9 @@ void Graph::PrintZhluks(Painter* dc) const {
 
 void Graph::PrintGroups(Painter* dc) const {
     Screen sc{settings};
+    const std::vector<Box> frames = groupFrames();
     for (size_t i = 0; i < groups.size(); ++i) {
-        Box f = groupFrame(i);
+        const Box& f = frames[i];
         if (f.x1 < f.x0) continue;  // no members
         dc->setBrush(kGroupFill);
         dc->setPen(kGroupLine, 1);

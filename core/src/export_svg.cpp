@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "atomic_file.h"
+#include "printable_line.h"
 #include "kelvara/graph.h"
 
 namespace kelvara {
@@ -32,7 +33,7 @@ TiXmlElement* textAt(int cx, int cy, int width, const std::string& utf8) {
     t->SetAttribute("x", num(cx).c_str());
     t->SetAttribute("y", num(cy).c_str());
     t->SetAttribute("style", kLabel);
-    t->LinkEndChild(new TiXmlText(FitText(utf8, width / 10.0 - size / 2, estimate).c_str()));
+    t->LinkEndChild(new TiXmlText(FitText(XmlText(utf8), width / 10.0 - size / 2, estimate).c_str()));
     return t;
 }
 
@@ -141,8 +142,9 @@ static void buildSvg(const Graph& g, TiXmlDocument& doc) {
 // Groups go first, behind everything else: a frame with its title in the band on top.
 static void buildGroups(const Graph& g, TiXmlElement* root) {
     TiXmlElement* l = layer("Skupiny", "display:inline");
+    const std::vector<Box> frames = g.groupFrames();
     for (size_t i = 0; i < g.groups.size(); ++i) {
-        const Box f = g.groupFrame(i);
+        const Box& f = frames[i];
         if (f.x1 < f.x0) continue;
         auto* r = new TiXmlElement("rect");
         r->SetAttribute("style", kGroup);
@@ -150,7 +152,7 @@ static void buildGroups(const Graph& g, TiXmlElement* root) {
         r->SetAttribute("height", num(static_cast<int>(f.y1 - f.y0)).c_str());
         r->SetAttribute("x", num(static_cast<int>(f.x0)).c_str());
         r->SetAttribute("y", num(static_cast<int>(f.y0)).c_str());
-        r->SetAttribute("id", g.groups[i].name.c_str());
+        r->SetAttribute("id", XmlText(g.groups[i].name).c_str());
         l->LinkEndChild(r);
         const std::string& title = g.groups[i].label.empty() ? g.groups[i].name : g.groups[i].label;
         l->LinkEndChild(textAt(static_cast<int>((f.x0 + f.x1) / 2), static_cast<int>(f.y0 + kGroupTitle / 2),

@@ -1,15 +1,13 @@
-// Escaping and cutting text from a file for a one-line message.
+// Escaping and cutting text from a file for a one-line message, and making text fit for XML.
 #include "printable_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace kelvara {
 
-namespace {
-
-// Length of the UTF-8 sequence starting at s[i] when it is well formed and no C1 control, else 0.
-size_t printableUtf8(const std::string& s, size_t i) {
+size_t WellFormedUtf8(const std::string& s, size_t i, unsigned long* codePoint) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     size_t n;
     unsigned long cp;
@@ -24,11 +22,42 @@ size_t printableUtf8(const std::string& s, size_t i) {
         cp = (cp << 6) | (d & 0x3Fu);
     }
     const unsigned long shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < shortest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp <= 0x9F) return 0;
+    if (cp < shortest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    *codePoint = cp;
     return n;
 }
 
+namespace {
+
+// Length of the UTF-8 sequence starting at s[i] when it is well formed and no C1 control, else 0.
+size_t printableUtf8(const std::string& s, size_t i) {
+    unsigned long cp = 0;
+    const size_t n = WellFormedUtf8(s, i, &cp);
+    return cp > 0x9F ? n : 0;
+}
+
 }  // namespace
+
+std::string XmlText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned long cp = 0;
+        size_t n = 1;
+        if (c < 0x80) {
+            if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+            else out += "\uFFFD";
+        } else if ((n = WellFormedUtf8(text, i, &cp)) != 0 && cp != 0xFFFE && cp != 0xFFFF) {
+            out.append(text, i, n);
+        } else {
+            out += "\uFFFD";
+            n = std::max<size_t>(n, 1);
+        }
+        i += n;
+    }
+    return out;
+}
 
 std::string PrintableLine(const std::string& text, size_t maxChars) {
     std::vector<std::string> chars;  // one shown character (or escape) each, so a cut splits none

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "dot_edges.h"
 #include "import_builder.h"
 #include "label_text.h"
 #include "kelvara/graph_file.h"
@@ -84,17 +85,16 @@ int readLine(void* chan, char* buf, int bufsize) {
 }
 
 // cgraph crashes when memory runs out while it parses, so a text it cannot hold is refused first.
-// Its graph takes about this much per byte of text (attribute strings, names) and per edge operator
-// (the edge records), measured on laid-out files and on files of bare "a -- b" lines; an edge
-// between subgraphs ({a b} -- {c d}) makes several edges of one operator and is not foreseen.
+// Its graph takes about this much per byte of text (attribute strings, names) and per edge (the
+// edge records), measured on laid-out files and on files of bare "a -- b" lines. The edges are
+// counted with the products an edge between subgraphs makes ({a b} -- {c d} is four).
 const std::uint64_t kParserBytesPerTextByte = 6;
 const std::uint64_t kParserBytesPerEdge = 300;
 
 std::uint64_t parserBytes(const std::string& text) {
-    std::uint64_t ops = 0;
-    for (size_t at = text.find('-'); at != std::string::npos && at + 1 < text.size(); at = text.find('-', at + 1))
-        if (text[at + 1] == '-' || text[at + 1] == '>') ++ops, ++at;
-    return text.size() * kParserBytesPerTextByte + ops * kParserBytesPerEdge;
+    const std::uint64_t edges = DotEdgeBound(text);
+    const std::uint64_t most = UINT64_MAX / 2 / kParserBytesPerEdge;  // a saturated count stays "too big"
+    return text.size() * kParserBytesPerTextByte + std::min(edges, most) * kParserBytesPerEdge;
 }
 
 struct GraphCloser {

@@ -1,12 +1,12 @@
-// GraphML import (yEd geometry or plain x/y data) and export with routed bends, through tinyxml2.
+// GraphML import (yEd geometry or plain x/y data, parsed by expat) and export with routed bends (tinyxml2).
 #include "kelvara/graphml_file.h"
 
+#include <expat.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -14,10 +14,12 @@
 #include "atomic_file.h"
 #include "import_builder.h"
 #include "kelvara/graph_file.h"
+#include "printable_line.h"
+#include "xml_tree.h"
 
 namespace kelvara {
 
-using tinyxml2::XMLElement;
+using XMLElement = XmlElement;
 
 namespace {
 
@@ -35,29 +37,39 @@ std::vector<const XMLElement*> children(const XMLElement* parent, const char* na
     return out;
 }
 
-// The first element named `name` below `parent`, depth first, not entering nested graphs.
-const XMLElement* findBelow(const XMLElement* parent, const char* name) {
-    for (const XMLElement* c = parent->FirstChildElement(); c; c = c->NextSiblingElement()) {
-        if (localName(c) == name) return c;
-        if (localName(c) == "graph") continue;
-        if (const XMLElement* f = findBelow(c, name)) return f;
+// The first element below `parent` that `match` takes, in document order, not entering nested
+// graphs. Walked with a stack of its own: a file may nest as deep as it likes.
+template <class Match>
+const XMLElement* firstBelow(const XMLElement* parent, Match match) {
+    std::vector<const XMLElement*> resume;  // where each entered element's siblings go on
+    const XMLElement* c = parent->FirstChildElement();
+    while (c || !resume.empty()) {
+        if (!c) {
+            c = resume.back();
+            resume.pop_back();
+            continue;
+        }
+        if (match(c)) return c;
+        if (c->FirstChildElement() && localName(c) != "graph") {
+            resume.push_back(c->NextSiblingElement());
+            c = c->FirstChildElement();
+        } else {
+            c = c->NextSiblingElement();
+        }
     }
     return nullptr;
 }
 
-std::string syntaxError(tinyxml2::XMLError id) {
-    switch (id) {
-        case tinyxml2::XML_ERROR_EMPTY_DOCUMENT: return "the document is empty";
-        case tinyxml2::XML_ERROR_MISMATCHED_ELEMENT: return "XML syntax error: mismatched end tag";
-        case tinyxml2::XML_ERROR_PARSING_ELEMENT: return "XML syntax error: malformed element";
-        case tinyxml2::XML_ERROR_PARSING_ATTRIBUTE: return "XML syntax error: malformed attribute";
-        case tinyxml2::XML_ERROR_PARSING_TEXT: return "XML syntax error: malformed text";
-        case tinyxml2::XML_ERROR_PARSING_CDATA: return "XML syntax error: malformed CDATA section";
-        case tinyxml2::XML_ERROR_PARSING_COMMENT: return "XML syntax error: malformed comment";
-        case tinyxml2::XML_ERROR_PARSING_DECLARATION: return "XML syntax error: malformed declaration";
-        case tinyxml2::XML_ERROR_PARSING_UNKNOWN: return "XML syntax error: malformed markup";
-        case tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED: return "XML elements nested too deeply";
-        default: return std::string("XML syntax error: ") + tinyxml2::XMLDocument::ErrorIDToName(id);
+// The first element named `name` below `parent`, depth first, not entering nested graphs.
+const XMLElement* findBelow(const XMLElement* parent, const char* name) {
+    return firstBelow(parent, [name](const XMLElement* c) { return localName(c) == name; });
+}
+
+std::string syntaxError(const XmlTree& doc) {
+    switch (doc.errorCode()) {
+        case XML_ERROR_NO_ELEMENTS: return "the document is empty";
+        case XML_ERROR_TAG_MISMATCH: return "XML syntax error: mismatched end tag";
+        default: return "XML syntax error: " + doc.errorText();
     }
 }
 
@@ -67,12 +79,8 @@ std::string where(const XMLElement* e, const std::string& what) {
 
 // The text of the first element named `name` below `parent` that has text (nested graphs aside).
 std::string firstText(const XMLElement* parent, const char* name) {
-    for (const XMLElement* c = parent->FirstChildElement(); c; c = c->NextSiblingElement()) {
-        if (localName(c) == "graph") continue;
-        if (localName(c) == name && c->GetText()) return c->GetText();
-        if (std::string t = firstText(c, name); !t.empty()) return t;
-    }
-    return "";
+    const XMLElement* e = firstBelow(parent, [name](const XMLElement* c) { return c->GetText() && localName(c) == name; });
+    return e ? e->GetText() : "";
 }
 
 // Parses into a document, hands its vertices, edges and groups to the builder, and builds the
@@ -83,14 +91,13 @@ public:
         : build_(name, warnings, options) {}
 
     // The document keeps a copy of the text: the caller's may go once this returns.
-    void parse(tinyxml2::XMLDocument& doc, const std::string& text) {
-        if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
-            build_.fail(doc.ErrorID() == tinyxml2::XML_ERROR_EMPTY_DOCUMENT ? ""
-                                                                            : "line " + std::to_string(doc.ErrorLineNum()),
-                        syntaxError(doc.ErrorID()));
+    void parse(XmlTree& doc, const std::string& text) {
+        if (!doc.parse(text))
+            build_.fail(doc.errorCode() == XML_ERROR_NO_ELEMENTS ? "" : "line " + std::to_string(doc.errorLine()),
+                        syntaxError(doc));
     }
 
-    void collect(const tinyxml2::XMLDocument& doc) {
+    void collect(const XmlTree& doc) {
         const XMLElement* root = doc.RootElement();
         if (!root || localName(root) != "graphml") build_.fail("", "the root element is not <graphml>");
         for (const XMLElement* key : children(root, "key")) {
@@ -127,14 +134,30 @@ public:
 
 private:
     // Nodes and edges in document order. A node holding a graph of its own (or marked as a yEd
-    // group) is a group, not a vertex, and the vertices of its graph its members.
-    void collect(const XMLElement* graph, int group) {
-        const char* edgedefault = graph->Attribute("edgedefault");
-        const bool directed = edgedefault && std::string(edgedefault) == "directed";
-        for (const XMLElement* c = graph->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    // group) is a group, not a vertex, and the vertices of its graph its members. The nested
+    // graphs are walked with a stack of their own, so any depth reads.
+    void collect(const XMLElement* top, int topGroup) {
+        struct Level {
+            const XMLElement* next;  // the graph's next child to read
+            int group;
+            bool directed;
+        };
+        auto enter = [](const XMLElement* graph, int group) {
+            const char* edgedefault = graph->Attribute("edgedefault");
+            return Level{graph->FirstChildElement(), group, edgedefault && std::string(edgedefault) == "directed"};
+        };
+        std::vector<Level> levels{enter(top, topGroup)};
+        while (!levels.empty()) {
+            const XMLElement* c = levels.back().next;
+            if (!c) {
+                levels.pop_back();
+                continue;
+            }
+            levels.back().next = c->NextSiblingElement();
+            const int group = levels.back().group;
             const std::string kind = localName(c);
             if (kind == "edge") {
-                edges_.emplace_back(c, directed);
+                edges_.emplace_back(c, levels.back().directed);
             } else if (kind == "node") {
                 const char* id = c->Attribute("id");
                 if (!id) build_.fail(where(c, "node"), "no id");
@@ -146,7 +169,7 @@ private:
                 } else {
                     groups_.insert(id);
                     const int inner = build_.addGroup(id, label(c, "NodeLabel", nodeKeys_), group);
-                    for (const XMLElement* g : nested) collect(g, inner);
+                    for (auto g = nested.rbegin(); g != nested.rend(); ++g) levels.push_back(enter(*g, inner));
                 }
             }
         }
@@ -273,7 +296,7 @@ std::unique_ptr<Graph> ReadGraphML(const std::string& text, const std::string& n
                                    std::vector<std::string>* warnings, const ImportOptions& options) {
     GraphMLReader reader(name, warnings, options);
     {
-        tinyxml2::XMLDocument doc;
+        XmlTree doc;
         reader.parse(doc, text);
         reader.collect(doc);
     }
@@ -284,7 +307,7 @@ std::unique_ptr<Graph> LoadGraphMLFile(const std::string& path, std::vector<std:
                                        const ImportOptions& options) {
     GraphMLReader reader(path, warnings, options);
     {
-        tinyxml2::XMLDocument doc;
+        XmlTree doc;
         reader.parse(doc, ReadTextFile(path));  // the text goes as soon as the document holds it
         reader.collect(doc);
     }
@@ -303,11 +326,12 @@ struct ExportIds {
 
     explicit ExportIds(const Graph& g) {
         std::set<std::string> names, given;
-        for (const auto& kv : g.nodes) names.insert(kv.second->name);
-        for (const Group& gr : g.groups) names.insert(gr.name);
+        // Names as XML holds them: two that differ only where XML cannot hold them share one.
+        for (const auto& kv : g.nodes) names.insert(XmlText(kv.second->name));
+        for (const Group& gr : g.groups) names.insert(XmlText(gr.name));
         auto give = [&](const std::string& name, const std::string& fallback) {
-            std::string id = name;
-            if (name.empty() || given.count(name)) {
+            std::string id = XmlText(name);
+            if (id.empty() || given.count(id)) {
                 id = fallback;
                 for (int k = 1; names.count(id) || given.count(id); ++k) id = fallback + "_" + std::to_string(k);
             } else {
@@ -356,12 +380,57 @@ struct ExportNesting {
     }
 };
 
+// tinyxml2's printer, but text goes in as XML holds it (see XmlText) with the blanks a parser
+// would normalise (tabs and line breaks in attributes, carriage returns anywhere) written as
+// references, and the indentation stops at a fixed depth: deeply nested groups would otherwise
+// make the file grow with the square of their depth.
+class GraphMLPrinter : public tinyxml2::XMLPrinter {
+public:
+    void pushAttribute(const char* name, const std::string& value) {
+        Putc(' ');
+        Write(name);
+        Write("=\"");
+        for (char c : XmlText(value)) {
+            switch (c) {
+                case '&': Write("&amp;"); break;
+                case '<': Write("&lt;"); break;
+                case '>': Write("&gt;"); break;
+                case '"': Write("&quot;"); break;
+                case '\'': Write("&apos;"); break;
+                case '\t': Write("&#9;"); break;
+                case '\n': Write("&#10;"); break;
+                case '\r': Write("&#13;"); break;
+                default: Putc(c);
+            }
+        }
+        Putc('"');
+    }
+    void pushText(const std::string& text) {
+        const std::string safe = XmlText(text);
+        size_t from = 0;
+        for (size_t cr = safe.find('\r'); cr != std::string::npos; cr = safe.find('\r', from)) {
+            PushText(safe.substr(from, cr - from).c_str());
+            Write("&#13;");
+            from = cr + 1;
+        }
+        PushText(safe.c_str() + from);
+    }
+
+protected:
+    // Four blanks a level, as tinyxml2 writes them, in one write instead of one formatted print each.
+    void PrintSpace(int depth) override {
+        static const std::string blanks(4 * kIndentLevels, ' ');
+        Write(blanks.data(), 4 * static_cast<size_t>(std::clamp(depth, 0, kIndentLevels)));
+    }
+    static constexpr int kIndentLevels = 24;
+};
+
 }  // namespace
 
 std::string WriteGraphML(const Graph& g) {
     const ExportIds ids(g);
     const ExportNesting nesting(g);
-    tinyxml2::XMLPrinter out;
+    GraphMLPrinter out;
     out.PushHeader(false, true);
     out.OpenElement("graphml");
     out.PushAttribute("xmlns", "http://graphml.graphdrawing.org/xmlns");
@@ -383,17 +452,17 @@ std::string WriteGraphML(const Graph& g) {
     key("d3", "edge", "yfiles.type", "edgegraphics", nullptr);
     auto element = [&](const char* name, std::initializer_list<std::pair<const char*, std::string>> attrs) {
         out.OpenElement(name);
-        for (const auto& a : attrs) out.PushAttribute(a.first, a.second.c_str());
+        for (const auto& a : attrs) out.pushAttribute(a.first, a.second);
     };
     auto data = [&](const char* keyId, const std::string& text) {
         element("data", {{"key", keyId}});
-        out.PushText(text.c_str());
+        out.pushText(text);
         out.CloseElement();
     };
     auto text = [&](const char* name, const std::string& label) {
         if (label.empty()) return;
         element(name, {});
-        out.PushText(label.c_str());
+        out.pushText(label);
         out.CloseElement();
     };
 
@@ -423,14 +492,27 @@ std::string WriteGraphML(const Graph& g) {
         data("d2", pixels(c.y));
         out.CloseElement();  // node
     };
-    // A group is a yEd group node around a graph of its own, its frame the members' frame.
-    std::function<void(int)> graph = [&](int level) {
-        for (const ExportNesting::Item& item : nesting.items[level]) {
+    // A group is a yEd group node around a graph of its own, its frame the members' frame. The
+    // open graphs are kept on a stack of their own, so groups nest as deep as they like.
+    const std::vector<Box> frames = g.groupFrames();
+    auto graph = [&]() {
+        std::vector<std::pair<int, size_t>> open{{0, 0}};  // a level of the nesting, its next item
+        while (!open.empty()) {
+            auto& [level, next] = open.back();
+            if (next == nesting.items[level].size()) {
+                if (level > 0) {
+                    out.CloseElement();  // graph
+                    out.CloseElement();  // node
+                }
+                open.pop_back();
+                continue;
+            }
+            const ExportNesting::Item& item = nesting.items[level][next++];
             if (item.group < 0) {
                 vertex(g.nodes.at(item.vertex).get());
                 continue;
             }
-            const Box frame = g.groupFrame(item.group);
+            const Box& frame = frames[item.group];
             const bool empty = frame.x1 < frame.x0;
             const std::string& id = ids.group[item.group];
             element("node", {{"id", id}, {"yfiles.foldertype", "group"}});
@@ -457,9 +539,7 @@ std::string WriteGraphML(const Graph& g) {
             out.CloseElement();  // ProxyAutoBoundsNode
             out.CloseElement();  // data
             element("graph", {{"id", id + ":"}, {"edgedefault", "undirected"}});
-            graph(item.group + 1);
-            out.CloseElement();  // graph
-            out.CloseElement();  // node
+            open.emplace_back(item.group + 1, 0);
         }
     };
     auto edge = [&](const std::string& id, const std::string& source, const std::string& target, const Edge* e,
@@ -498,7 +578,7 @@ std::string WriteGraphML(const Graph& g) {
     };
 
     element("graph", {{"id", "G"}, {"edgedefault", "undirected"}});
-    graph(0);
+    graph();
     // Edges and loops in id order, then the edges that end at a group (those whose ends are known).
     auto routed = g.edges.begin();
     auto loop = g.loops.begin();

@@ -176,6 +176,23 @@ if(NOT SANITIZE)
   if(EXISTS ${WORK}/big.json)
     message(FATAL_ERROR "big.json was written despite the refused input")
   endif()
+  # 34 KB with one edge operator between two subgraphs of 3 000 nodes: 9 million edges, about
+  # 2.7 GB in the parser, refused at once under a 1.5 GB limit.
+  file(WRITE ${WORK}/product.awk "BEGIN { printf \"graph { node [pos=\\\"1,1\\\"];\\n{\"
+  for (i = 0; i < 3000; i++) printf \" a%d\", i
+  printf \" } -- {\"
+  for (i = 0; i < 3000; i++) printf \" b%d\", i
+  print \" }\\n}\" }\n")
+  execute_process(COMMAND awk -f ${WORK}/product.awk OUTPUT_FILE ${WORK}/product.dot RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "awk failed to write product.dot")
+  endif()
+  run(2 sh -c "ulimit -v 1500000 && exec \"$0\" --runs 0 \"$1\" --out \"$2\"" ${ROUTE} ${WORK}/product.dot ${WORK}/product.json)
+  expect_match("${ERR}" "^kelvara-route: [^\n]*product\\.dot: too big to read with the memory available [^\n]*\n$"
+               "subgraph product refused")
+  if(EXISTS ${WORK}/product.json)
+    message(FATAL_ERROR "product.json was written despite the refused input")
+  endif()
 endif()
 
 run(0 ${GEN} grid 20 1 ${WORK}/grid.json)

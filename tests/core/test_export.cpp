@@ -1,7 +1,9 @@
 // SVG export: exact document for small graphs, layers by switch, safe writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -9,7 +11,9 @@
 #include <unistd.h>
 
 #include "kelvara/graph.h"
+#include "kelvara/graph_file.h"
 #include "test_support.h"
+#include "xml_check.h"
 
 using namespace kelvara;
 
@@ -172,4 +176,75 @@ TEST(Export, LoopsArrowsAndEdgeLabels) {
     EXPECT_NE(svg.find(">send</text>"), std::string::npos);
     EXPECT_NE(svg.find(">again</text>"), std::string::npos);
     EXPECT_EQ(plain.find("300,15"), std::string::npos);
+}
+
+// Labels may hold any character a graph file holds. The SVG stays well-formed XML: what XML 1.0
+// cannot hold becomes U+FFFD, the rest of the text stays as it was, nothing is cut at a NUL.
+TEST(Export, ControlCharactersInLabelsKeepTheDocumentWellFormed) {
+    struct Case {
+        std::string label, shown;
+    };
+    const Case cases[] = {
+        {"a\x01z", "a\uFFFDz"},
+        {"\x1f", "\uFFFD"},
+        {std::string("x\0y", 3), "x\uFFFDy"},
+        {"del\x7f", "del\x7f"},            // legal in XML 1.0
+        {"t\tb", "t\tb"},                  // so is a tab
+        {"cr\r\nlf", "cr\r\nlf"},
+        {"\xC3(", "\uFFFD("},              // not UTF-8
+        {"\xEF\xBF\xBEk", "\uFFFDk"},     // U+FFFE
+        {"\xC3\xA9\x0b", "\xC3\xA9\uFFFD"},  // é kept, a vertical tab replaced
+    };
+    std::vector<Point> corners;
+    for (size_t i = 0; i < std::size(cases); ++i) corners.emplace_back(0, static_cast<int>(i) * 1000);
+    auto b = test::build(corners);
+    Graph& g = *b.g;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        g.ResizeV(b.node(static_cast<int>(i)), 3000, 400);
+        b.node(static_cast<int>(i))->label = cases[i].label;
+    }
+    g.groups.push_back(Group{"g\x02", "team\x03", -1, {0}});
+    const std::string svg = exportText(g);
+    ASSERT_EQ(test::xmlError(svg), "");
+    TiXmlDocument doc;
+    doc.Parse(svg.c_str());
+    std::vector<std::string> texts;
+    std::vector<std::string> rectIds;
+    for (TiXmlElement* layer = doc.RootElement()->FirstChildElement(); layer; layer = layer->NextSiblingElement())
+        for (TiXmlElement* e = layer->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            if (e->ValueStr() == "text" && e->GetText()) texts.emplace_back(e->GetText());
+            if (e->ValueStr() == "rect" && e->Attribute("id")) rectIds.emplace_back(e->Attribute("id"));
+        }
+    for (const Case& c : cases)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.shown), texts.end()) << c.shown;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "team\uFFFD"), texts.end());
+    EXPECT_NE(std::find(rectIds.begin(), rectIds.end(), "g\uFFFD"), rectIds.end());
+}
+
+// Groups nested 200 000 deep: every frame is found (one pass, no recursion), each one padding
+// wider than the one inside it, and the SVG holds all of them.
+TEST(Export, DeeplyNestedGroupsFrameAndExport) {
+    const int depth = 200000;
+    std::string text = R"({"vertices": [{"x": 0, "y": 0, "width": 400, "height": 200}], "edges": [], "groups": [)";
+    for (int i = 0; i < depth; ++i)
+        text += std::string(i ? "," : "") + "{\"name\": \"g" + std::to_string(i) + "\", \"parent\": " +
+                std::to_string(i - 1) + ", \"members\": [" + (i == depth - 1 ? "0" : "") + "]}";
+    text += "]}";
+    auto g = ReadGraph(text, "deep.json");
+    ASSERT_EQ(g->groups.size(), static_cast<size_t>(depth));
+    const std::vector<Box> frames = g->groupFrames();
+    const Node* v = g->nodes.at(0).get();
+    const long long levels = depth;
+    EXPECT_EQ(frames.back().x0, v->x - kGroupPadding);
+    EXPECT_EQ(frames.back().y0, v->y - kGroupPadding - kGroupTitle);
+    EXPECT_EQ(frames.front().x0, v->x - levels * kGroupPadding);
+    EXPECT_EQ(frames.front().x1, v->x + g->widthOf(v) + levels * kGroupPadding);
+    EXPECT_EQ(frames.front().y0, v->y - levels * (kGroupPadding + kGroupTitle));
+    EXPECT_EQ(frames.front().y1, v->y + g->heightOf(v) + levels * kGroupPadding);
+    EXPECT_EQ(g->groupFrame(depth / 2).x0, v->x - (levels - depth / 2) * kGroupPadding);
+    const std::string svg = exportText(*g);
+    EXPECT_EQ(test::xmlError(svg), "");
+    size_t rects = 0;
+    for (size_t at = svg.find("<rect"); at != std::string::npos; at = svg.find("<rect", at + 1)) ++rects;
+    EXPECT_EQ(rects, static_cast<size_t>(depth) + 1);  // the frames and the vertex
 }

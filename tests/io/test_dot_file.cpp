@@ -9,6 +9,7 @@
 
 #include "kelvara/dot_file.h"
 #include "kelvara/graph_file.h"
+#include "dot_edges.h"
 #include "label_text.h"
 #include "test_support.h"
 
@@ -323,4 +324,65 @@ TEST(DotFile, LabelsBecomePlainText) {
         {"  spaced\n\t out  ", "spaced out"},
     };
     for (const Case& c : html) EXPECT_EQ(HtmlText(c.label), c.text) << c.label;
+}
+
+// The edges a text can make are counted before parsing, subgraph products included, and never
+// fewer than the parser makes (what it makes is counted from its own graph, first graph only).
+TEST(DotFile, EdgeBoundCountsSubgraphProducts) {
+    struct Case {
+        const char* text;
+        std::uint64_t bound;
+    };
+    const Case cases[] = {
+        {"graph { a -- b -- c }", 2},
+        {"graph { {a b} -- {c d} }", 4},
+        {"digraph { a -> {b c} -> {d e f} }", 8},                     // chained: 2 + 6
+        {"graph { subgraph s {a b c}; x -- subgraph s {} }", 3},       // a named subgraph opened again
+        {"graph { subgraph s {a b}; subgraph s {c}; subgraph s {} -- {x y} }", 6},
+        {"graph { a [label=\"x -- y\"]; b -- c [color=red, label=\"{p q} -- {r s}\"] }", 1},
+        {"graph { {a {b c}} -- d:port:n }", 3},
+        {"graph { k = v; a -- b }", 1},
+        {"graph { /* a -- b */ // c -- d\n e -- f\n# g -- h\n }", 1},
+        {"graph { {a -- b c} -- {d} }", 4},                            // the inner edge and 3 x 1
+        {"strict graph { a -- b; a -- b }", 2},                        // the parser merges them
+        {"graph { <x<b>y</b>> -- z; \"q\" + \"r\" -- s }", 2},
+        {"graph { subgraph cluster_0 { node [shape=box]; a; b } -- subgraph cluster_1 { c; d; e } }", 6},
+        {"graph { a -- b } graph { {a b} -- {c d} }", 5},               // every graph of the text
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DotEdgeBound(c.text), c.bound) << c.text;
+        Agraph_t* g = agmemread(c.text);
+        ASSERT_NE(g, nullptr) << c.text;
+        EXPECT_GE(c.bound, static_cast<std::uint64_t>(agnedges(g))) << c.text;
+        agclose(g);
+    }
+}
+
+// A small text with a huge product: two subgraphs of 3 000 nodes joined by one operator are
+// 9 million edges, though the text is 34 KB and holds one edge operator.
+TEST(DotFile, EdgeBoundOfAHugeProductFromASmallText) {
+    std::string left, right;
+    for (int i = 0; i < 3000; ++i) {
+        left += " a" + std::to_string(i);
+        right += " b" + std::to_string(i);
+    }
+    const std::string text = "graph {\n{" + left + " } -- {" + right + " }\n}\n";
+    EXPECT_LT(text.size(), 40000u);
+    EXPECT_EQ(DotEdgeBound(text), 9000000u);
+    std::string chain = "digraph { ";
+    for (int k = 0; k < 8; ++k) chain += "{" + left + " } -> ";
+    chain += "x }";
+    EXPECT_EQ(DotEdgeBound(chain), 7 * 9000000u + 3000u);
+    // Deep nesting is counted without recursion.
+    const std::string deep = "graph {" + std::string(200000, '{') + "a" + std::string(200000, '}') + " -- b }";
+    EXPECT_EQ(DotEdgeBound(deep), 1u);
+    // A subgraph opened again counts its earlier nodes again, so these double per level; the count
+    // saturates instead of wrapping around.
+    std::string doubling = "graph { subgraph s0 {a b}";
+    for (int k = 1; k <= 70; ++k) {
+        const std::string inner = "subgraph s" + std::to_string(k - 1) + " {}";
+        doubling += " subgraph s" + std::to_string(k) + " {" + inner + " " + inner + "}";
+    }
+    doubling += " subgraph s70 {} -- x }";
+    EXPECT_EQ(DotEdgeBound(doubling), std::uint64_t(1) << 62);
 }

@@ -4,6 +4,7 @@
 #include <tinyxml2.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "kelvara/graph_file.h"
 #include "kelvara/graphml_file.h"
 #include "test_support.h"
+#include "xml_check.h"
 
 using namespace kelvara;
 
@@ -277,4 +279,110 @@ TEST(GraphMLFile, MessagesQuoteTheFileAsOnePrintableLine) {
     } catch (const GraphFileError& e) {
         test::expectCutLine(e.what(), "f.graphml", "line 1: node 'iii", "i': no position (a yEd Geometry, or x and y data)");
     }
+}
+
+// What XML 1.0 cannot hold in labels and names becomes U+FFFD; the document stays well-formed,
+// the rest of each text comes back as it was, and a NUL cuts nothing.
+TEST(GraphMLFile, ControlCharactersInLabelsExportAsWellFormedXml) {
+    struct Case {
+        std::string text, back;
+    };
+    const Case cases[] = {
+        {"a\x01z", "a\uFFFDz"},
+        {"\x1f", "\uFFFD"},
+        {std::string("x\0y", 3), "x\uFFFDy"},
+        {"del\x7f", "del\x7f"},  // legal in XML 1.0
+        {"t\tb", "t\tb"},
+        {"cr\r\nlf", "cr\r\nlf"},
+        {"\xC3(", "\uFFFD("},
+        {"\xEF\xBF\xBFk", "\uFFFDk"},  // U+FFFF
+        {"\xC3\xA9\x0c", "\xC3\xA9\uFFFD"},
+    };
+    const int n = static_cast<int>(std::size(cases));
+    std::vector<Point> corners;
+    std::vector<std::pair<int, int>> edges;
+    for (int i = 0; i < n; ++i) corners.emplace_back(i * 1000, 0);
+    for (int i = 0; i + 1 < n; ++i) edges.emplace_back(i, i + 1);
+    auto b = test::build(corners, edges);
+    for (int i = 0; i < n; ++i) {
+        b.node(i)->label = cases[i].text;
+        b.node(i)->name = "v" + cases[i].text;
+        if (i + 1 < n) b.edge(i)->label = cases[i].text;
+    }
+    b.g->groups.push_back(Group{"g\x05", "team\x06", -1, {0}});
+    const std::string xml = WriteGraphML(*b.g);
+    ASSERT_EQ(test::xmlError(xml), "");
+    auto back = ReadGraphML(xml, "labels.graphml");
+    ASSERT_EQ(back->nodes.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(back->nodes.at(i)->label, cases[i].back) << i;
+        EXPECT_EQ(back->nodes.at(i)->name, "v" + cases[i].back) << i;
+        if (i + 1 < n) {
+            EXPECT_EQ(back->edges.at(i)->label, cases[i].back) << i;
+        }
+    }
+    ASSERT_EQ(back->groups.size(), 1u);
+    EXPECT_EQ(back->groups[0].name, "g\uFFFD");
+    EXPECT_EQ(back->groups[0].label, "team\uFFFD");
+}
+
+// Files other writers (and older exports) made with raw control characters still read, with the
+// characters as they were.
+TEST(GraphMLFile, RawControlCharactersInAFileStillRead) {
+    auto g = ReadGraphML("<graphml><key id=\"x\" for=\"node\" attr.name=\"x\"/><key id=\"y\" for=\"node\" "
+                         "attr.name=\"y\"/><key id=\"l\" for=\"node\" attr.name=\"label\"/><graph>"
+                         "<node id=\"a\x01\"><data key=\"x\">1</data><data key=\"y\">2</data>"
+                         "<data key=\"l\">b\x1f" "c\x0b</data></node></graph></graphml>",
+                         "raw.graphml");
+    ASSERT_EQ(g->nodes.size(), 1u);
+    EXPECT_EQ(g->nodes.at(0)->name, "a\x01");
+    EXPECT_EQ(g->nodes.at(0)->label, "b\x1f" "c\x0b");
+}
+
+namespace {
+// A graph file of `depth` groups, each inside the one before, a vertex in the innermost and one
+// beside the outermost.
+std::unique_ptr<Graph> nestedGroups(int depth) {
+    std::string text = R"({"vertices": [{"x": 0, "y": 0}, {"x": 5000, "y": 0}], "edges": [{"a": 0, "b": 1}], "groups": [)";
+    for (int i = 0; i < depth; ++i)
+        text += std::string(i ? "," : "") + "{\"name\": \"g" + std::to_string(i) + "\", \"parent\": " +
+                std::to_string(i - 1) + ", \"members\": [" + (i == depth - 1 ? "0" : "") + "]}";
+    return ReadGraph(text + "]}", "nested.json");
+}
+}  // namespace
+
+// Groups nested deeper than an XML parser's usual limit: the export reads back with the same
+// nesting, members and frames.
+TEST(GraphMLFile, DeeplyNestedGroupsRoundTrip) {
+    for (int depth : {300, 5000}) {
+        auto g = nestedGroups(depth);
+        auto back = ReadGraphML(WriteGraphML(*g), "nested.graphml");
+        ASSERT_EQ(back->groups.size(), g->groups.size());
+        for (size_t i = 0; i < g->groups.size(); ++i) {
+            EXPECT_EQ(back->groups[i].name, g->groups[i].name);
+            EXPECT_EQ(back->groups[i].parent, g->groups[i].parent);
+            EXPECT_EQ(back->groups[i].members, g->groups[i].members);
+        }
+        const std::vector<Box> frames = g->groupFrames(), framesBack = back->groupFrames();
+        EXPECT_EQ(framesBack.front().x0, frames.front().x0);
+        EXPECT_EQ(framesBack.front().y0, frames.front().y0);
+        EXPECT_EQ(framesBack.back().x1, frames.back().x1);
+        expectRoundTrip(*g);
+    }
+}
+
+// Hostile nesting (200 000 levels of plain GraphML) reads without running out of stack.
+TEST(GraphMLFile, HostileNestingReads) {
+    const int depth = 200000;
+    std::string text = "<graphml><key id=\"x\" for=\"node\" attr.name=\"x\"/>"
+                       "<key id=\"y\" for=\"node\" attr.name=\"y\"/><graph>";
+    for (int i = 0; i < depth; ++i) text += "<node id=\"g" + std::to_string(i) + "\"><graph>";
+    text += "<node id=\"v\"><data key=\"x\">7</data><data key=\"y\">9</data></node>";
+    for (int i = 0; i < depth; ++i) text += "</graph></node>";
+    text += "</graph></graphml>";
+    auto g = ReadGraphML(text, "deep.graphml");
+    ASSERT_EQ(g->groups.size(), static_cast<size_t>(depth));
+    EXPECT_EQ(g->groups.back().parent, depth - 2);
+    EXPECT_EQ(g->groups.back().members, std::vector<int>{0});
+    EXPECT_EQ(g->centre(g->nodes.at(0).get()), Point(70, 90));
 }

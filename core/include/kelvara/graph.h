@@ -262,6 +262,8 @@ public:
     // The frame of group i: its members' boxes and its subgroups' frames with room around them
     // and a title band on top; empty without members.
     Box groupFrame(size_t i) const;
+    // Every group's frame at once (groupFrame of each index), in time linear in the groups.
+    std::vector<Box> groupFrames() const;
     // The whole drawing in the canvas's order: groups, clearances when shown, edges, vertices,
     // clusters when shown, starting from a yellow brush and a thin black pen.
     void PrintGraph(Painter* dc) const;
