@@ -43,6 +43,25 @@ TEST(Metrics, ThroughAndClearanceOnKnownLayouts) {
         EXPECT_EQ(m.clearance, c.clearance);
         EXPECT_NEAR(m.meanRatio, c.ratio, 1e-9);
         EXPECT_EQ(m.meanBends, c.via == straight ? 0.0 : 1.0);
+        EXPECT_EQ(m.longRoutes, 0);
+    }
+}
+
+// A route is long beyond 3 times its straight line plus its two ends' sizes (300 each here):
+// from centre (150, 150) to (1150, 150) that is 3 * 1000 + 600 = 3600 units.
+TEST(Metrics, LongRoutes) {
+    struct Case {
+        const char* name;
+        int up;  // the route goes up this far, across, and down again: 1000 + 2 up
+        int longRoutes;
+    };
+    const std::vector<Case> cases = {{"straight", 0, 0}, {"1300 up: 3600 long", 1300, 0}, {"1301 up", 1301, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = build({{0, 0}, {1000, 0}}, {{0, 1}});
+        if (c.up == 0) test::setPolyline(b.edge(0), {{150, 150}, {1150, 150}});
+        else test::setPolyline(b.edge(0), {{150, 150}, {150, 150 - c.up}, {1150, 150 - c.up}, {1150, 150}});
+        EXPECT_EQ(ComputeMetrics(*b.g).longRoutes, c.longRoutes);
     }
 }
 
@@ -107,4 +126,45 @@ TEST(Metrics, ThroughAndClearanceEqualACountOverEveryVertex) {
                     EXPECT_GT(m.clearance, 0) << "a drawing that tests nothing";
                 }
             }
+}
+
+// Entries count vertex by vertex, once per route however many of its segments enter; a loop
+// drawn through a neighbour counts as any edge does. The straight lines go centre to centre
+// whatever the routes are.
+//
+//   [4]                      vertex 4 above vertex 0, where the loop may pass
+//   [0]   [2]   [3]   [1]    edge 0-1 along the row
+TEST(Metrics, VertexEntriesOfRoutesLoopsAndStraightLines) {
+    struct Case {
+        const char* name;
+        std::vector<Point> route;
+        bool loopThroughNeighbour;
+        long long entries;
+        int through;  // edges and loops with an entry
+    };
+    const std::vector<Case> cases = {
+        {"straight through two", {{150, 150}, {3150, 150}}, false, 2, 1},
+        {"into one and out again", {{150, 150}, {1150, 150}, {1150, -1000}, {3150, -1000}, {3150, 150}}, false, 1, 1},
+        {"round both", {{150, 150}, {150, 600}, {3150, 600}, {3150, 150}}, false, 0, 0},
+        {"round both, the loop through its neighbour", {{150, 150}, {150, 600}, {3150, 600}, {3150, 150}}, true, 1, 1},
+        {"through two, the loop too", {{150, 150}, {3150, 150}}, true, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = test::build({{0, 0}, {3000, 0}, {1000, 0}, {2000, 0}, {0, -500}}, {{0, 1}});
+        test::setPolyline(b.edge(0), c.route);
+        Edge* loop = b.g->AddFileEdge(b.node(0), b.node(0));
+        ASSERT_EQ(b.g->loops.size(), 1u);
+        // Up from the centre through vertex 4 (y -500 .. -200), or out to the left of vertex 0.
+        if (c.loopThroughNeighbour) test::setPolyline(loop, {{150, 150}, {150, -350}, {-150, -350}, {150, 150}});
+        else test::setPolyline(loop, {{150, 150}, {-150, 150}, {-150, 400}, {150, 150}});
+        const Metrics m = ComputeMetrics(*b.g);
+        EXPECT_EQ(m.entries, c.entries);
+        EXPECT_EQ(m.violations, c.through);
+        EXPECT_EQ(m.edges, 2);
+        const Metrics s = ComputeMetrics(*b.g, Lines::Straight);
+        EXPECT_EQ(s.entries, 2 + (c.loopThroughNeighbour ? 1 : 0));
+        EXPECT_EQ(s.meanRatio, 1.0);
+        EXPECT_EQ(s.meanBends, 0.0);
+    }
 }
