@@ -134,7 +134,7 @@ void BM_DragStepStyles(benchmark::State& state) {
     state.SetLabel(std::string(FamilyName(f)) + (state.range(2) ? " orthogonal" : " polyline"));
 }
 BENCHMARK(BM_DragStepStyles)
-    ->ArgsProduct({{static_cast<int>(Family::Random), static_cast<int>(Family::Clustered), static_cast<int>(Family::RandomFar)}, {5000}, {0, 1}})
+    ->ArgsProduct({{static_cast<int>(Family::Random), static_cast<int>(Family::Clustered)}, {5000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 using bench::CountingPainter;

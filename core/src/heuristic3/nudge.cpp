@@ -74,26 +74,52 @@ bool meets(const Box& a, const Box& b) { return a.l <= b.r && b.l <= a.r && a.t 
 // what a channel last saw. Looked up by channel: does anything lie where the channel could see it?
 class Changes {
 public:
+    // Boxes go into square cells of `cell` units; a box over many cells is kept apart and
+    // looked at by every query.
+    explicit Changes(long long cell) : cell_(std::max<long long>(1, cell)) {}
     void add(const Box& b) {
-        if (boxes_.empty()) all_ = b;
-        all_ = Box{std::min(all_.l, b.l), std::min(all_.t, b.t), std::max(all_.r, b.r), std::max(all_.b, b.b)};
+        const int k = static_cast<int>(boxes_.size());
         boxes_.push_back(b);
+        const long long x0 = cellOf(b.l), x1 = cellOf(b.r), y0 = cellOf(b.t), y1 = cellOf(b.b);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) {
+            wide_.push_back(k);
+            return;
+        }
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y) cells_[key(x, y)].push_back(k);
     }
     void add(const std::vector<Box>& bs) {
         for (const Box& b : bs) add(b);
     }
     bool meet(const Box& q) const {
-        if (boxes_.empty() || !meets(q, all_)) return false;
-        for (const Box& b : boxes_)
-            if (meets(q, b)) return true;
+        for (int k : wide_)
+            if (meets(q, boxes_[k])) return true;
+        const long long x0 = cellOf(q.l), x1 = cellOf(q.r), y0 = cellOf(q.t), y1 = cellOf(q.b);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(cells_.size())) {
+            for (const Box& b : boxes_)
+                if (meets(q, b)) return true;
+            return false;
+        }
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y) {
+                auto it = cells_.find(key(x, y));
+                if (it == cells_.end()) continue;
+                for (int k : it->second)
+                    if (meets(q, boxes_[k])) return true;
+            }
         return false;
     }
     size_t size() const { return boxes_.size(); }
     std::vector<Box> since(size_t k) const { return std::vector<Box>(boxes_.begin() + static_cast<long>(k), boxes_.end()); }
 
 private:
+    static constexpr long long kMaxCells = 64;
+    long long cellOf(long long v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
+    static long long key(long long x, long long y) { return x * 1000003LL + y; }
+    long long cell_;
     std::vector<Box> boxes_;
-    Box all_;
+    std::vector<int> wide_;
+    std::unordered_map<long long, std::vector<int>> cells_;
 };
 
 class Nudger {
@@ -107,7 +133,8 @@ public:
 
     // One pass over the segments of one orientation; true when a segment moved.
     bool spread(bool h) {
-        std::vector<Seg> segs;
+        std::vector<Seg>& segs = segs_;  // kept between passes for their room only
+        segs.clear();
         for (int r = 0; r < static_cast<int>(routes_.size()); ++r) {
             const std::vector<Point>& p = routes_[r].pts;
             for (int i = 0; i + 1 < static_cast<int>(p.size()); ++i) {
@@ -121,11 +148,13 @@ public:
                 segs.push_back(s);
             }
         }
-        std::vector<int> order(segs.size());
+        std::vector<int>& order = order_;
+        order.resize(segs.size());
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [&](int x, int y) { return segs[x].c < segs[y].c; });
         // Channels: segments of different routes closer than a margin across, overlapping along.
-        std::vector<int> parent(segs.size());
+        std::vector<int>& parent = parent_;
+        parent.resize(segs.size());
         std::iota(parent.begin(), parent.end(), 0);
         for (size_t k = 0; k < order.size(); ++k) {
             const Seg& s = segs[order[k]];
@@ -135,13 +164,25 @@ public:
                 parent[find(parent, order[k])] = find(parent, order[j]);
             }
         }
-        byLine_.clear();
-        for (int k = 0; k < static_cast<int>(segs.size()); ++k) byLine_[segs[k].c].push_back(k);
-        std::vector<std::vector<int>> channels(segs.size());
-        for (int k : order) channels[find(parent, k)].push_back(k);
+        lines_.clear();
+        for (int k : order) lines_.emplace_back(segs[k].c, k);
+        shifted_.assign(segs.size(), 0);
+        shiftedTo_.clear();
+        // The channels by their root, ascending; each one's members in line order.
+        const size_t n = segs.size();
+        start_.assign(n + 1, 0);
+        root_.resize(n);
+        for (size_t k = 0; k < n; ++k) ++start_[(root_[k] = find(parent, static_cast<int>(k))) + 1];
+        for (size_t k = 0; k < n; ++k) start_[k + 1] += start_[k];
+        fill_.assign(start_.begin(), start_.end() - 1);
+        members_.resize(n);
+        for (int k : order) members_[fill_[root_[k]]++] = k;
         bool moved = false;
-        for (std::vector<int>& ch : channels)
-            if (ch.size() >= 2 && (!only_ || reached(segs, ch, h))) moved |= place(segs, ch, h);
+        for (size_t r = 0; r < n; ++r) {
+            if (start_[r + 1] - start_[r] < 2) continue;
+            ch_.assign(members_.begin() + start_[r], members_.begin() + start_[r + 1]);
+            if (!only_ || reached(segs, ch_, h)) moved |= place(segs, ch_, h);
+        }
         return moved;
     }
 
@@ -334,26 +375,40 @@ private:
             for (int j = s.i - 1; j <= s.i + 1; ++j) addSegment(r.pts, j, near);
             changes_->add(near);
         }
-        auto& old = byLine_[s.c];
-        old.erase(std::find(old.begin(), old.end(), k));
+        if (shifted_[k]) {
+            auto& old = shiftedTo_[s.c];
+            old.erase(std::find(old.begin(), old.end(), k));
+        }
+        shifted_[k] = 1;
         s.c = c;
-        byLine_[s.c].push_back(k);
+        shiftedTo_[s.c].push_back(k);
         r.changed = true;
     }
 
     // Would segment s on line c lie on a segment of another route that is not in the channel?
     bool coversAnother(const std::vector<Seg>& segs, const std::vector<int>& ch, const Seg& s, long long c) const {
-        auto it = byLine_.find(c);
-        if (it == byLine_.end()) return false;
-        for (int t : it->second) {
+        auto lies = [&](int t) {
             const Seg& o = segs[t];
-            if (o.route == s.route || o.lo >= s.hi || s.lo >= o.hi) continue;
-            if (std::find(ch.begin(), ch.end(), t) == ch.end()) return true;
-        }
+            if (o.route == s.route || o.lo >= s.hi || s.lo >= o.hi) return false;
+            return std::find(ch.begin(), ch.end(), t) == ch.end();
+        };
+        for (auto it = std::lower_bound(lines_.begin(), lines_.end(), std::make_pair(c, INT_MIN)); it != lines_.end() && it->first == c; ++it)
+            if (!shifted_[it->second] && lies(it->second)) return true;
+        auto it = shiftedTo_.find(c);
+        if (it != shiftedTo_.end())
+            for (int t : it->second)
+                if (lies(t)) return true;
         return false;
     }
 
-    std::unordered_map<long long, std::vector<int>> byLine_;  // segments of this pass by their line
+    // The segments of this pass by their line: as they were at its start (`lines_`, sorted,
+    // without the shifted ones), and the shifted ones where they are now.
+    std::vector<std::pair<long long, int>> lines_;
+    std::vector<char> shifted_;
+    std::unordered_map<long long, std::vector<int>> shiftedTo_;
+    // Scratch of the passes, kept for its room.
+    std::vector<Seg> segs_;
+    std::vector<int> order_, parent_, root_, start_, fill_, members_, ch_;
     const ObstacleIndex& index_;
     std::vector<Route>& routes_;
     long long margin_;
@@ -377,7 +432,8 @@ std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const
     // What differs from the memo's drawing: vertex rectangles, routes (as they were and are), and
     // what had not settled. Without a memo of this margin every channel is placed.
     const bool local = memo && memo->margin == margin;
-    Changes changes;
+    Changes changes(16 * std::max<long long>(1, margin));
+    size_t found = 0;
     std::vector<char> endMoved(index.size(), 0);
     std::vector<char> differs(routes.size(), 1);
     if (local) {
@@ -393,12 +449,12 @@ std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const
                 endMoved[i] = 1;
             }
         }
-        std::unordered_set<int> present;
         std::vector<Box> boxes;
+        // `found`: routes the memo holds; where it holds more, some are gone.
         for (size_t k = 0; k < routes.size(); ++k) {
             const Route& r = routes[k];
-            present.insert(r.e->id);
             auto it = memo->routes.find(r.e->id);
+            found += it != memo->routes.end();
             if (it != memo->routes.end() && it->second.a == r.a && it->second.b == r.b && it->second.pts == r.pts) {
                 differs[k] = 0;
                 continue;
@@ -406,12 +462,17 @@ std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const
             addRoute(r.pts, boxes);
             if (it != memo->routes.end()) addRoute(it->second.pts, boxes);
         }
-        for (const auto& kv : memo->routes)
-            if (!present.count(kv.first)) addRoute(kv.second.pts, boxes);
+        if (found < memo->routes.size()) {
+            std::unordered_set<int> present;
+            for (const Route& r : routes) present.insert(r.e->id);
+            for (const auto& kv : memo->routes)
+                if (!present.count(kv.first)) addRoute(kv.second.pts, boxes);
+        }
         changes.add(boxes);
         changes.add(memo->unsettled);
     }
     Nudger nudger(index, routes, margin, memo ? &changes : nullptr, local, &endMoved);
+
     bool settled = false;
     size_t lastPass = 0;
     for (int pass = 0; pass < kPasses && !settled; ++pass) {
@@ -427,10 +488,12 @@ std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const
         memo->plain.resize(index.size());
         for (size_t i = 0; i < index.size(); ++i) memo->plain[i] = index.plain(static_cast<int>(i));
         if (!local) memo->routes.clear();
-        std::unordered_set<int> present;
-        for (const Route& r : routes) present.insert(r.e->id);
-        for (auto it = memo->routes.begin(); it != memo->routes.end();)
-            it = present.count(it->first) ? std::next(it) : memo->routes.erase(it);
+        if (memo->routes.size() > found) {
+            std::unordered_set<int> present;
+            for (const Route& r : routes) present.insert(r.e->id);
+            for (auto it = memo->routes.begin(); it != memo->routes.end();)
+                it = present.count(it->first) ? std::next(it) : memo->routes.erase(it);
+        }
     }
     std::vector<Edge*> changed;
     for (size_t k = 0; k < routes.size(); ++k) {
