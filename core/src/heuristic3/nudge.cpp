@@ -151,7 +151,9 @@ public:
         std::vector<int>& order = order_;
         order.resize(segs.size());
         std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int x, int y) { return segs[x].c < segs[y].c; });
+        lineOf_.resize(segs.size());  // the lines side by side: the sort reads nothing else
+        for (size_t k = 0; k < segs.size(); ++k) lineOf_[k] = segs[k].c;
+        std::sort(order.begin(), order.end(), [&](int x, int y) { return lineOf_[x] < lineOf_[y]; });
         // Channels: segments of different routes closer than a margin across, overlapping along.
         std::vector<int>& parent = parent_;
         parent.resize(segs.size());
@@ -409,6 +411,7 @@ private:
     // Scratch of the passes, kept for its room.
     std::vector<Seg> segs_;
     std::vector<int> order_, parent_, root_, start_, fill_, members_, ch_;
+    std::vector<long long> lineOf_;
     const ObstacleIndex& index_;
     std::vector<Route>& routes_;
     long long margin_;
