@@ -133,7 +133,7 @@ public:
 
     // One pass over the segments of one orientation; true when a segment moved.
     bool spread(bool h) {
-        std::vector<Seg>& segs = segs_;  // kept between passes for their room only
+        std::vector<Seg>& segs = segs_;  // kept between passes for its capacity only
         segs.clear();
         for (int r = 0; r < static_cast<int>(routes_.size()); ++r) {
             const std::vector<Point>& p = routes_[r].pts;
@@ -205,7 +205,7 @@ private:
             c1 = std::max(c1, s.c);
             for (int v : {s.i == 0 ? r.a : -1, s.i + 2 == static_cast<int>(r.pts.size()) ? r.b : -1}) {
                 if (v < 0) continue;
-                if ((*endMoved_)[v]) return true;
+                if (static_cast<size_t>(v) >= endMoved_->size() || (*endMoved_)[v]) return true;
                 const Box& b = index_.plain(v);
                 c0 = std::min(c0, h ? b.t : b.l);
                 c1 = std::max(c1, h ? b.b : b.r);
@@ -408,7 +408,7 @@ private:
     std::vector<std::pair<long long, int>> lines_;
     std::vector<char> shifted_;
     std::unordered_map<long long, std::vector<int>> shiftedTo_;
-    // Scratch of the passes, kept for its room.
+    // Scratch of the passes, kept for its capacity.
     std::vector<Seg> segs_;
     std::vector<int> order_, parent_, root_, start_, fill_, members_, ch_;
     std::vector<long long> lineOf_;
