@@ -147,6 +147,29 @@ BENCHMARK(BM_RerouteAfterMoveOrthogonal)
     ->Args({static_cast<int>(Family::RandomFar), 200})
     ->Unit(benchmark::kMillisecond);
 
+// A drag step on a large drawing in each style (args: family, vertices, 0 polyline / 1
+// orthogonal): the vertex moves and the edges it affects are re-routed, crossings left for the
+// drag's end. Orthogonal routes are spread apart again where the moved ones meet others.
+void BM_DragStepStyles(benchmark::State& state) {
+    const Family f = static_cast<Family>(state.range(0));
+    auto g = make3(f, static_cast<int>(state.range(1)));
+    g->settings.style = state.range(2) ? RouteStyle::Orthogonal : RouteStyle::Polyline;
+    g->Algorithm3();
+    g->selectedV = g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get();
+    const Point c = g->centre(g->selectedV);
+    int step = 0;
+    for (auto _ : state) {
+        const int dx = (step++ % 20 < 10 ? step % 10 : 10 - step % 10) * 60;
+        g->MoveV(Point((c.x + dx) / 10, (c.y + dx / 2) / 10));
+        g->RerouteWhileMoving(g->selectedV->id);
+    }
+    state.counters["edges"] = static_cast<double>(g->edges.size());
+    state.SetLabel(std::string(FamilyName(f)) + (state.range(2) ? " orthogonal" : " polyline"));
+}
+BENCHMARK(BM_DragStepStyles)
+    ->ArgsProduct({{static_cast<int>(Family::Random), static_cast<int>(Family::Clustered)}, {5000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 using bench::CountingPainter;
 
 // One step of a live-routed drag as the desktop program makes it: the vertex moves, the edges it

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "kelvara/graph.h"
+#include "heuristic3/nudge.h"
 #include "owner_index.h"
 
 namespace kelvara {
@@ -12,7 +13,7 @@ namespace kelvara {
 bool same_node(const Node* a, const Node* b) { return a->id == b->id; }
 
 Graph::Graph() = default;
-Graph::~Graph() = default;
+Graph::~Graph() = default;  // here, where a spread's memo is a complete type
 
 namespace {
 

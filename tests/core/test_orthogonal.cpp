@@ -296,6 +296,67 @@ TEST(Orthogonal, RerouteAfterMoveKeepsRoutesOrthogonalCleanAndApart) {
     }
 }
 
+// The edges whose routes or warning flags differ between two drawings of the same edges, with
+// both routes, point by point; empty where they agree.
+std::string routesDiffer(const Graph& g, const Graph& h) {
+    auto line = [](const Edge& e) {
+        std::string out = std::to_string(e.id) + (e.rr ? "!" : ":");
+        for (const VPoint& p : e.points) out += " " + std::to_string(p.point.x) + "," + std::to_string(p.point.y);
+        return out + "\n";
+    };
+    std::string out;
+    if (g.edges.size() != h.edges.size()) return "edge counts differ\n";
+    for (auto i = g.edges.begin(), j = h.edges.begin(); i != g.edges.end(); ++i, ++j)
+        if (line(*i->second) != line(*j->second)) out += line(*i->second) + line(*j->second);
+    return out;
+}
+
+// A drag spreads again only the channels near what it changed; the routes must come out as a
+// spread of every route gives them. A copy of the drawing has no record of the last spread, so
+// the same step on the copy spreads everything: after each step of random drags (long jumps and
+// small steps, several vertices, an edge removed now and then) both hold the same routes.
+TEST(Orthogonal, DragSpreadsAsAFullSpreadDoes) {
+    struct Case {
+        Family f;
+        int vertices, minSize, maxSize, doubled;
+    };
+    const Case cases[] = {
+        {Family::Random, 120, 0, 0, 0},       {Family::Grid, 100, 0, 0, 0},
+        {Family::Clustered, 120, 0, 0, 0},    {Family::RandomFar, 80, 0, 0, 0},
+        {Family::ClusteredFar, 80, 0, 0, 0},  {Family::Overlapping, 80, 0, 0, 0},
+        {Family::Random, 100, 10, 90, 30},    {Family::Clustered, 100, 20, 120, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(FamilyName(c.f)) + " " + std::to_string(c.vertices) + " sizes " + std::to_string(c.maxSize) +
+                     " doubled " + std::to_string(c.doubled));
+        auto g = routedOrthogonal(c.f, c.vertices, 5, c.minSize, c.maxSize, c.doubled);
+        std::mt19937 rng(17);
+        int id = 0;
+        Point at;
+        for (int step = 0; step < 14; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            if (step % 5 == 0) {  // another vertex, and now and then one edge fewer
+                id = g->nodes.begin()->first + static_cast<int>(rng() % g->nodes.size());
+                at = g->centre(g->nodes.at(id).get());
+                if (step > 0) g->DestroyE(g->edges.begin()->second.get());
+            }
+            const bool jump = rng() % 3 == 0;
+            at.x += static_cast<int>(rng() % (jump ? 4001 : 301)) - (jump ? 2000 : 150);
+            at.y += static_cast<int>(rng() % (jump ? 4001 : 301)) - (jump ? 2000 : 150);
+            std::unique_ptr<Graph> full = g->Clone();
+            for (Graph* d : {g.get(), full.get()}) {
+                d->MoveVTo(d->nodes.at(id).get(), at);
+                if (step % 4 == 3) d->RerouteAfterMove(id);
+                else d->RerouteWhileMoving(id);
+            }
+            ASSERT_EQ(routesDiffer(*g, *full), "");
+            EXPECT_EQ(g->settings.errout, full->settings.errout);
+        }
+        EXPECT_EQ(orthogonalShape(*g), "");
+        EXPECT_EQ(overlaps(*g), "");
+    }
+}
+
 // The obstacle tests the searches take many of, against the general segment test and a brute
 // force over every vertex: on each family, with random edges' exemptions (ends, vertices over an
 // end's centre, the ends' clusters), horizontal and vertical segments from grid lines and random

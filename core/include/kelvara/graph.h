@@ -67,6 +67,7 @@ class OwnerIndex;
 namespace h3 {
 class Router;
 class CrossingIndex;
+struct SpreadMemo;
 }
 
 // A route segment prepared for many Intersectn tests against spokes (a board to its centre).
@@ -440,6 +441,9 @@ private:
     // one of them re-routes the edge; an edge with the warning but not listed here is re-routed
     // after every move.
     std::map<int, std::vector<int>> noCleanRoute_;
+    // What the last spread of orthogonal routes ended with, so that a move spreads again only
+    // near what it changed (a copy starts without it and spreads everything once).
+    std::unique_ptr<h3::SpreadMemo> spreadMemo_;
 
     // The crossing records, which the edges list by number.
     CrossingStore crossings_;

@@ -171,7 +171,8 @@ void Graph::Algorithm3() {
         if (!carryOn(++routed, sortedEdges.size())) break;
     }
     if (orthogonal) {
-        for (Edge* e : h3::NudgeRoutes(*this, router.index(), done)) rewarn(*this, settings.errout, e, router);
+        spreadMemo_ = std::make_unique<h3::SpreadMemo>();
+        for (Edge* e : h3::NudgeRoutes(*this, router.index(), done, spreadMemo_.get())) rewarn(*this, settings.errout, e, router);
         h3::CrossingIndex records(router.index().frame());
         for (Edge* e : done) {
             records.record(*this, e);
@@ -249,10 +250,12 @@ std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
     for (Edge* e : moved) route3(e, router, nullptr, true);
     if (settings.style == RouteStyle::Orthogonal) {
         // The new routes spread apart from the others: routes they moved are re-recorded too.
+        // Only the channels near what changed since the last spread are placed again.
         std::vector<Edge*> all;
         for (auto& kv : edges) all.push_back(kv.second.get());
         const std::unordered_set<Edge*> had(moved.begin(), moved.end());
-        for (Edge* e : h3::NudgeRoutes(*this, router.index(), all)) {
+        if (!spreadMemo_) spreadMemo_ = std::make_unique<h3::SpreadMemo>();
+        for (Edge* e : h3::NudgeRoutes(*this, router.index(), all, spreadMemo_.get())) {
             rewarn(*this, settings.errout, e, router);
             if (!had.count(e)) moved.push_back(e);
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kelvara::h3 {
 
@@ -58,14 +59,82 @@ void tidy(std::vector<Point>& pts) {
     pts.swap(out);
 }
 
+// The box of segment j of a route (points j and j+1), or nothing where there is no such segment.
+void addSegment(const std::vector<Point>& p, int j, std::vector<Box>& out) {
+    if (j < 0 || j + 1 >= static_cast<int>(p.size())) return;
+    out.push_back(Box{std::min(p[j].x, p[j + 1].x), std::min(p[j].y, p[j + 1].y), std::max(p[j].x, p[j + 1].x),
+                      std::max(p[j].y, p[j + 1].y)});
+}
+void addRoute(const std::vector<Point>& p, std::vector<Box>& out) {
+    for (int j = 0; j + 1 < static_cast<int>(p.size()); ++j) addSegment(p, j, out);
+}
+bool meets(const Box& a, const Box& b) { return a.l <= b.r && b.l <= a.r && a.t <= b.b && b.t <= a.b; }
+
+// Where spreading changed something: boxes of segments and vertex rectangles that differ from
+// what a channel last saw. Looked up by channel: does anything lie where the channel could see it?
+class Changes {
+public:
+    // Boxes go into square cells of `cell` units; a box over many cells is kept apart and
+    // looked at by every query.
+    explicit Changes(long long cell) : cell_(std::max<long long>(1, cell)) {}
+    void add(const Box& b) {
+        const int k = static_cast<int>(boxes_.size());
+        boxes_.push_back(b);
+        const long long x0 = cellOf(b.l), x1 = cellOf(b.r), y0 = cellOf(b.t), y1 = cellOf(b.b);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) {
+            wide_.push_back(k);
+            return;
+        }
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y) cells_[key(x, y)].push_back(k);
+    }
+    void add(const std::vector<Box>& bs) {
+        for (const Box& b : bs) add(b);
+    }
+    bool meet(const Box& q) const {
+        for (int k : wide_)
+            if (meets(q, boxes_[k])) return true;
+        const long long x0 = cellOf(q.l), x1 = cellOf(q.r), y0 = cellOf(q.t), y1 = cellOf(q.b);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > static_cast<long long>(cells_.size())) {
+            for (const Box& b : boxes_)
+                if (meets(q, b)) return true;
+            return false;
+        }
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y) {
+                auto it = cells_.find(key(x, y));
+                if (it == cells_.end()) continue;
+                for (int k : it->second)
+                    if (meets(q, boxes_[k])) return true;
+            }
+        return false;
+    }
+    size_t size() const { return boxes_.size(); }
+    std::vector<Box> since(size_t k) const { return std::vector<Box>(boxes_.begin() + static_cast<long>(k), boxes_.end()); }
+
+private:
+    static constexpr long long kMaxCells = 64;
+    long long cellOf(long long v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
+    static long long key(long long x, long long y) { return x * 1000003LL + y; }
+    long long cell_;
+    std::vector<Box> boxes_;
+    std::vector<int> wide_;
+    std::unordered_map<long long, std::vector<int>> cells_;
+};
+
 class Nudger {
 public:
-    Nudger(const ObstacleIndex& index, std::vector<Route>& routes, long long margin)
-        : index_(index), routes_(routes), margin_(std::max<long long>(1, margin)) {}
+    // With `changes`, each move is noted there; with `only` too, a channel is placed only where
+    // a change could reach it (`endMoved`: the end vertices whose rectangles changed).
+    Nudger(const ObstacleIndex& index, std::vector<Route>& routes, long long margin, Changes* changes, bool only,
+           const std::vector<char>* endMoved)
+        : index_(index), routes_(routes), margin_(std::max<long long>(1, margin)), changes_(changes), only_(only),
+          endMoved_(endMoved) {}
 
     // One pass over the segments of one orientation; true when a segment moved.
     bool spread(bool h) {
-        std::vector<Seg> segs;
+        std::vector<Seg>& segs = segs_;  // kept between passes for its capacity only
+        segs.clear();
         for (int r = 0; r < static_cast<int>(routes_.size()); ++r) {
             const std::vector<Point>& p = routes_[r].pts;
             for (int i = 0; i + 1 < static_cast<int>(p.size()); ++i) {
@@ -79,11 +148,15 @@ public:
                 segs.push_back(s);
             }
         }
-        std::vector<int> order(segs.size());
+        std::vector<int>& order = order_;
+        order.resize(segs.size());
         std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int x, int y) { return segs[x].c < segs[y].c; });
+        lineOf_.resize(segs.size());  // the lines side by side: the sort reads nothing else
+        for (size_t k = 0; k < segs.size(); ++k) lineOf_[k] = segs[k].c;
+        std::sort(order.begin(), order.end(), [&](int x, int y) { return lineOf_[x] < lineOf_[y]; });
         // Channels: segments of different routes closer than a margin across, overlapping along.
-        std::vector<int> parent(segs.size());
+        std::vector<int>& parent = parent_;
+        parent.resize(segs.size());
         std::iota(parent.begin(), parent.end(), 0);
         for (size_t k = 0; k < order.size(); ++k) {
             const Seg& s = segs[order[k]];
@@ -93,17 +166,57 @@ public:
                 parent[find(parent, order[k])] = find(parent, order[j]);
             }
         }
-        byLine_.clear();
-        for (int k = 0; k < static_cast<int>(segs.size()); ++k) byLine_[segs[k].c].push_back(k);
-        std::vector<std::vector<int>> channels(segs.size());
-        for (int k : order) channels[find(parent, k)].push_back(k);
+        lines_.clear();
+        for (int k : order) lines_.emplace_back(segs[k].c, k);
+        shifted_.assign(segs.size(), 0);
+        shiftedTo_.clear();
+        // The channels by their root, ascending; each one's members in line order.
+        const size_t n = segs.size();
+        start_.assign(n + 1, 0);
+        root_.resize(n);
+        for (size_t k = 0; k < n; ++k) ++start_[(root_[k] = find(parent, static_cast<int>(k))) + 1];
+        for (size_t k = 0; k < n; ++k) start_[k + 1] += start_[k];
+        fill_.assign(start_.begin(), start_.end() - 1);
+        members_.resize(n);
+        for (int k : order) members_[fill_[root_[k]]++] = k;
         bool moved = false;
-        for (std::vector<int>& ch : channels)
-            if (ch.size() >= 2) moved |= place(segs, ch, h);
+        for (size_t r = 0; r < n; ++r) {
+            if (start_[r + 1] - start_[r] < 2) continue;
+            ch_.assign(members_.begin() + start_[r], members_.begin() + start_[r + 1]);
+            if (!only_ || reached(segs, ch_, h)) moved |= place(segs, ch_, h);
+        }
         return moved;
     }
 
 private:
+    // Could a change since the channel's last placing alter where placing puts it? Placing reads
+    // its members (closer than a margin to one another), the vertices within its reach across,
+    // their end vertices, and the segments on the lines it may move to, which stay within
+    // (2n + 4) margins of its lines and end rectangles; along, only what overlaps the members counts.
+    bool reached(const std::vector<Seg>& segs, const std::vector<int>& ch, bool h) const {
+        const long long n = static_cast<long long>(ch.size());
+        long long lo = LLONG_MAX, hi = LLONG_MIN, c0 = LLONG_MAX, c1 = LLONG_MIN;
+        for (int k : ch) {
+            const Seg& s = segs[k];
+            const Route& r = routes_[s.route];
+            lo = std::min(lo, s.lo);
+            hi = std::max(hi, s.hi);
+            c0 = std::min(c0, s.c);
+            c1 = std::max(c1, s.c);
+            for (int v : {s.i == 0 ? r.a : -1, s.i + 2 == static_cast<int>(r.pts.size()) ? r.b : -1}) {
+                if (v < 0) continue;
+                if (static_cast<size_t>(v) >= endMoved_->size() || (*endMoved_)[v]) return true;
+                const Box& b = index_.plain(v);
+                c0 = std::min(c0, h ? b.t : b.l);
+                c1 = std::max(c1, h ? b.b : b.r);
+            }
+        }
+        const long long wide = (2 * n + 4) * margin_ + 2;
+        c0 -= wide;
+        c1 += wide;
+        return changes_->meet(h ? Box{lo, c0, hi, c1} : Box{c0, lo, c1, hi});
+    }
+
     // The room across for segment s, both bounds allowed: up to the nearest sides of the vertices
     // beside it (not its ends; running along a side does not enter), looked for within `reach`;
     // an end segment stays strictly inside its end vertex.
@@ -255,52 +368,156 @@ private:
     void move(std::vector<Seg>& segs, int k, long long c, bool h) {
         Seg& s = segs[k];
         Route& r = routes_[s.route];
+        // The segment, its neighbours (whose extents change) and theirs (whose turns change).
+        std::vector<Box> near;
+        if (changes_)
+            for (int j = s.i - 2; j <= s.i + 2; ++j) addSegment(r.pts, j, near);
         for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(c);
-        auto& old = byLine_[s.c];
-        old.erase(std::find(old.begin(), old.end(), k));
+        if (changes_) {
+            for (int j = s.i - 1; j <= s.i + 1; ++j) addSegment(r.pts, j, near);
+            changes_->add(near);
+        }
+        if (shifted_[k]) {
+            auto& old = shiftedTo_[s.c];
+            old.erase(std::find(old.begin(), old.end(), k));
+        }
+        shifted_[k] = 1;
         s.c = c;
-        byLine_[s.c].push_back(k);
+        shiftedTo_[s.c].push_back(k);
         r.changed = true;
     }
 
     // Would segment s on line c lie on a segment of another route that is not in the channel?
     bool coversAnother(const std::vector<Seg>& segs, const std::vector<int>& ch, const Seg& s, long long c) const {
-        auto it = byLine_.find(c);
-        if (it == byLine_.end()) return false;
-        for (int t : it->second) {
+        auto lies = [&](int t) {
             const Seg& o = segs[t];
-            if (o.route == s.route || o.lo >= s.hi || s.lo >= o.hi) continue;
-            if (std::find(ch.begin(), ch.end(), t) == ch.end()) return true;
-        }
+            if (o.route == s.route || o.lo >= s.hi || s.lo >= o.hi) return false;
+            return std::find(ch.begin(), ch.end(), t) == ch.end();
+        };
+        for (auto it = std::lower_bound(lines_.begin(), lines_.end(), std::make_pair(c, INT_MIN)); it != lines_.end() && it->first == c; ++it)
+            if (!shifted_[it->second] && lies(it->second)) return true;
+        auto it = shiftedTo_.find(c);
+        if (it != shiftedTo_.end())
+            for (int t : it->second)
+                if (lies(t)) return true;
         return false;
     }
 
-    std::unordered_map<long long, std::vector<int>> byLine_;  // segments of this pass by their line
+    // The segments of this pass by their line: as they were at its start (`lines_`, sorted,
+    // without the shifted ones), and the shifted ones where they are now.
+    std::vector<std::pair<long long, int>> lines_;
+    std::vector<char> shifted_;
+    std::unordered_map<long long, std::vector<int>> shiftedTo_;
+    // Scratch of the passes, kept for its capacity.
+    std::vector<Seg> segs_;
+    std::vector<int> order_, parent_, root_, start_, fill_, members_, ch_;
+    std::vector<long long> lineOf_;
     const ObstacleIndex& index_;
     std::vector<Route>& routes_;
     long long margin_;
+    Changes* changes_;
+    bool only_;
+    const std::vector<char>* endMoved_;
     mutable std::vector<int> near_;
 };
 
 }  // namespace
 
-std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const std::vector<Edge*>& edges) {
+std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const std::vector<Edge*>& edges,
+                               SpreadMemo* memo) {
     std::vector<Route> routes;
     for (Edge* e : edges) {
         Route r{e, e->a->id, e->b->id, {}};
         for (const VPoint& p : e->points) r.pts.push_back(p.point);
         if (r.pts.size() >= 2 && axisParallel(r.pts)) routes.push_back(std::move(r));
     }
-    Nudger nudger(index, routes, g.settings.margin);
-    for (int pass = 0; pass < kPasses; ++pass) {
+    const long long margin = g.settings.margin;
+    // What differs from the memo's drawing: vertex rectangles, routes (as they were and are), and
+    // what had not settled. Without a memo of this margin every channel is placed.
+    const bool local = memo && memo->margin == margin;
+    Changes changes(16 * std::max<long long>(1, margin));
+    size_t found = 0;
+    std::vector<char> endMoved(index.size(), 0);
+    std::vector<char> differs(routes.size(), 1);
+    if (local) {
+        for (size_t i = 0; i < std::max(index.size(), memo->plain.size()); ++i) {
+            const bool was = i < memo->plain.size(), is = i < index.size();
+            if (was && is) {
+                const Box &a = memo->plain[i], &b = index.plain(static_cast<int>(i));
+                if (a.l == b.l && a.t == b.t && a.r == b.r && a.b == b.b) continue;
+            }
+            if (was) changes.add(memo->plain[i]);
+            if (is) {
+                changes.add(index.plain(static_cast<int>(i)));
+                endMoved[i] = 1;
+            }
+        }
+        std::vector<Box> boxes;
+        // `found`: routes the memo holds; where it holds more, some are gone.
+        for (size_t k = 0; k < routes.size(); ++k) {
+            const Route& r = routes[k];
+            auto it = memo->routes.find(r.e->id);
+            found += it != memo->routes.end();
+            if (it != memo->routes.end() && it->second.a == r.a && it->second.b == r.b && it->second.pts == r.pts) {
+                differs[k] = 0;
+                continue;
+            }
+            addRoute(r.pts, boxes);
+            if (it != memo->routes.end()) addRoute(it->second.pts, boxes);
+        }
+        if (found < memo->routes.size()) {
+            std::unordered_set<int> present;
+            for (const Route& r : routes) present.insert(r.e->id);
+            for (const auto& kv : memo->routes)
+                if (!present.count(kv.first)) addRoute(kv.second.pts, boxes);
+        }
+        changes.add(boxes);
+        changes.add(memo->unsettled);
+    }
+    Nudger nudger(index, routes, margin, memo ? &changes : nullptr, local, &endMoved);
+
+    bool settled = false;
+    size_t lastPass = 0;
+    for (int pass = 0; pass < kPasses && !settled; ++pass) {
+        lastPass = changes.size();
         const bool across = nudger.spread(true);
         const bool down = nudger.spread(false);
-        if (!across && !down) break;
+        settled = !across && !down;
+    }
+    if (memo) {
+        // The passes ran out with segments still moving: their channels were not seen to settle.
+        memo->unsettled = settled ? std::vector<Box>() : changes.since(lastPass);
+        memo->margin = margin;
+        memo->plain.resize(index.size());
+        for (size_t i = 0; i < index.size(); ++i) memo->plain[i] = index.plain(static_cast<int>(i));
+        if (!local) memo->routes.clear();
+        if (memo->routes.size() > found) {
+            std::unordered_set<int> present;
+            for (const Route& r : routes) present.insert(r.e->id);
+            for (auto it = memo->routes.begin(); it != memo->routes.end();)
+                it = present.count(it->first) ? std::next(it) : memo->routes.erase(it);
+        }
     }
     std::vector<Edge*> changed;
-    for (Route& r : routes) {
+    for (size_t k = 0; k < routes.size(); ++k) {
+        Route& r = routes[k];
+        if (memo && (r.changed || differs[k])) {
+            SpreadMemo::Kept& kept = memo->routes[r.e->id];
+            kept.a = r.a;
+            kept.b = r.b;
+            kept.pts = r.pts;
+        }
         if (!r.changed) continue;
         tidy(r.pts);
+        if (memo) {
+            // Tidying joins segments or drops empty ones: channels see a different route than settled.
+            SpreadMemo::Kept& kept = memo->routes[r.e->id];
+            if (kept.pts != r.pts) {
+                addRoute(kept.pts, memo->unsettled);
+                addRoute(r.pts, memo->unsettled);
+                kept.pts = r.pts;
+            }
+        }
         Edge* e = r.e;
         VPoint first = e->points.front(), last = e->points.back();
         first.point = r.pts.front();

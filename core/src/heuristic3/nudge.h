@@ -1,6 +1,7 @@
 // Spreading orthogonal routes apart where they share a channel.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "heuristic3/obstacle_index.h"
@@ -14,6 +15,26 @@ namespace kelvara::h3 {
 // ends, so that routes do not cross each other in it needlessly. End points move inside their
 // vertices, so routes leaving one side of a vertex leave at distinct points. Only routes whose
 // segments are all horizontal or vertical take part. Returns the edges whose routes changed.
-std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const std::vector<Edge*>& edges);
+//
+// With `memo`, the spread notes what it ended with, and a later one of the same drawing places
+// again only the channels that something changed since could reach (a moved route or vertex, a
+// segment still moving when the passes ran out): every other channel would stay where it is, so
+// the routes come out as a spread of all channels gives them.
+struct SpreadMemo;
+std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const std::vector<Edge*>& edges,
+                               SpreadMemo* memo = nullptr);
+
+// What the last spread ended with. Its channels all stayed in place in its last pass, except
+// near `unsettled`.
+struct SpreadMemo {
+    struct Kept {
+        int a = -1, b = -1;  // end vertices
+        std::vector<Point> pts;
+    };
+    long long margin = -1;  // -1: nothing noted yet
+    std::unordered_map<int, Kept> routes;  // the routes that took part, by edge id
+    std::vector<Box> plain;  // the vertex rectangles, by obstacle
+    std::vector<Box> unsettled;
+};
 
 }  // namespace kelvara::h3
