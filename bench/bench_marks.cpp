@@ -36,10 +36,24 @@ void BM_LabelledMoveAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelledMoveAndPaint)->RangeMultiplier(2)->Range(4000, 32000)->Unit(benchmark::kMillisecond);
 
+// The labels placed anew after one label changed, without painting.
+void BM_LabelPlacement(benchmark::State& state) {
+    auto g = labelled(static_cast<int>(state.range(0)));
+    Edge* e = g->edges.begin()->second.get();
+    size_t boxes = 0;
+    for (auto _ : state) {
+        e->label += "x";
+        boxes += g->EdgeLabelBoxes().size();
+    }
+    benchmark::DoNotOptimize(boxes);
+}
+BENCHMARK(BM_LabelPlacement)->RangeMultiplier(2)->Range(4000, 32000)->Unit(benchmark::kMillisecond);
+
 // A repaint with nothing changed since the last one (an expose, a scroll).
 void BM_LabelledRepaint(benchmark::State& state) {
     auto g = labelled(static_cast<int>(state.range(0)));
     bench::CountingPainter painter;
+    g->PrintGraph(&painter);  // the labels are placed here, once
     for (auto _ : state) g->PrintGraph(&painter);
 }
 BENCHMARK(BM_LabelledRepaint)->RangeMultiplier(2)->Range(4000, 32000)->Unit(benchmark::kMillisecond);

@@ -156,11 +156,11 @@ void Graph::placeEdgeLabels() const {
     const std::vector<Node*>& all = nodeList();
     const int vertices = static_cast<int>(all.size());
     // Vertices and the labels placed so far, filed together: ids from `vertices` up are labels.
-    BoxGrid grid(markCell());
-    for (int i = 0; i < vertices; ++i) {
-        const Node* m = all[static_cast<size_t>(i)];
-        grid.add(i, m->x, m->y, 0LL + m->x + widthOf(m), 0LL + m->y + heightOf(m));
-    }
+    size_t labelled = 0;
+    for (const auto& kv : edges) labelled += !kv.second->label.empty();
+    for (const auto& kv : loops) labelled += !kv.second->label.empty();
+    const std::unique_ptr<BoxGrid> filed = vertexBoxes(labelled);
+    BoxGrid& grid = *filed;
     auto place = [&](const Edge* e) {
         if (e->label.empty() || e->points.empty()) return;
         const int w = EstimatedLabelWidth(e->label), h = kLabelSize + 40;

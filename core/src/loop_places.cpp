@@ -63,28 +63,37 @@ Box outerBox(const std::vector<Point>& pts) {
 
 }  // namespace
 
-long long Graph::markCell() const {
-    // About twice the common vertex, and no less than a label is high, so a box covers few cells.
+std::unique_ptr<BoxGrid> Graph::vertexBoxes(size_t more) const {
+    // Cells about twice the common vertex, and no less than a label is high, over the vertices'
+    // area, so a box covers few cells.
+    const std::vector<Node*>& all = nodeList();
     std::vector<long long> sizes;
-    sizes.reserve(nodes.size());
-    for (const Node* m : nodeList()) sizes.push_back(std::max(std::llabs(widthOf(m)), std::llabs(heightOf(m))));
+    sizes.reserve(all.size());
+    long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const Node* m : all) {
+        sizes.push_back(std::max(std::llabs(widthOf(m)), std::llabs(heightOf(m))));
+        const long long l = std::min(0LL + m->x, 0LL + m->x + widthOf(m)), r = std::max(0LL + m->x, 0LL + m->x + widthOf(m));
+        const long long t = std::min(0LL + m->y, 0LL + m->y + heightOf(m)), b = std::max(0LL + m->y, 0LL + m->y + heightOf(m));
+        if (m == all.front()) x0 = l, y0 = t, x1 = r, y1 = b;
+        x0 = std::min(x0, l), y0 = std::min(y0, t), x1 = std::max(x1, r), y1 = std::max(y1, b);
+    }
     long long typical = kLabelSize + 40;
     if (!sizes.empty()) {
         std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(sizes.size() / 2), sizes.end());
         typical = std::max(typical, sizes[sizes.size() / 2]);
     }
-    return 2 * typical;
+    auto grid = std::make_unique<BoxGrid>(2 * typical, x0, y0, x1, y1, all.size() + more);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Node* m = all[i];
+        grid->add(static_cast<int>(i), m->x, m->y, 0LL + m->x + widthOf(m), 0LL + m->y + heightOf(m));
+    }
+    return grid;
 }
 
 const BoxGrid& Graph::vertexGrid() {
     const VertexGridKey key{nodesVersion_, vertexMoves_, settings.width, settings.height, nodes.size()};
     if (!vertexGrid_ || !(vertexGridKey_ == key)) {
-        vertexGrid_ = std::make_unique<BoxGrid>(markCell());
-        const std::vector<Node*>& all = nodeList();
-        for (size_t i = 0; i < all.size(); ++i) {
-            const Node* m = all[i];
-            vertexGrid_->add(static_cast<int>(i), m->x, m->y, 0LL + m->x + widthOf(m), 0LL + m->y + heightOf(m));
-        }
+        vertexGrid_ = vertexBoxes(0);
         vertexGridKey_ = key;
     }
     return *vertexGrid_;

@@ -441,7 +441,8 @@ private:
     // The vertices (places in nodeList()) filed in a grid, made anew after vertices come, go,
     // move or change size.
     const BoxGrid& vertexGrid();
-    long long markCell() const;  // the grid cell for vertices, labels and loops
+    // A grid of the vertices (places in nodeList()) with room for `more` boxes besides.
+    std::unique_ptr<BoxGrid> vertexBoxes(size_t more) const;
     struct VertexGridKey {
         unsigned long nodes, moves;
         int width, height;
