@@ -1,8 +1,11 @@
-// Marks drawn along an edge: the arrowhead of a directed edge (ArrowTip), the label's place (EdgeLabelAt).
+// Marks drawn along an edge: the arrowhead of a directed edge (ArrowTip), the labels' places (EdgeLabelBoxes).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "box_grid.h"
 #include "kelvara/graph.h"
 
 namespace kelvara {
@@ -48,7 +51,12 @@ bool Graph::ArrowTip(const Edge* e, Point& tip, Point& from) const {
     return !(tip == p);
 }
 
-Point Graph::EdgeLabelAt(const Edge* e, int width, int height, const std::vector<Box>* taken) const {
+namespace {
+
+// Where a label of the given size is centred beside e's route: the first candidate that `clear`
+// accepts (beside the middle first, on either side, then further towards either end), else the first.
+template <class Clear>
+Point labelPlace(const Edge* e, int width, int height, Clear&& clear) {
     std::vector<Point> pts;
     for (const VPoint& v : e->points) pts.push_back(v.point);
     if (pts.empty()) return Point();
@@ -70,16 +78,6 @@ Point Graph::EdgeLabelAt(const Edge* e, int width, int height, const std::vector
         ux = 1.0, uy = 0.0;
         return std::make_pair(double(pts[0].x), double(pts[0].y));
     };
-    auto clear = [&](double cx, double cy) {
-        const double x0 = cx - width / 2.0, x1 = cx + width / 2.0, y0 = cy - height / 2.0, y1 = cy + height / 2.0;
-        for (const Node* m : nodeList())
-            if (x0 < double(m->x) + widthOf(m) && m->x < x1 && y0 < double(m->y) + heightOf(m) && m->y < y1) return false;
-        if (taken)
-            for (const Box& b : *taken)
-                if (x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1) return false;
-        return true;
-    };
-    // Beside the middle first, on either side, then further towards either end.
     const double away = std::max(width, height) / 2.0 + 40.0;
     Point first;
     bool haveFirst = false;
@@ -91,26 +89,103 @@ Point Graph::EdgeLabelAt(const Edge* e, int width, int height, const std::vector
             const double cx = m.first + side * uy * away, cy = m.second - side * ux * away;
             const Point c(static_cast<int>(std::lround(cx)), static_cast<int>(std::lround(cy)));
             if (!haveFirst) first = c, haveFirst = true;
-            if (clear(cx, cy)) return c;
+            if (clear(cx - width / 2.0, cy - height / 2.0, cx + width / 2.0, cy + height / 2.0)) return c;
         }
     }
     return first;
 }
 
-std::vector<std::pair<const Edge*, Box>> Graph::EdgeLabelBoxes() const {
-    std::vector<std::pair<const Edge*, Box>> out;
-    std::vector<Box> taken;
+bool meetsVertex(const Graph& g, const Node* m, double x0, double y0, double x1, double y1) {
+    return x0 < double(m->x) + g.widthOf(m) && m->x < x1 && y0 < double(m->y) + g.heightOf(m) && m->y < y1;
+}
+
+bool meetsBox(const Box& b, double x0, double y0, double x1, double y1) {
+    return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
+}
+
+// A 64-bit digest of what label places depend on, one value at a time.
+struct Digest {
+    uint64_t h = 0x243F6A8885A308D3ULL;
+    void add(uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 31;
+    }
+};
+
+}  // namespace
+
+Point Graph::EdgeLabelAt(const Edge* e, int width, int height, const std::vector<Box>* taken) const {
+    return labelPlace(e, width, height, [&](double x0, double y0, double x1, double y1) {
+        for (const Node* m : nodeList())
+            if (meetsVertex(*this, m, x0, y0, x1, y1)) return false;
+        if (taken)
+            for (const Box& b : *taken)
+                if (meetsBox(b, x0, y0, x1, y1)) return false;
+        return true;
+    });
+}
+
+uint64_t Graph::labelDigest() const {
+    Digest d;
+    d.add(static_cast<uint64_t>(nodes.size()));
+    for (const Node* m : nodeList()) {
+        d.add(static_cast<uint64_t>(static_cast<uint32_t>(m->x)) << 32 | static_cast<uint32_t>(m->y));
+        d.add(static_cast<uint64_t>(static_cast<uint32_t>(widthOf(m))) << 32 | static_cast<uint32_t>(heightOf(m)));
+    }
+    auto edge = [&](const Edge* e) {
+        if (e->label.empty() || e->points.empty()) return;
+        d.add(reinterpret_cast<uintptr_t>(e));
+        d.add(static_cast<uint64_t>(e->id));
+        d.add(std::hash<std::string>()(e->label));
+        d.add(e->label.size());
+        d.add(e->points.size());
+        for (const VPoint& p : e->points)
+            d.add(static_cast<uint64_t>(static_cast<uint32_t>(p.point.x)) << 32 | static_cast<uint32_t>(p.point.y));
+    };
+    d.add(0);
+    for (const auto& kv : edges) edge(kv.second.get());
+    d.add(1);
+    for (const auto& kv : loops) edge(kv.second.get());
+    return d.h;
+}
+
+void Graph::placeEdgeLabels() const {
+    ++labelPlacements_;
+    labelBoxes_.clear();
+    const std::vector<Node*>& all = nodeList();
+    const int vertices = static_cast<int>(all.size());
+    // Vertices and the labels placed so far, filed together: ids from `vertices` up are labels.
+    size_t labelled = 0;
+    for (const auto& kv : edges) labelled += !kv.second->label.empty();
+    for (const auto& kv : loops) labelled += !kv.second->label.empty();
+    const std::unique_ptr<BoxGrid> filed = vertexBoxes(labelled);
+    BoxGrid& grid = *filed;
     auto place = [&](const Edge* e) {
         if (e->label.empty() || e->points.empty()) return;
         const int w = EstimatedLabelWidth(e->label), h = kLabelSize + 40;
-        const Point c = EdgeLabelAt(e, w, h, &taken);
+        const Point c = labelPlace(e, w, h, [&](double x0, double y0, double x1, double y1) {
+            return grid.forNear(x0, y0, x1, y1, [&](int id) {
+                return id < vertices ? !meetsVertex(*this, all[static_cast<size_t>(id)], x0, y0, x1, y1)
+                                     : !meetsBox(labelBoxes_[static_cast<size_t>(id - vertices)].second, x0, y0, x1, y1);
+            });
+        });
         const Box b{c.x - w / 2, c.y - h / 2, 0LL + c.x - w / 2 + w, 0LL + c.y - h / 2 + h};
-        taken.push_back(b);
-        out.emplace_back(e, b);
+        grid.add(vertices + static_cast<int>(labelBoxes_.size()), b.x0, b.y0, b.x1, b.y1);
+        labelBoxes_.emplace_back(e, b);
     };
     for (const auto& kv : edges) place(kv.second.get());
     for (const auto& kv : loops) place(kv.second.get());
-    return out;
+}
+
+const std::vector<std::pair<const Edge*, Box>>& Graph::EdgeLabelBoxes() const {
+    const uint64_t digest = labelDigest();
+    if (!labelsPlaced_ || digest != labelDigest_) {
+        placeEdgeLabels();
+        labelDigest_ = digest;
+        labelsPlaced_ = true;
+    }
+    return labelBoxes_;
 }
 
 }  // namespace kelvara

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "box_grid.h"
 #include "kelvara/graph.h"
 #include "heuristic3/nudge.h"
 #include "owner_index.h"
@@ -155,6 +156,7 @@ bool Graph::DestroyV() {
         if (selectedE == it->second.get()) selectedE = nullptr;
         it = loops.erase(it);
     }
+    placeLoopsAt(v, {});  // forgets v's loops
     std::vector<const Nastenka*> boards;
     for (auto& kv : v->nastenky) boards.push_back(kv.second.get());
     forgetBoards(boards);
@@ -199,6 +201,7 @@ void Graph::MoveV(Point p) {
 void Graph::MoveVTo(Node* n, Point c) {
     n->x = c.x - widthOf(n) / 2;
     n->y = c.y - heightOf(n) / 2;
+    ++vertexMoves_;
     UpdateE(n);
     for (auto& kv : n->nastenky) kv.second->updateNastenka(boardAnchor(*this, n, c, kv.first), settings);
 }
@@ -223,6 +226,7 @@ void Graph::ResizeV(Node* n, int width, int height) {
     n->height = height;
     n->x = cornerInRange(0LL + c.x - width / 2);
     n->y = cornerInRange(0LL + c.y - height / 2);
+    ++vertexMoves_;
     refitBoards(n);
     UpdateE(n);
     ++nodesVersion_;
@@ -292,7 +296,7 @@ Edge* Graph::AddFileEdge(Node* a, Node* b) {
     e->a = e->b = a;
     Edge* raw = e.get();
     loops[raw->id] = std::move(e);
-    placeLoop(raw);
+    placeAddedLoop(raw);
     return raw;
 }
 
@@ -310,8 +314,7 @@ void Graph::UpdateE(Node* select) {
             UpdatePenality(e);
         }
     }
-    for (auto& kv : loops)
-        if (kv.second->a == select) placeLoop(kv.second.get());
+    placeLoopsOf(select);
 }
 
 bool Graph::existE(const Node* a, const Node* b) const { return FindE(a, b) != nullptr; }

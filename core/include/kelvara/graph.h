@@ -64,6 +64,7 @@ struct Obstacle {
 
 class VisibilityIndex;
 class OwnerIndex;
+class BoxGrid;
 namespace h3 {
 class Router;
 class CrossingIndex;
@@ -164,7 +165,8 @@ public:
     Edge* AddEdge(Node* a, Node* b);  // an edge a-b as AddE makes it; null for a loop or a joined pair
     // An edge as a file gives it, unchecked: beside an edge of the same pair too, a loop when a == b.
     Edge* AddFileEdge(Node* a, Node* b);
-    // Places every loop outside a corner of its vertex, clear of other vertices where one is.
+    // Places every loop outside a corner of its vertex, clear of other vertices where one is; the
+    // loops of one vertex take other corners first, then nest, each further out than the one before.
     void PlaceLoops();
     // A directed edge's arrowhead: its tip where the route enters b's box, and the point it
     // comes from (on the route, model units); false when the route never leaves b's box.
@@ -174,7 +176,11 @@ public:
     // is such a place.
     Point EdgeLabelAt(const Edge* e, int width, int height, const std::vector<Box>* taken = nullptr) const;
     // Every labelled edge's label box (edges, then loops, by id), each kept off the boxes before it.
-    std::vector<std::pair<const Edge*, Box>> EdgeLabelBoxes() const;
+    // Placed when the drawing has changed since the last call (vertices, routes, labels), else the
+    // boxes placed then; the reference holds until the next call.
+    const std::vector<std::pair<const Edge*, Box>>& EdgeLabelBoxes() const;
+    // How many times the labels have been placed (each change, not each paint).
+    size_t labelPlacements() const { return labelPlacements_; }
     // The same edge without the checks, for callers that keep their own index of joined pairs
     // (existE walks every edge, which makes reading a large file quadratic).
     Edge* AppendEdge(Node* a, Node* b);
@@ -420,7 +426,46 @@ private:
     void spreadParallel(Edge* e);
     void noteParallelPairs();  // at the start of a pass: which edges have a lower one of their pair
     std::unordered_map<int, std::vector<const Edge*>> lowerParallels_;
-    void placeLoop(Edge* e);
+
+    // Loops: what the loops of each vertex hold, so that a loop a file adds next is placed without
+    // placing the others again: loops per corner (nested outwards) and the outermost one's points.
+    struct LoopsAt {
+        int next[4] = {0, 0, 0, 0};
+        std::vector<Point> outer[4];
+        size_t count = 0;
+        int lastId = -1;
+    };
+    std::unordered_map<const Node*, LoopsAt> loopsAt_;
+    size_t loopsFiled_ = 0;  // the loops loopsAt_ holds; any other count means it is not current
+    void placeNextLoop(Edge* e, LoopsAt& at, const BoxGrid& grid);
+    void placeLoopsAt(const Node* v, const std::vector<Edge*>& here);  // here: v's loops, by id
+    void placeLoopsOf(const Node* v);
+    void placeAddedLoop(Edge* e);
+    // The vertices (places in nodeList()) filed in a grid, made anew after vertices come, go,
+    // move or change size.
+    const BoxGrid& vertexGrid();
+    // A grid of the vertices (places in nodeList()) with room for `more` boxes besides.
+    std::unique_ptr<BoxGrid> vertexBoxes(size_t more) const;
+    struct VertexGridKey {
+        unsigned long nodes, moves;
+        int width, height;
+        size_t count;
+        bool operator==(const VertexGridKey& o) const {
+            return nodes == o.nodes && moves == o.moves && width == o.width && height == o.height && count == o.count;
+        }
+    };
+    std::unique_ptr<BoxGrid> vertexGrid_;
+    VertexGridKey vertexGridKey_{};
+    unsigned long vertexMoves_ = 0;  // vertices moved or resized
+
+    // Edge labels: placed for a digest of what their places depend on (vertex boxes, labelled
+    // routes and texts), so a paint with nothing changed draws the kept boxes.
+    void placeEdgeLabels() const;
+    uint64_t labelDigest() const;
+    mutable std::vector<std::pair<const Edge*, Box>> labelBoxes_;
+    mutable uint64_t labelDigest_ = 0;
+    mutable bool labelsPlaced_ = false;
+    mutable size_t labelPlacements_ = 0;
 
     // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
     // routes noted in `crossings`, if given), put it on the boards it passes. With `holes` the
