@@ -95,7 +95,8 @@ void ObstacleIndex::build(const Graph& g) {
     query_ = 0;
 }
 
-Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst, int hardLimit) const {
+Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst, int hardLimit,
+                          std::vector<int>* entered) const {
     Shot shot;
     if (plain_.empty() || p == q) return shot;
     if (++query_ == 0) {
@@ -112,6 +113,7 @@ Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst, in
             const bool hard = entersBox(p, q, plain_[i]);
             const bool soft = !softExempt(i, ex);
             if (hard) ++shot.hard;
+            if (hard && entered) entered->push_back(i);
             if (soft) ++shot.soft;
             if (shot.hard > hardLimit) return false;
             if (!wantFirst || (!hard && !soft)) continue;
