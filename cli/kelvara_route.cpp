@@ -129,13 +129,13 @@ static int compareHeuristics(const std::string& input, const Sets& sets, double 
 static int route(int argc, char** argv);
 
 // One JSON line of quality figures; heuristic 0 stands for the straight lines.
-static std::string metricsLine(int heuristic, double seconds, double quality, const Metrics& m) {
+static std::string metricsLine(int heuristic, double seconds, double quality, size_t vertices, const Metrics& m) {
     char line[640];
     std::snprintf(line, sizeof line,
-                  "{\"heuristic\": %d, \"seconds\": %.6f, \"quality\": %.6f, \"edges\": %d, \"violations\": %d, "
+                  "{\"heuristic\": %d, \"seconds\": %.6f, \"quality\": %.6f, \"vertices\": %zu, \"edges\": %d, \"violations\": %d, "
                   "\"entries\": %lld, \"clearance\": %d, \"crossings\": %lld, \"overlaps\": %lld, \"mean_bends\": %.4f, "
                   "\"max_bends\": %.0f, \"mean_length_ratio\": %.4f, \"max_length_ratio\": %.4f}\n",
-                  heuristic, seconds, quality, m.edges, m.violations, m.entries, m.clearance, m.crossings, m.overlaps,
+                  heuristic, seconds, quality, vertices, m.edges, m.violations, m.entries, m.clearance, m.crossings, m.overlaps,
                   m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
     return line;
 }
@@ -260,7 +260,8 @@ static int route(int argc, char** argv) {
     if (!style.empty()) g->settings.style = chosenStyle;
     if (!png.empty() && !choosePngScale(*g, scaleGiven, scale)) return 2;
     std::ostream& report = out == "-" ? std::cerr : std::cout;
-    if (metricsStraight) report << metricsLine(0, 0.0, 0.0, ComputeMetrics(*g, Lines::Straight));
+    // Flushed at once, so that a run stopped from outside still leaves the straight lines' figures.
+    if (metricsStraight) report << metricsLine(0, 0.0, 0.0, g->nodes.size(), ComputeMetrics(*g, Lines::Straight)) << std::flush;
     for (long r = 0; r < runs; ++r) {
         if (g->settings.maz) g->pomocnyvypis.clear();
         auto t0 = std::chrono::steady_clock::now();
@@ -271,7 +272,8 @@ static int route(int argc, char** argv) {
         std::string text = RunReport(heuristic, seconds, g->Quality());
         g->pomocnyvypis += text;
         report << text;
-        if (metrics) report << metricsLine(heuristic, seconds, static_cast<double>(g->Quality()), ComputeMetrics(*g));
+        if (metrics)
+            report << metricsLine(heuristic, seconds, static_cast<double>(g->Quality()), g->nodes.size(), ComputeMetrics(*g));
         report.flush();
     }
     if (!g->settings.errout.empty()) {
