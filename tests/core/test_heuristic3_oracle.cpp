@@ -55,9 +55,8 @@ TEST(ShortestCleanRoute, HandMadeCases) {
 // Where a route keeping okrajE from every vertex but the ends exists, Heuristic 3 takes one, and
 // the family's routes are as short as the shortest such routes (1 % allowed, for rounding and
 // the weights of bends and crossings). Lengths are compared over the routes that keep clearance.
-// Today most routes that miss a clean route pass through the clearance of a vertex in an end's
-// cluster, which the oracle does not spare (shortestCleanRoute's spareEndClusters would).
-TEST(Heuristic3Oracle, DISABLED_AsShortAsTheShortestCleanRoutesOnEveryFamily) {
+// The ends' cluster mates are kept clear of too where a route can.
+TEST(Heuristic3Oracle, AsShortAsTheShortestCleanRoutesOnEveryFamily) {
     struct Case {
         Family family;
         int vertices;

@@ -91,6 +91,12 @@ VPoint Router::vpointOf(int key) const {
     return p;
 }
 
+double Router::lengthOf(const std::vector<Point>& pts) {
+    double length = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) length += dist(pts[i], pts[i + 1]);
+    return length;
+}
+
 double Router::bendCost(Point a, Point b, Point c) const {
     const double ux = double(a.x) - b.x, uy = double(a.y) - b.y, vx = double(c.x) - b.x, vy = double(c.y) - b.y;
     double angle = std::atan2(std::abs(ux * vy - uy * vx), ux * vx + uy * vy);  // pi = straight on
@@ -110,9 +116,10 @@ void Router::begin(Frontier& F, Point from, Point to) {
     F.to = to;
     F.expansions = 0;
     F.reached = -1;
+    F.longest = 0;
     F.best[startKey_] = 0.0;
     F.bestStamp[startKey_] = F.stamp;
-    F.pool.push_back(SNode{from, startKey_, -1, 0.0, true});
+    F.pool.push_back(SNode{from, startKey_, -1, 0.0, true, 0.0});
     F.open.emplace(Kd_ * dist(from, to), F.seq++, 0);
 }
 
@@ -146,9 +153,11 @@ int Router::step(Frontier& F, Mode mode, const Exempt& ex, bool crossings) {
         }
         auto improve = [&](int key, Point q, double cost) {
             if (F.bestStamp[key] == F.stamp && F.best[key] <= cost) return;
+            const double length = node.length + dist(p, q);
+            if (F.longest > 0 && length + dist(q, F.to) > F.longest) return;
             F.bestStamp[key] = F.stamp;
             F.best[key] = cost;
-            F.pool.push_back(SNode{q, key, u, cost, !crossings});
+            F.pool.push_back(SNode{q, key, u, cost, !crossings, length});
             F.open.emplace(cost + Kd_ * dist(q, F.to), F.seq++, static_cast<int>(F.pool.size() - 1));
         };
         // Lazy sight: aim at the goal; where a vertex stands in the way, aim at its corners and its
@@ -177,8 +186,14 @@ int Router::step(Frontier& F, Mode mode, const Exempt& ex, bool crossings) {
             const Shot s = index_.shoot(p, q, ex, true, INT_MAX, mode == Mode::Priced ? &entered_ : nullptr);
             const bool allowed = mode == Mode::Priced || (s.hard == 0 && (mode == Mode::Plain || s.soft == 0));
             if (allowed) {
-                double cost = node.g + Kd_ * dist(p, q) + soft_ * s.soft + (bends ? bendCost(pp, p, q) : 0.0);
-                for (int v : entered_) cost += Kd_ * price_[v];
+                // A vertex entered pays its price, not its clearance as well.
+                int soft = s.soft;
+                double cost = node.g + Kd_ * dist(p, q) + (bends ? bendCost(pp, p, q) : 0.0);
+                for (int v : entered_) {
+                    cost += Kd_ * price_[v];
+                    soft -= index_.nearExempt(v, ex) ? 0 : 1;
+                }
+                cost += soft_ * soft;
                 improve(key, q, cost);
             }
             if ((s.hard || s.soft) && s.first != -1 && depth < kMaxDepth && s.first != ownerOf(key))
@@ -194,11 +209,11 @@ std::vector<int> Router::keysOf(const Frontier& F, bool reversed) const {
     return keys;
 }
 
-int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, bool crossings, std::vector<int>& keys) {
+int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vector<int>& keys) {
     begin(forward_, S, T);
     bool back = false, backDone = false;
     for (;;) {
-        const int f = step(forward_, mode, ex, crossings);
+        const int f = step(forward_, mode, ex, false);
         if (f == 1) {
             keys = keysOf(forward_, false);
             return 1;
@@ -211,7 +226,6 @@ int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, bool cross
             }
             return 0;
         }
-        if (crossings && crossings_->work() > workLimit_) return -1;
         if (!back && forward_.expansions >= kAloneFirst) {
             begin(backward_, T, S);
             back = true;
@@ -277,40 +291,53 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     // end's centre are come close to by every route: both are passed freely from here on.
     Exempt open = index_.withCovers(S, T, ex);
     const int covers = static_cast<int>(open.covers.size());
+    // The clearance is kept from the ends' cluster mates too where it can be.
+    Exempt apart = open;
+    apart.za = apart.zb = -1;
     std::vector<int> at;
     for (Point end : {S, T}) {
         index_.within(Box{end.x, end.y, end.x, end.y}, at);
         for (int i : at)
-            if (!index_.nearExempt(i, open) && insideBox(end, index_.grown(i))) open.near.push_back(i);
+            if (!index_.nearExempt(i, apart) && insideBox(end, index_.grown(i))) apart.near.push_back(i);
     }
-    std::sort(open.near.begin(), open.near.end());
-    open.near.erase(std::unique(open.near.begin(), open.near.end()), open.near.end());
+    std::sort(apart.near.begin(), apart.near.end());
+    apart.near.erase(std::unique(apart.near.begin(), apart.near.end()), apart.near.end());
+    open.near = apart.near;
 
-    // Crossing-aware first, within a budget; where crossings make the search wander, without them.
-    // Where most crossing-aware searches of this router gave up (dense, long routes), the
-    // rest go without them at once.
-    crossings_ = covers > 0 ? nullptr : crossings;
-    if (crossings_ && attempts_ >= 16 && 2 * gaveUp_ > attempts_) crossings_ = nullptr;
-    std::vector<int> keys;
-    int found = -1;
-    if (crossings_) {
-        workLimit_ = crossings_->work() + crossBudget_;
-        found = searchBoth(S, T, Mode::Clearance, open, true, keys);
-        ++attempts_;
-        if (found == -1) ++gaveUp_;
-    }
-    crossings_ = nullptr;
     // The shortest route that keeps every clearance; else the shortest that enters no vertex,
     // a clearance entered counting as a detour; else one that pays for every vertex it enters.
-    if (found == -1) found = searchBoth(S, T, Mode::Clearance, open, false, keys);
+    // An end inside another vertex: every route enters it, so none is clean and the price decides.
+    std::vector<int> keys;
+    int found = covers > 0 ? 0 : searchBoth(S, T, Mode::Clearance, apart, keys);
+    // Among the routes at most 1 % longer than that one, the one that pays least for crossing the
+    // routes before it, within a budget. Where most such searches of this router gave up (dense,
+    // long routes), the rest keep the shortest at once.
+    if (found == 1 && crossings && !(attempts_ >= 16 && 2 * gaveUp_ > attempts_)) {
+        crossings_ = crossings;
+        workLimit_ = crossings_->work() + crossBudget_;
+        begin(forward_, S, T);
+        forward_.longest = 1.01 * lengthOf(pointsOf(S, T, keys)) + 1.0;
+        int r = 0;
+        while (r == 0 && crossings_->work() <= workLimit_) r = step(forward_, Mode::Clearance, apart, true);
+        if (r == 1) keys = keysOf(forward_, false);
+        ++attempts_;
+        if (r == 0) ++gaveUp_;
+        crossings_ = nullptr;
+    }
     std::vector<int> met;
-    if (found == 0) {
+    const Exempt* used = &apart;
+    if (found == 0 && covers == 0) {
+        used = &open;
         met_ = &met;
-        found = searchBoth(S, T, Mode::Plain, open, false, keys);
+        found = searchBoth(S, T, Mode::Plain, open, keys);
         met_ = nullptr;
     }
     if (found == 0) {
+        used = &open;
         begin(forward_, S, T);
+        // A detour to keep out of vertices ends somewhere: three times the straight line and
+        // the ends' sizes at most.
+        forward_.longest = 3.0 * dist(S, T) + price_[ex.a] + price_[ex.b];
         while (step(forward_, Mode::Priced, open, false) == 0) {
         }
         keys = forward_.reached >= 0 ? keysOf(forward_, false) : std::vector<int>();
@@ -320,7 +347,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
         out.deciders = open.covers;
     }
     std::vector<Point> pts = pointsOf(S, T, keys);
-    simplify(pts, keys, open);
+    simplify(pts, keys, *used);
     for (int k : keys) out.inner.push_back(vpointOf(k));
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         entered_.clear();

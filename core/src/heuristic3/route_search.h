@@ -46,6 +46,7 @@ private:
         int parent;
         double g;
         bool counted;  // the crossings of the segment from the parent are in g
+        double length;  // of the way from the start
     };
     // What a search may pass: keep out of the clearance rectangles, keep out of the plain ones
     // (a clearance entered costs a detour), or enter anything at the vertex's entry price.
@@ -61,6 +62,7 @@ private:
         Point from, to;
         int expansions = 0;
         int reached = -1;  // pool index of the goal once taken
+        double longest = 0;  // where positive: no way longer than this is taken
     };
     Exempt exempt(const Edge* e) const;
     Point pointOf(int key) const;
@@ -70,15 +72,15 @@ private:
     // One expansion: 1 when the goal is taken, -1 when nothing is left to expand, 0 otherwise.
     int step(Frontier& F, Mode mode, const Exempt& ex, bool crossings);
     // A search from S to T and, once that takes a while, one from T to S beside it: where either
-    // end's reach is shut in, that side runs out early. 1 found, 0 none, -1 the crossings' budget
-    // was spent.
-    int searchBoth(Point S, Point T, Mode mode, const Exempt& ex, bool crossings, std::vector<int>& keys);
+    // end's reach is shut in, that side runs out early. 1 found, 0 none.
+    int searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vector<int>& keys);
     std::vector<int> keysOf(const Frontier& F, bool reversed) const;
     // The route S, keys..., T: its points; the vertices and clearance rectangles it enters,
     // summed segment by segment.
     std::vector<Point> pointsOf(Point S, Point T, const std::vector<int>& keys) const;
     void simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const;
     double bendCost(Point a, Point b, Point c) const;
+    static double lengthOf(const std::vector<Point>& pts);
 
     const Graph& g_;
     ObstacleIndex index_;
