@@ -583,13 +583,13 @@ TEST(Heuristic3, QualityStaysAtItsBaselineOnEveryFamily) {
         long long crossings;
         int through, clearance;
     };
-    // Shortest routes bend at every clearance corner they pass, so they bend more often than
-    // routes through the boards' slots did; clustered graphs keep clear of the ends' cluster mates
-    // too, which costs length there.
+    // Shortest routes bend at every clearance corner they pass, so they bend more often than the
+    // routes through the boards' slots did, and they share corners (overlaps); they are shorter
+    // on every family.
     const std::vector<Baseline> table = {
-        {Family::Random, 1.0073, 0.352, 3, 99, 0, 0},         {Family::Grid, 1.0073, 0.280, 2, 35, 0, 0},
-        {Family::Clustered, 1.0988, 0.845, 4, 108, 0, 0},     {Family::RandomFar, 1.0052, 2.038, 7, 6350, 0, 0},
-        {Family::ClusteredFar, 1.0320, 2.403, 8, 5726, 0, 0}, {Family::Overlapping, 1.0312, 0.621, 4, 148, 36, 0},
+        {Family::Random, 1.0044, 0.286, 3, 101, 0, 0},        {Family::Grid, 1.0073, 0.280, 2, 35, 0, 0},
+        {Family::Clustered, 1.0065, 0.583, 3, 93, 0, 0},      {Family::RandomFar, 1.0041, 1.869, 7, 6408, 0, 0},
+        {Family::ClusteredFar, 1.0068, 2.017, 8, 5714, 0, 0}, {Family::Overlapping, 1.0149, 0.510, 3, 146, 36, 0},
     };
     for (const Baseline& b : table) {
         SCOPED_TRACE(FamilyName(b.family));

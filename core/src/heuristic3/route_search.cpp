@@ -81,7 +81,12 @@ Point Router::pointOf(int key) const {
 }
 
 VPoint Router::vpointOf(int key) const {
-    if (key < 8 * n_) return freePoint(pointOf(key));
+    if (key < 8 * n_) {
+        // On no board; it names the vertex it bends round, so a move of that vertex re-routes it.
+        VPoint p = freePoint(pointOf(key));
+        p.a = nodes_[key / 8];
+        return p;
+    }
     VPoint p;
     p.point = pointOf(key);
     const Nastenka* b = clusterBoards_[key - 8 * n_];
@@ -291,24 +296,20 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     // end's centre are come close to by every route: both are passed freely from here on.
     Exempt open = index_.withCovers(S, T, ex);
     const int covers = static_cast<int>(open.covers.size());
-    // The clearance is kept from the ends' cluster mates too where it can be.
-    Exempt apart = open;
-    apart.za = apart.zb = -1;
     std::vector<int> at;
     for (Point end : {S, T}) {
         index_.within(Box{end.x, end.y, end.x, end.y}, at);
         for (int i : at)
-            if (!index_.nearExempt(i, apart) && insideBox(end, index_.grown(i))) apart.near.push_back(i);
+            if (!index_.nearExempt(i, open) && insideBox(end, index_.grown(i))) open.near.push_back(i);
     }
-    std::sort(apart.near.begin(), apart.near.end());
-    apart.near.erase(std::unique(apart.near.begin(), apart.near.end()), apart.near.end());
-    open.near = apart.near;
+    std::sort(open.near.begin(), open.near.end());
+    open.near.erase(std::unique(open.near.begin(), open.near.end()), open.near.end());
 
     // The shortest route that keeps every clearance; else the shortest that enters no vertex,
     // a clearance entered counting as a detour; else one that pays for every vertex it enters.
     // An end inside another vertex: every route enters it, so none is clean and the price decides.
     std::vector<int> keys;
-    int found = covers > 0 ? 0 : searchBoth(S, T, Mode::Clearance, apart, keys);
+    int found = covers > 0 ? 0 : searchBoth(S, T, Mode::Clearance, open, keys);
     // Among the routes at most 1 % longer than that one, the one that pays least for crossing the
     // routes before it, within a budget. Where most such searches of this router gave up (dense,
     // long routes), the rest keep the shortest at once.
@@ -318,22 +319,19 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
         begin(forward_, S, T);
         forward_.longest = 1.01 * lengthOf(pointsOf(S, T, keys)) + 1.0;
         int r = 0;
-        while (r == 0 && crossings_->work() <= workLimit_) r = step(forward_, Mode::Clearance, apart, true);
+        while (r == 0 && crossings_->work() <= workLimit_) r = step(forward_, Mode::Clearance, open, true);
         if (r == 1) keys = keysOf(forward_, false);
         ++attempts_;
         if (r == 0) ++gaveUp_;
         crossings_ = nullptr;
     }
     std::vector<int> met;
-    const Exempt* used = &apart;
     if (found == 0 && covers == 0) {
-        used = &open;
         met_ = &met;
         found = searchBoth(S, T, Mode::Plain, open, keys);
         met_ = nullptr;
     }
     if (found == 0) {
-        used = &open;
         begin(forward_, S, T);
         // A detour to keep out of vertices ends somewhere: three times the straight line and
         // the ends' sizes at most.
@@ -347,7 +345,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
         out.deciders = open.covers;
     }
     std::vector<Point> pts = pointsOf(S, T, keys);
-    simplify(pts, keys, *used);
+    simplify(pts, keys, open);
     for (int k : keys) out.inner.push_back(vpointOf(k));
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         entered_.clear();
