@@ -51,6 +51,10 @@ public:
     // With `entered`, the plain rectangles entered are appended to it.
     Shot shoot(Point p, Point q, const Exempt& ex, bool wantFirst = true, int hardLimit = INT_MAX,
                std::vector<int>* entered = nullptr) const;
+    // Whether the segment keeps out of every clearance rectangle (plain rectangle where only that
+    // one is kept out of), and if not, the one it enters first: `first`, with `hard` and `soft`
+    // counting only what was met before the walk could stop (at least one).
+    Shot firstEntered(Point p, Point q, const Exempt& ex) const;
     // What the horizontal or vertical segment p-q meets: the counts `shoot` gives, found without
     // its walk and bookkeeping (each box counted in one cell only), for searches that take many
     // short axis-parallel steps.

@@ -96,6 +96,12 @@ VPoint Router::vpointOf(int key) const {
     return p;
 }
 
+void Router::inward(int key, int& ix, int& iy) {
+    const int r = key % 4;
+    ix = r < 2 ? 1 : -1;
+    iy = r % 2 == 0 ? -1 : 1;
+}
+
 double Router::lengthOf(const std::vector<Point>& pts) {
     double length = 0;
     for (size_t i = 0; i + 1 < pts.size(); ++i) length += dist(pts[i], pts[i + 1]);
@@ -187,8 +193,15 @@ int Router::step(Frontier& F, Mode mode, const Exempt& ex, bool crossings) {
             if (key != goalKey_ && F.closedStamp[key] == F.stamp) continue;
             const Point q = key == goalKey_ ? F.to : pointOf(key);
             if (q == p || (key != goalKey_ && index_.blocked(q, ex))) continue;
+            if (key < 8 * n_) {
+                // A shortest route bends at a corner only round its box: it never arrives heading into it.
+                int ix, iy;
+                inward(key, ix, iy);
+                if ((static_cast<long long>(q.x) - p.x) * ix > 0 && (static_cast<long long>(q.y) - p.y) * iy > 0) continue;
+            }
             entered_.clear();
-            const Shot s = index_.shoot(p, q, ex, true, INT_MAX, mode == Mode::Priced ? &entered_ : nullptr);
+            const Shot s = mode == Mode::Clearance ? index_.firstEntered(p, q, ex)
+                                                   : index_.shoot(p, q, ex, true, INT_MAX, mode == Mode::Priced ? &entered_ : nullptr);
             const bool allowed = mode == Mode::Priced || (s.hard == 0 && (mode == Mode::Plain || s.soft == 0));
             if (allowed) {
                 // A vertex entered pays its price, not its clearance as well.

@@ -81,6 +81,8 @@ private:
     void simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const;
     double bendCost(Point a, Point b, Point c) const;
     static double lengthOf(const std::vector<Point>& pts);
+    // From corner `key` (a vertex's, below 8 n), the direction into its box: ix, iy each 1 or -1.
+    static void inward(int key, int& ix, int& iy);
 
     const Graph& g_;
     ObstacleIndex index_;
