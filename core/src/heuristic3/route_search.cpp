@@ -147,6 +147,7 @@ int Router::step(Frontier& F, Mode mode, const Exempt& ex, bool crossings) {
             F.pool[u].g = F.best[node.key] = g;
             F.pool[u].counted = true;
             F.open.emplace(g + Kd_ * dist(node.p, F.to), F.seq++, u);
+            if (crossings_->work() > workLimit_) return 0;  // the caller gives up
             continue;
         }
         F.closedStamp[node.key] = F.stamp;

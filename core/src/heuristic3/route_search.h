@@ -96,7 +96,7 @@ private:
     double Kd_ = 1, soft_ = 0, bendScale_ = 0;
     double crossCost_ = 0;  // per crossing with an earlier route
     CrossingIndex* crossings_ = nullptr;
-    long long crossBudget_ = 20000;  // segments a crossing-aware search may examine before it gives up
+    long long crossBudget_ = 5000;  // segments a crossing-aware search may examine before it gives up
     long long workLimit_ = 0;
     int attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that gave up
     std::vector<int>* met_ = nullptr;  // where given, the vertices that stood in a search's way
