@@ -355,8 +355,6 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
         keys = forward_.reached >= 0 ? keysOf(forward_, false) : std::vector<int>();
         out.deciders = open.covers;
         out.deciders.insert(out.deciders.end(), met.begin(), met.end());
-    } else if (covers > 0) {
-        out.deciders = open.covers;
     }
     std::vector<Point> pts = pointsOf(S, T, keys);
     simplify(pts, keys, open);
