@@ -32,6 +32,7 @@ void quality(benchmark::State& state, const Graph& g) {
     state.counters["ratio"] = m.meanRatio;
     state.counters["max_ratio"] = m.maxRatio;
     state.counters["entries"] = static_cast<double>(m.entries);
+    state.counters["long_routes"] = m.longRoutes;
 }
 
 // Args: family, vertices. The far families and the overlapping one are those the time targets name.

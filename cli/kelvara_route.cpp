@@ -134,9 +134,9 @@ static std::string metricsLine(int heuristic, double seconds, double quality, si
     std::snprintf(line, sizeof line,
                   "{\"heuristic\": %d, \"seconds\": %.6f, \"quality\": %.6f, \"vertices\": %zu, \"edges\": %d, \"violations\": %d, "
                   "\"entries\": %lld, \"clearance\": %d, \"crossings\": %lld, \"overlaps\": %lld, \"mean_bends\": %.4f, "
-                  "\"max_bends\": %.0f, \"mean_length_ratio\": %.4f, \"max_length_ratio\": %.4f}\n",
+                  "\"max_bends\": %.0f, \"mean_length_ratio\": %.4f, \"max_length_ratio\": %.4f, \"long_routes\": %d}\n",
                   heuristic, seconds, quality, vertices, m.edges, m.violations, m.entries, m.clearance, m.crossings, m.overlaps,
-                  m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
+                  m.meanBends, m.maxBends, m.meanRatio, m.maxRatio, m.longRoutes);
     return line;
 }
 

@@ -26,6 +26,7 @@ py::dict metricsOf(const Router& r) {
     py::dict d;
     d["edges"] = m.edges;
     d["violations"] = m.violations;
+    d["entries"] = m.entries;
     d["clearance"] = m.clearance;
     d["crossings"] = m.crossings;
     d["overlaps"] = m.overlaps;
@@ -33,6 +34,7 @@ py::dict metricsOf(const Router& r) {
     d["max_bends"] = m.maxBends;
     d["mean_ratio"] = m.meanRatio;
     d["max_ratio"] = m.maxRatio;
+    d["long_routes"] = m.longRoutes;
     d["quality"] = r.quality();
     return d;
 }

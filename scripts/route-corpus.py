@@ -71,6 +71,8 @@ def generated(args):
     folder = os.path.join(args.cache, "families")
     os.makedirs(folder, exist_ok=True)
     for family, n, ratio in FAMILIES:
+        if args.only and args.only not in "%s %d" % (family, n):
+            continue
         dst = os.path.join(folder, "%s-%d.json" % (family, n))
         if not os.path.exists(dst):
             subprocess.run([gen, family, str(n), "1", dst, "--edges-per-vertex", ratio], check=True)
@@ -78,31 +80,36 @@ def generated(args):
 
 
 def route(args, path, style):
-    """(straight figures, routed figures or None, seconds or None when stopped, error)."""
+    """(straight figures, routed figures, seconds, error); figures and seconds None when stopped."""
     cmd = [os.path.join(args.build, "cli", "kelvara-route"), "--heuristic", "3", "--style", style,
            "--metrics-straight", "--metrics", path]
     try:
         r = subprocess.run(cmd, capture_output=True, timeout=args.timeout)
         out, err, stopped = r.stdout, r.stderr, False
         if r.returncode != 0:
-            return None, None, None, err.decode(errors="replace").strip().splitlines()[:1]
+            return None, None, None, err.decode(errors="replace").strip().splitlines()[:1] or ["exit status %d" % r.returncode]
     except subprocess.TimeoutExpired as e:
         out, err, stopped = e.stdout or b"", b"", True
     lines = [json.loads(l) for l in out.decode(errors="replace").splitlines() if l.startswith("{")]
     straight = next((l for l in lines if l["heuristic"] == 0), None)
     routed = next((l for l in lines if l["heuristic"] == 3), None)
-    return straight, routed, None if stopped else routed["seconds"], []
+    if stopped:
+        # Stopped while still loading: nothing is known but that.
+        return straight or dict(vertices="-", edges="-", entries="-", crossings="-"), None, None, []
+    if straight is None or routed is None:
+        return None, None, None, ["no figures printed"]
+    return straight, routed, routed["seconds"], []
 
 
 HEAD = ("graph", "engine", "style", "V", "E", "seconds", "ratio", "max", "bends", "cross", "overl", "entries",
-        "through", "clear", "s.entries", "s.cross")
+        "through", "clear", "long", "s.entries", "s.cross")
 
 
 def show(args, cells):
     if args.markdown:
         print("| " + " | ".join(str(c) for c in cells) + " |")
     else:
-        print("%-28s %-6s %-10s %5s %6s %8s %6s %7s %5s %7s %6s %7s %7s %6s %9s %7s" % tuple(cells))
+        print("%-28s %-6s %-10s %5s %6s %8s %6s %7s %5s %7s %6s %7s %7s %6s %5s %9s %7s" % tuple(cells))
     sys.stdout.flush()
 
 
@@ -129,15 +136,15 @@ def main():
     for name, engine, path in (generated(args) if args.families else layouts(args, failed)):
         for style in styles:
             straight, routed, seconds, err = route(args, path, style)
-            if straight is None:
+            if err or straight is None:
                 unread.append("%s (%s): %s" % (name, engine, " ".join(err)))
                 break
             t = totals.setdefault((engine, style), dict(files=0, V=0, E=0, seconds=0.0, ratio=0.0, bends=0.0,
-                                                        cross=0, overl=0, entries=0, sentries=0, scross=0,
+                                                        cross=0, overl=0, entries=0, long=0, sentries=0, scross=0,
                                                         stopped=0))
             if routed is None:
                 show(args, (name, engine, style, straight["vertices"], straight["edges"],
-                            ">%g" % args.timeout, "-", "-", "-", "-", "-", "-", "-", "-",
+                            ">%g" % args.timeout, "-", "-", "-", "-", "-", "-", "-", "-", "-",
                             straight["entries"], straight["crossings"]))
                 t["stopped"] += 1
                 continue
@@ -145,14 +152,16 @@ def main():
             show(args, (name, engine, style, routed["vertices"], e, "%.3f" % seconds,
                         "%.3f" % routed["mean_length_ratio"], "%.2f" % routed["max_length_ratio"],
                         "%.2f" % routed["mean_bends"], routed["crossings"], routed["overlaps"], routed["entries"],
-                        routed["violations"], routed["clearance"], straight["entries"], straight["crossings"]))
+                        routed["violations"], routed["clearance"], routed["long_routes"], straight["entries"],
+                        straight["crossings"]))
             t["files"] += 1
             t["V"] += routed["vertices"]
             t["E"] += e
             t["seconds"] += seconds
             t["ratio"] += routed["mean_length_ratio"] * e
             t["bends"] += routed["mean_bends"] * e
-            for k, src in (("cross", "crossings"), ("overl", "overlaps"), ("entries", "entries")):
+            for k, src in (("cross", "crossings"), ("overl", "overlaps"), ("entries", "entries"),
+                           ("long", "long_routes")):
                 t[k] += routed[src]
             t["sentries"] += straight["entries"]
             t["scross"] += straight["crossings"]
@@ -160,7 +169,7 @@ def main():
         e = max(1, t["E"])
         label = "TOTAL %d routed, %d stopped" % (t["files"], t["stopped"])
         show(args, (label, engine, style, t["V"], t["E"], "%.3f" % t["seconds"], "%.3f" % (t["ratio"] / e), "",
-                    "%.2f" % (t["bends"] / e), t["cross"], t["overl"], t["entries"], "", "", t["sentries"],
+                    "%.2f" % (t["bends"] / e), t["cross"], t["overl"], t["entries"], "", "", t["long"], t["sentries"],
                     t["scross"]))
     print("Totals: over the routed files only (edge-weighted ratio and bends); s.entries and s.cross are the\n"
           "straight lines' vertex entries and crossings of those files.")

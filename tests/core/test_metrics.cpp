@@ -43,6 +43,25 @@ TEST(Metrics, ThroughAndClearanceOnKnownLayouts) {
         EXPECT_EQ(m.clearance, c.clearance);
         EXPECT_NEAR(m.meanRatio, c.ratio, 1e-9);
         EXPECT_EQ(m.meanBends, c.via == straight ? 0.0 : 1.0);
+        EXPECT_EQ(m.longRoutes, 0);
+    }
+}
+
+// A route is long beyond 3 times its straight line plus its two ends' sizes (300 each here):
+// from centre (150, 150) to (1150, 150) that is 3 * 1000 + 600 = 3600 units.
+TEST(Metrics, LongRoutes) {
+    struct Case {
+        const char* name;
+        int up;  // the route goes up this far, across, and down again: 1000 + 2 up
+        int longRoutes;
+    };
+    const std::vector<Case> cases = {{"straight", 0, 0}, {"1300 up: 3600 long", 1300, 0}, {"1301 up", 1301, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = build({{0, 0}, {1000, 0}}, {{0, 1}});
+        if (c.up == 0) test::setPolyline(b.edge(0), {{150, 150}, {1150, 150}});
+        else test::setPolyline(b.edge(0), {{150, 150}, {150, 150 - c.up}, {1150, 150 - c.up}, {1150, 150}});
+        EXPECT_EQ(ComputeMetrics(*b.g).longRoutes, c.longRoutes);
     }
 }
 

@@ -21,6 +21,9 @@ struct Metrics {
     long long overlaps = 0;
     double meanBends = 0, maxBends = 0;
     double meanRatio = 0, maxRatio = 0;  // route length over centre-to-centre distance
+    // Edges whose route is longer than 3 times the centre-to-centre distance plus the two end
+    // vertices' sizes (each its longer side): detours beyond what walking round a pile needs.
+    int longRoutes = 0;
     // Bends and ratios are those of the edges; loops, drawn and never routed, are left out of them.
 };
 
