@@ -10,6 +10,7 @@
 #include "kelvara/graph.h"
 #include "kelvara/metrics.h"
 #include "kelvara/report.h"
+#include "shortest_clean.h"
 #include "test_support.h"
 
 using namespace kelvara;
@@ -148,8 +149,11 @@ TEST(Heuristic3, KnownLayouts) {
         EXPECT_GE(static_cast<int>(e->points.size()) - 2, L.minBends);
         if (L.clean) {
             EXPECT_EQ(enteredByRoute(*b.g, e), 0);
-            // No more bends than the fewest of a clean route bending at corners.
-            EXPECT_LE(static_cast<int>(e->points.size()) - 2, test::fewestCleanSegments(*b.g, e) - 1);
+            // As short as the shortest route that keeps the clearance, where one does.
+            const test::CleanRoute best = test::shortestCleanRoute(*b.g, e, b.g->settings.okrajE);
+            if (best.exists) {
+                EXPECT_LE(test::routeLength(polyline(e)), 1.01 * best.length);
+            }
             EXPECT_EQ(ComputeMetrics(*b.g).violations, 0);
             EXPECT_EQ(b.g->settings.errout, "");
             EXPECT_EQ(e->rr, 0);
@@ -441,30 +445,45 @@ TEST(Heuristic3, FollowsTheCorridorOfALargeSpiral) {
     }
 }
 
-TEST(Heuristic3, EnteringAVertexCostsMoreThanAnyDetourWhateverTheWeights) {
-    // A ring with one gap: the clean way round is long, the way through one layer short.
+TEST(Heuristic3, EnteringAVertexCostsADetourOfItsSize) {
+    // A ring with one gap: the clean way round is long, the way through one layer short; a clean
+    // route exists, so it is taken at any length.
     // A shut-in end whose ring is two layers thick on the side of the other end: the way out
-    // through one layer goes round the back, the short one enters two vertices.
+    // through one layer goes round the back (thousands of units), the short one enters one vertex
+    // more (a detour of 600 at most): the short one.
+    // A shut-in end and a vertex on the straight line beyond the ring: a short detour round it
+    // saves its entry (where length weighs anything beside the bends).
     std::vector<Point> thick = ring({{0, 0}, {3000, 0}}, Point(99999, 0));
     for (int y = -500; y <= 500; y += 250) thick.push_back(Point(750, y));
+    std::vector<Point> beyond = ring({{0, 0}, {4000, 0}}, Point(99999, 0));
+    beyond.push_back(Point(2200, 0));
     struct Case {
         const char* name;
         std::vector<Point> corners;
-        int entered;
+        int fewest, entered;
+        std::vector<float> kds;
     };
     const std::vector<Case> cases = {
-        {"ring with one gap", ring({{0, 0}, {-2500, 0}}, Point(500, 0)), 0},
-        {"ring thick towards the other end", thick, 1},
+        {"ring with one gap", ring({{0, 0}, {-2500, 0}}, Point(500, 0)), 0, 0, {0.001f, 2.0f, 1e12f}},
+        {"ring thick towards the other end", thick, 1, 2, {0.001f, 2.0f, 1e12f}},
+        {"a vertex beyond the ring", beyond, 1, 1, {0.5f, 2.0f, 1e12f}},
     };
     for (const Case& c : cases)
-        for (float kd : {0.001f, 2.0f, 1e12f}) {
+        for (float kd : c.kds) {
             SCOPED_TRACE(std::string(c.name) + ", Kd " + std::to_string(kd));
             auto b = build(c.corners, {{0, 1}});
             b.g->settings.Kd = kd;
             b.g->Algorithm3();
-            ASSERT_EQ(fewestEnteredAtCorners(*b.g, b.edge(0)), c.entered);
-            EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), c.entered);
+            const Edge* e = b.edge(0);
+            ASSERT_EQ(fewestEnteredAtCorners(*b.g, e), c.fewest);
+            EXPECT_EQ(enteredByRoute(*b.g, e), c.entered);
             EXPECT_EQ(lines(b.g->settings.errout), c.entered > 0 ? 1 : 0);
+            if (c.entered > 0) {
+                // No longer than three straight lines and the two ends' sizes.
+                const std::vector<Point> pts = polyline(e);
+                const double straight = std::hypot(double(pts.back().x) - pts.front().x, double(pts.back().y) - pts.front().y);
+                EXPECT_LE(test::routeLength(pts), 3 * straight + 2 * 600);
+            }
         }
 }
 
@@ -564,10 +583,13 @@ TEST(Heuristic3, QualityStaysAtItsBaselineOnEveryFamily) {
         long long crossings;
         int through, clearance;
     };
+    // Shortest routes bend at every clearance corner they pass, so they bend more often than the
+    // routes through the boards' slots did, and they share corners (overlaps); they are shorter
+    // on every family.
     const std::vector<Baseline> table = {
-        {Family::Random, 1.0075, 0.286, 3, 97, 0, 0},         {Family::Grid, 1.0075, 0.280, 2, 36, 0, 0},
-        {Family::Clustered, 1.0232, 0.454, 2, 91, 0, 0},      {Family::RandomFar, 1.0150, 1.759, 10, 6906, 0, 0},
-        {Family::ClusteredFar, 1.0228, 1.814, 8, 6021, 0, 0}, {Family::Overlapping, 1.0472, 0.442, 3, 134, 36, 0},
+        {Family::Random, 1.0044, 0.286, 3, 101, 0, 0},        {Family::Grid, 1.0073, 0.280, 2, 35, 0, 0},
+        {Family::Clustered, 1.0065, 0.583, 3, 93, 0, 0},      {Family::RandomFar, 1.0041, 1.869, 7, 6408, 0, 0},
+        {Family::ClusteredFar, 1.0068, 2.017, 8, 5714, 0, 0}, {Family::Overlapping, 1.0149, 0.510, 3, 146, 36, 0},
     };
     for (const Baseline& b : table) {
         SCOPED_TRACE(FamilyName(b.family));

@@ -25,10 +25,11 @@ TEST(ShortestCleanRoute, HandMadeCases) {
         double length;
     };
     const double around = 2 * std::hypot(1250.0, 250.0) + 500;  // via (1400, -100) and (1900, -100)
+    const double aroundPlain = 2 * std::hypot(1350.0, 150.0) + 300;  // via (1500, 0) and (1800, 0)
     const std::vector<Case> cases = {
         {"nothing in the way", {1500, 2000}, false, true, 3000},
         {"C in the way", {1500, 0}, false, true, around},
-        {"C in the way, in A's cluster, spared", {1500, 0}, true, true, 3000},
+        {"C in the way, in A's cluster, its clearance spared", {1500, 0}, true, true, aroundPlain},
         {"the straight line along C's grown side", {1500, 250}, false, true, 3000},
         {"the straight line a unit inside C's grown side", {1500, 249}, false, true, -1},
         {"A's centre inside C's grown rectangle", {200, 200}, false, false, 0},
@@ -55,9 +56,8 @@ TEST(ShortestCleanRoute, HandMadeCases) {
 // Where a route keeping okrajE from every vertex but the ends exists, Heuristic 3 takes one, and
 // the family's routes are as short as the shortest such routes (1 % allowed, for rounding and
 // the weights of bends and crossings). Lengths are compared over the routes that keep clearance.
-// Today most routes that miss a clean route pass through the clearance of a vertex in an end's
-// cluster, which the oracle does not spare (shortestCleanRoute's spareEndClusters would).
-TEST(Heuristic3Oracle, DISABLED_AsShortAsTheShortestCleanRoutesOnEveryFamily) {
+// The clearance of the ends' cluster mates is spared, as the quality figures spare it.
+TEST(Heuristic3Oracle, AsShortAsTheShortestCleanRoutesOnEveryFamily) {
     struct Case {
         Family family;
         int vertices;
@@ -77,12 +77,12 @@ TEST(Heuristic3Oracle, DISABLED_AsShortAsTheShortestCleanRoutesOnEveryFamily) {
             const int k = g->settings.okrajE;
             for (const auto& kv : g->edges) {
                 const Edge* e = kv.second.get();
-                const CleanRoute best = test::shortestCleanRoute(*g, e, k);
+                const CleanRoute best = test::shortestCleanRoute(*g, e, k, true);
                 if (!best.exists) continue;
                 ++withRoute;
                 const std::vector<Point> route = test::polyline(e);
                 // A route that cuts through a clearance is counted there, not as a short route.
-                if (!test::keepsClearance(*g, e, route, k)) {
+                if (!test::keepsClearance(*g, e, route, k, true)) {
                     ++unclean;
                     continue;
                 }

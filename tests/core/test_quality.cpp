@@ -10,6 +10,7 @@
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
 #include "kelvara/metrics.h"
+#include "shortest_clean.h"
 #include "test_support.h"
 
 using namespace kelvara;
@@ -131,13 +132,23 @@ std::vector<Point> offsetWalls() {
 }
 }  // namespace
 
+// A gap of 150 on the straight line, narrower than two clearances: a route round the wall keeps
+// the clearance, so it is taken although it is longer and bends more than the way through the gap.
+//   a  =|=  b
+TEST(Quality, Heuristic3KeepsTheClearanceRoundAWallWithANarrowGap) {
+    auto b = test::build(wall({{0, 0}, {2000, 0}}, 1000, {-825, -525, -225, 225, 525, 825}), {{0, 1}});
+    b.g->Algorithm3();
+    const Edge* e = b.edge(0);
+    const test::CleanRoute best = test::shortestCleanRoute(*b.g, e, b.g->settings.okrajE);
+    ASSERT_TRUE(best.exists);
+    EXPECT_TRUE(test::keepsClearance(*b.g, e, test::polyline(e), b.g->settings.okrajE));
+    EXPECT_LE(routeLength(e), 1.01 * best.length);
+}
+
 // Layouts where a route with more bends is at hand: the route bends no more than the fewest a clean
 // route bending at corners needs.
 TEST(Quality, Heuristic3BendsNoMoreThanTheFewestOnNamedLayouts) {
     const std::vector<BendCase> cases = {
-        //   a  =|=  b   a gap of 150 on the straight line, narrower than two clearances: keeping
-        //               clear means a long detour, so the route goes straight through
-        {"gap on the line", wall({{0, 0}, {2000, 0}}, 1000, {-825, -525, -225, 225, 525, 825}), 0.1f},
         //   a  .  |  b  a small vertex on the straight line before a wall: the search aims round the
         //               small one first, and the corners it needed no longer are left out
         {"small vertex before a wall",

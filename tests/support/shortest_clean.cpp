@@ -20,13 +20,15 @@ struct Obstacles {
     int margin;
     bool spareEndClusters;
 
-    bool foreign(const Node* v) const {
-        if (v == e->a || v == e->b) return false;
-        return !(spareEndClusters && v->inZhluk != -1 && (v->inZhluk == e->a->inZhluk || v->inZhluk == e->b->inZhluk));
+    bool foreign(const Node* v) const { return v != e->a && v != e->b; }
+    // The clearance kept from v: none from an end's cluster mate where those are spared.
+    int marginOf(const Node* v) const {
+        const bool mate = v->inZhluk != -1 && (v->inZhluk == e->a->inZhluk || v->inZhluk == e->b->inZhluk);
+        return spareEndClusters && mate ? 0 : margin;
     }
     bool strictlyInside(Point p, const Node* v) const {
-        return p.x > v->x - margin && p.x < v->x + g.widthOf(v) + margin && p.y > v->y - margin &&
-               p.y < v->y + g.heightOf(v) + margin;
+        const int m = marginOf(v);
+        return p.x > v->x - m && p.x < v->x + g.widthOf(v) + m && p.y > v->y - m && p.y < v->y + g.heightOf(v) + m;
     }
     bool insideAny(Point p) const {
         for (const auto& kv : g.nodes)
@@ -36,7 +38,7 @@ struct Obstacles {
     bool clear(Point p, Point q) const {
         for (const auto& kv : g.nodes) {
             const Node* v = kv.second.get();
-            if (foreign(v) && (strictlyInside(p, v) || strictlyInside(q, v) || through(g, p, q, v, margin))) return false;
+            if (foreign(v) && (strictlyInside(p, v) || strictlyInside(q, v) || through(g, p, q, v, marginOf(v)))) return false;
         }
         return true;
     }
@@ -66,8 +68,8 @@ CleanRoute shortestCleanRoute(const Graph& g, const Edge* e, int margin, bool sp
     for (const auto& kv : g.nodes) {
         const Node* v = kv.second.get();
         if (!obstacles.foreign(v)) continue;
-        const int l = v->x - margin, t = v->y - margin, r = v->x + g.widthOf(v) + margin,
-                  b = v->y + g.heightOf(v) + margin;
+        const int m = obstacles.marginOf(v);
+        const int l = v->x - m, t = v->y - m, r = v->x + g.widthOf(v) + m, b = v->y + g.heightOf(v) + m;
         for (Point c : {Point(l, t), Point(r, t), Point(l, b), Point(r, b)})
             if (!obstacles.insideAny(c)) pts.push_back(c);
     }

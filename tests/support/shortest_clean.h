@@ -13,7 +13,8 @@ namespace kelvara::test {
 //   - running along a grown rectangle's side or touching it at a point is allowed;
 //   - a segment that starts or ends strictly inside a foreign grown rectangle enters it;
 //   - the ends' own rectangles, grown or not, are no obstacle at all;
-//   - with `spareEndClusters`, neither are the vertices of a cluster (inZhluk) an end belongs to.
+//   - with `spareEndClusters`, the vertices of a cluster (inZhluk) an end belongs to are kept
+//     out of, but not their clearance (their plain rectangles are the obstacles).
 bool keepsClearance(const Graph& g, const Edge* e, const std::vector<Point>& route, int margin,
                     bool spareEndClusters = false);
 

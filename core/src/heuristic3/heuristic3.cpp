@@ -212,8 +212,9 @@ void Graph::SettleCrossings() {
 
 std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
     const h3::Box grown = router.index().grown(v->id);
-    // Affected: v's own edges, edges on v's boards, edges whose route enters v's clearance, and
-    // edges without a clean route that v decided at its old place (or that nothing says).
+    // Affected: v's own edges, edges on v's boards or bending at its corners, edges whose route
+    // enters v's clearance, and edges without a clean route that v decided at its old place (or
+    // that nothing says).
     std::vector<Edge*> moved;
     for (auto& kv : edges) {
         Edge* e = kv.second.get();
@@ -223,7 +224,7 @@ std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
             hit = d == noCleanRoute_.end() || std::binary_search(d->second.begin(), d->second.end(), v->id);
         }
         for (auto it = e->points.begin(); !hit && it != e->points.end(); ++it) {
-            if (it->a == v && it->NastenkaId != -1) hit = true;
+            if (it->a == v) hit = true;  // a slot of v's boards, or a bend at one of v's corners
             auto nx = std::next(it);
             if (!hit && nx != e->points.end()) hit = h3::entersBox(it->point, nx->point, grown);
         }

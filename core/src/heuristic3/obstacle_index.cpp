@@ -95,7 +95,8 @@ void ObstacleIndex::build(const Graph& g) {
     query_ = 0;
 }
 
-Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst, int hardLimit) const {
+Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst, int hardLimit,
+                          std::vector<int>* entered) const {
     Shot shot;
     if (plain_.empty() || p == q) return shot;
     if (++query_ == 0) {
@@ -112,11 +113,50 @@ Shot ObstacleIndex::shoot(Point p, Point q, const Exempt& ex, bool wantFirst, in
             const bool hard = entersBox(p, q, plain_[i]);
             const bool soft = !softExempt(i, ex);
             if (hard) ++shot.hard;
+            if (hard && entered) entered->push_back(i);
             if (soft) ++shot.soft;
             if (shot.hard > hardLimit) return false;
             if (!wantFirst || (!hard && !soft)) continue;
             double t = entryParam(p, q, soft ? grown_[i] : plain_[i]);
             if (t < best || (t == best && i < shot.first)) best = t, shot.first = i;
+        }
+        return true;
+    });
+    return shot;
+}
+
+Shot ObstacleIndex::firstEntered(Point p, Point q, const Exempt& ex) const {
+    Shot shot;
+    if (plain_.empty() || p == q) return shot;
+    if (++query_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        query_ = 1;
+    }
+    // Columns are walked from p: once a box is entered, only columns before its entry point can
+    // hold one entered earlier.
+    const bool right = q.x > p.x, left = q.x < p.x;
+    double best = 2.0, stopX = 0;
+    forCellsAlong(frame_, p, q, [&](size_t c) {
+        if (shot.first != -1 && (right || left)) {
+            const long long cx = static_cast<long long>(c % static_cast<size_t>(frame_.nx));
+            if (right && frame_.x0 + cx * frame_.cell > stopX) return false;
+            if (left && frame_.x0 + (cx + 1) * frame_.cell < stopX) return false;
+        }
+        for (uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+            const int i = items_[k];
+            if (stamp_[i] == query_) continue;
+            stamp_[i] = query_;
+            if (hardExempt(i, ex)) continue;
+            const bool soft = !softExempt(i, ex);
+            const Box& box = soft ? grown_[i] : plain_[i];
+            if (!entersBox(p, q, box)) continue;
+            ++shot.soft;
+            if (entersBox(p, q, plain_[i])) ++shot.hard;
+            const double t = entryParam(p, q, box);
+            if (t < best || (t == best && i < shot.first)) {
+                best = t, shot.first = i;
+                stopX = p.x + t * (double(q.x) - p.x);
+            }
         }
         return true;
     });

@@ -31,6 +31,9 @@ struct Exempt {
     int za = -1, zb = -1;  // their clusters, or -1
     // Vertices over an end's centre: every route enters them, so a search may pass them freely.
     std::vector<int> covers;
+    // Vertices whose clearance rectangle holds an end's centre: no route keeps their clearance, so
+    // coming closer costs nothing (their plain rectangles still block). Ascending.
+    std::vector<int> near;
 };
 
 // What a segment meets, among the vertices not exempt.
@@ -45,7 +48,13 @@ public:
     // Vertex i of the graph's node list is obstacle i.
     void build(const Graph& g);
     // What the segment meets. The count stops once more than `hardLimit` vertices are entered.
-    Shot shoot(Point p, Point q, const Exempt& ex, bool wantFirst = true, int hardLimit = INT_MAX) const;
+    // With `entered`, the plain rectangles entered are appended to it.
+    Shot shoot(Point p, Point q, const Exempt& ex, bool wantFirst = true, int hardLimit = INT_MAX,
+               std::vector<int>* entered = nullptr) const;
+    // Whether the segment keeps out of every clearance rectangle (plain rectangle where only that
+    // one is kept out of), and if not, the one it enters first: `first`, with `hard` and `soft`
+    // counting only what was met before the walk could stop (at least one).
+    Shot firstEntered(Point p, Point q, const Exempt& ex) const;
     // What the horizontal or vertical segment p-q meets: the counts `shoot` gives, found without
     // its walk and bookkeeping (each box counted in one cell only), for searches that take many
     // short axis-parallel steps.
@@ -75,6 +84,8 @@ public:
     const Box& plain(int i) const { return plain_[i]; }
     const Box& grown(int i) const { return grown_[i]; }
     int cluster(int i) const { return cluster_[i]; }
+    // May a route come closer to vertex i than the clearance (an end, a cover, an end's cluster, near an end)?
+    bool nearExempt(int i, const Exempt& ex) const { return softExempt(i, ex); }
     // Obstacles whose clearance rectangle meets the closed box, ascending.
     void within(const Box& box, std::vector<int>& out) const;
 
@@ -83,7 +94,8 @@ private:
         return i == ex.a || i == ex.b || (!ex.covers.empty() && std::binary_search(ex.covers.begin(), ex.covers.end(), i));
     }
     bool softExempt(int i, const Exempt& ex) const {
-        return hardExempt(i, ex) || (cluster_[i] != -1 && (cluster_[i] == ex.za || cluster_[i] == ex.zb));
+        return hardExempt(i, ex) || (cluster_[i] != -1 && (cluster_[i] == ex.za || cluster_[i] == ex.zb)) ||
+               (!ex.near.empty() && std::binary_search(ex.near.begin(), ex.near.end(), i));
     }
     long long cellOf(long long v, long long origin) const { return frame_.cellOf(v, origin); }
 

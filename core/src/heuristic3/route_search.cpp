@@ -1,21 +1,22 @@
-// Heuristic 3's route search: best-first over board slots, successors found by shooting segments.
+// Heuristic 3's route search: best-first over the vertices' corners, successors found by shooting segments.
 #include "heuristic3/route_search.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <queue>
-#include <tuple>
+
+#include "heuristic3/entry_price.h"
 
 namespace kelvara::h3 {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kMaxDepth = 3;  // blockers of blockers followed per expansion
+constexpr int kMaxDepth = 6;        // blockers of blockers followed per expansion
+constexpr int kAloneFirst = 24;     // expansions from S before the search from T joins in
 
 double dist(Point a, Point b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
 
-// The corner of a box that vertex board r faces: boards 0 and 1 on the left, 1 and 3 on top.
+// Corner r of a box: 0 and 1 on the left, 1 and 3 on top (as the vertex boards face them).
 Point cornerOf(const Box& b, int r) {
     return Point(static_cast<int>(r < 2 ? b.l : b.r), static_cast<int>(r % 2 == 0 ? b.b : b.t));
 }
@@ -25,13 +26,13 @@ Router::Router(const Graph& g) : g_(g) {
     index_.build(g);
     nodes_ = g.nodeList();
     n_ = static_cast<int>(nodes_.size());
-    vertexBoards_.assign(4 * static_cast<size_t>(n_), nullptr);
     clusterRange_.assign(n_, {0, 0});
-    for (int i = 0; i < n_; ++i)
-        for (int r = 0; r < 4; ++r) {
-            auto it = nodes_[i]->nastenky.find(r);
-            if (it != nodes_[i]->nastenky.end()) vertexBoards_[4 * i + r] = it->second.get();
-        }
+    price_.assign(n_, 0.0);
+    for (int i = 0; i < n_; ++i) {
+        // A vertex of the settings' size keeps no size of its own: its box tells it.
+        const Box& b = index_.plain(i);
+        price_[i] = nodes_[i]->ownSize ? entryPrice(*nodes_[i]) : double(b.r - b.l) + double(b.b - b.t);
+    }
     for (const auto& kv : g.zhluks) {
         Zhluk* z = kv.second.get();
         const int from = static_cast<int>(clusterBoards_.size());
@@ -49,18 +50,15 @@ Router::Router(const Graph& g) : g_(g) {
     const Sett& s = g.settings;
     Kd_ = std::max(0.0, double(s.Kd));
     const double wide = std::abs(double(s.width)) + std::abs(double(s.height));  // the routes' length unit
-    wide_ = static_cast<long long>(wide);
     bendScale_ = std::max(0.0, double(s.Kz)) * wide;
     soft_ = Kd_ * 4.0 * std::max(1, s.okrajE);  // a narrow gap costs as much as a detour of 4 clearances
     crossCost_ = std::max(0.0, double(s.Ku)) * wide;
-    maxExpansions_ = 4000;
-    best_.assign(keys_, 0.0);
-    bestHard_.assign(keys_, 0);
-    bestStamp_.assign(keys_, 0);
-    closedStamp_.assign(keys_, 0);
+    for (Frontier* F : {&forward_, &backward_}) {
+        F->best.assign(keys_, 0.0);
+        F->bestStamp.assign(keys_, 0);
+        F->closedStamp.assign(keys_, 0);
+    }
     triedStamp_.assign(keys_, 0);
-    restStamp_.assign(keys_, 0);
-    rest_.assign(keys_, 0.0);
 }
 
 Exempt Router::exempt(const Edge* e) const {
@@ -72,37 +70,43 @@ Exempt Router::exempt(const Edge* e) const {
     return ex;
 }
 
+// Keys: 8 per vertex (its clearance rectangle's corners, then its plain rectangle's), then the
+// clusters' boards, the start and the goal.
 Point Router::pointOf(int key) const {
     if (key < 8 * n_) {
         const int v = key / 8, r = key % 8;
-        if (r < 4) return vertexBoards_[4 * v + r]->last;
-        return cornerOf(index_.plain(v), r - 4);
+        return r < 4 ? cornerOf(index_.grown(v), r) : cornerOf(index_.plain(v), r - 4);
     }
     return clusterBoards_[key - 8 * n_]->last;
 }
 
 VPoint Router::vpointOf(int key) const {
+    if (key < 8 * n_) {
+        // On no board; it names the vertex it bends round, so a move of that vertex re-routes it.
+        VPoint p = freePoint(pointOf(key));
+        p.a = nodes_[key / 8];
+        return p;
+    }
     VPoint p;
     p.point = pointOf(key);
-    p.NastenkaId = -1;
-    if (key < 8 * n_) {
-        const int v = key / 8, r = key % 8;
-        if (r < 4) {
-            const Nastenka* b = vertexBoards_[4 * v + r];
-            p.a = nodes_[v];
-            p.NastenkaId = b->id;
-            p.medzera = b->medzera;
-        }
-    } else {
-        const Nastenka* b = clusterBoards_[key - 8 * n_];
-        p.z = clusterOfBoard_[key - 8 * n_];
-        p.NastenkaId = b->id;
-        p.medzera = b->medzera;
-    }
+    const Nastenka* b = clusterBoards_[key - 8 * n_];
+    p.z = clusterOfBoard_[key - 8 * n_];
+    p.NastenkaId = b->id;
+    p.medzera = b->medzera;
     return p;
 }
 
-double Router::segmentCost(Point p, Point q, const Shot& s) const { return Kd_ * dist(p, q) + soft_ * s.soft; }
+void Router::inward(int key, int& ix, int& iy) {
+    const int r = key % 4;
+    ix = r < 2 ? 1 : -1;
+    iy = r % 2 == 0 ? -1 : 1;
+}
+
+double Router::lengthOf(const std::vector<Point>& pts) {
+    double length = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) length += dist(pts[i], pts[i + 1]);
+    return length;
+}
 
 double Router::bendCost(Point a, Point b, Point c) const {
     const double ux = double(a.x) - b.x, uy = double(a.y) - b.y, vx = double(c.x) - b.x, vy = double(c.y) - b.y;
@@ -110,220 +114,145 @@ double Router::bendCost(Point a, Point b, Point c) const {
     return bendScale_ * kPi / std::max(angle, 0.5);
 }
 
-bool Router::search(Point S, Point T, const Exempt& ex, std::vector<int>& keys) {
-    if (++searchStamp_ == 0) {
-        std::fill(bestStamp_.begin(), bestStamp_.end(), 0);
-        std::fill(closedStamp_.begin(), closedStamp_.end(), 0);
-        searchStamp_ = 1;
+void Router::begin(Frontier& F, Point from, Point to) {
+    if (++F.stamp == 0) {
+        std::fill(F.bestStamp.begin(), F.bestStamp.end(), 0);
+        std::fill(F.closedStamp.begin(), F.closedStamp.end(), 0);
+        F.stamp = 1;
     }
-    pool_.clear();
-    using Item = std::tuple<double, uint32_t, int>;  // f, insertion order (ties), pool index
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    uint32_t seq = 0;
-    // Estimate of the cost still to go: the straight line to the goal, with its crossings where
-    // crossings count (not a lower bound then, but it keeps the search on course).
-    auto rest = [&](int key, Point q) {
-        double h = Kd_ * dist(q, T);
-        if (crossings_) {
-            if (restStamp_[key] != searchStamp_) {
-                restStamp_[key] = searchStamp_;
-                rest_[key] = crossCost_ * crossings_->count(q, T);
-            }
-            h += rest_[key];
-        }
-        return (crossings_ ? 1.5 : 2.0) * h;  // weighted: near-best routes in far fewer expansions
-    };
-    auto improve = [&](int key, Point q, int parent, double cost) {
-        if (bestStamp_[key] == searchStamp_ && best_[key] <= cost) return;
-        bestStamp_[key] = searchStamp_;
-        best_[key] = cost;
-        pool_.push_back(SNode{q, key, parent, cost, parent < 0 || !crossings_, 0});
-        open.emplace(cost + rest(key, q), seq++, static_cast<int>(pool_.size() - 1));
-    };
-    improve(startKey_, S, -1, 0.0);
+    F.pool.clear();
+    F.open = decltype(F.open)();
+    F.seq = 0;
+    F.from = from;
+    F.to = to;
+    F.expansions = 0;
+    F.reached = -1;
+    F.longest = 0;
+    F.best[startKey_] = 0.0;
+    F.bestStamp[startKey_] = F.stamp;
+    F.pool.push_back(SNode{from, startKey_, -1, 0.0, true, 0.0});
+    F.open.emplace(Kd_ * dist(from, to), F.seq++, 0);
+}
 
-    int expansions = 0;
-    while (!open.empty()) {
-        const int u = std::get<2>(open.top());
-        open.pop();
-        const SNode node = pool_[u];
-        if (closedStamp_[node.key] == searchStamp_ || best_[node.key] < node.g) continue;
+int Router::step(Frontier& F, Mode mode, const Exempt& ex, bool crossings) {
+    for (;;) {
+        if (F.open.empty()) return -1;
+        const int u = std::get<2>(F.open.top());
+        F.open.pop();
+        const SNode node = F.pool[u];
+        if (F.closedStamp[node.key] == F.stamp || F.best[node.key] < node.g) continue;
         if (!node.counted) {
             // Crossings are counted when a node comes first, not for every candidate.
-            const double g = node.g + crossCost_ * crossings_->count(pool_[node.parent].p, node.p);
-            pool_[u].g = best_[node.key] = g;
-            pool_[u].counted = true;
-            open.emplace(g + rest(node.key, node.p), seq++, u);
+            const double g = node.g + crossCost_ * crossings_->count(F.pool[node.parent].p, node.p);
+            F.pool[u].g = F.best[node.key] = g;
+            F.pool[u].counted = true;
+            F.open.emplace(g + Kd_ * dist(node.p, F.to), F.seq++, u);
+            if (crossings_->work() > workLimit_) return 0;  // the caller gives up
             continue;
         }
-        closedStamp_[node.key] = searchStamp_;
+        F.closedStamp[node.key] = F.stamp;
         if (node.key == goalKey_) {
-            keys.clear();
-            for (int c = node.parent; c >= 0 && pool_[c].key != startKey_; c = pool_[c].parent) keys.push_back(pool_[c].key);
-            std::reverse(keys.begin(), keys.end());
-            return true;
+            F.reached = u;
+            return 1;
         }
-        if (++expansions > maxExpansions_) return false;  // the complete search decides
-        if (crossings_ && crossings_->work() > workLimit_) return false;  // too dear here: without them
+        ++F.expansions;
         const Point p = node.p;
         const bool bends = node.parent >= 0;
-        const Point pp = bends ? pool_[node.parent].p : p;
+        const Point pp = bends ? F.pool[node.parent].p : p;
         if (++tryStamp_ == 0) {
             std::fill(triedStamp_.begin(), triedStamp_.end(), 0);
             tryStamp_ = 1;
         }
-        auto relax = [&](int key, Point q, const Shot& s) {
-            improve(key, q, u, node.g + segmentCost(p, q, s) + (bends ? bendCost(pp, p, q) : 0.0));
+        auto improve = [&](int key, Point q, double cost) {
+            if (F.bestStamp[key] == F.stamp && F.best[key] <= cost) return;
+            const double length = node.length + dist(p, q);
+            if (F.longest > 0 && length + dist(q, F.to) > F.longest) return;
+            F.bestStamp[key] = F.stamp;
+            F.best[key] = cost;
+            F.pool.push_back(SNode{q, key, u, cost, !crossings, length});
+            F.open.emplace(cost + Kd_ * dist(q, F.to), F.seq++, static_cast<int>(F.pool.size() - 1));
         };
         // Lazy sight: aim at the goal; where a vertex stands in the way, aim at its corners and its
         // cluster's border, and so on for whatever stands in the way of those.
-        std::vector<std::pair<int, int>> todo;  // (key, depth), worked in order
-        todo.emplace_back(goalKey_, 0);
+        todo_.clear();
+        todo_.emplace_back(goalKey_, 0);
         auto corners = [&](int i, int depth) {
+            if (met_) met_->push_back(i);
+            // Around a clearance where one is kept, else around the plain rectangle as close as the
+            // gap allows, or as far as the clearance.
+            const bool near = index_.nearExempt(i, ex);
             for (int r = 0; r < 4; ++r) {
-                const Nastenka* b = vertexBoards_[4 * i + r];
-                if (b && !index_.blocked(b->last, ex)) todo.emplace_back(8 * i + r, depth);
-                else todo.emplace_back(8 * i + 4 + r, depth);
+                if (!near) todo_.emplace_back(8 * i + r, depth);
+                if (mode != Mode::Clearance || near) todo_.emplace_back(8 * i + 4 + r, depth);
             }
-            for (int j = clusterRange_[i].first; j < clusterRange_[i].second; ++j)
-                if (!index_.blocked(clusterBoards_[j]->last, ex)) todo.emplace_back(8 * n_ + j, depth);
+            for (int j = clusterRange_[i].first; j < clusterRange_[i].second; ++j) todo_.emplace_back(8 * n_ + j, depth);
         };
-        for (size_t k = 0; k < todo.size(); ++k) {
-            const int key = todo[k].first, depth = todo[k].second;
+        for (size_t k = 0; k < todo_.size(); ++k) {
+            const int key = todo_[k].first, depth = todo_[k].second;
             if (triedStamp_[key] == tryStamp_) continue;
             triedStamp_[key] = tryStamp_;
-            if (key != goalKey_ && closedStamp_[key] == searchStamp_) continue;
-            const Point q = key == goalKey_ ? T : pointOf(key);
-            const Shot s = index_.shoot(p, q, ex, true);
-            if (s.hard == 0 && (!keepClear_ || s.soft == 0)) relax(key, q, s);
+            if (key != goalKey_ && F.closedStamp[key] == F.stamp) continue;
+            const Point q = key == goalKey_ ? F.to : pointOf(key);
+            if (q == p || (key != goalKey_ && index_.blocked(q, ex))) continue;
+            if (key < 8 * n_) {
+                // A shortest route bends at a corner only round its box: it never arrives heading into it.
+                int ix, iy;
+                inward(key, ix, iy);
+                if ((static_cast<long long>(q.x) - p.x) * ix > 0 && (static_cast<long long>(q.y) - p.y) * iy > 0) continue;
+            }
+            entered_.clear();
+            const Shot s = mode == Mode::Clearance ? index_.firstEntered(p, q, ex)
+                                                   : index_.shoot(p, q, ex, true, INT_MAX, mode == Mode::Priced ? &entered_ : nullptr);
+            const bool allowed = mode == Mode::Priced || (s.hard == 0 && (mode == Mode::Plain || s.soft == 0));
+            if (allowed) {
+                // A vertex entered pays its price, not its clearance as well.
+                int soft = s.soft;
+                double cost = node.g + Kd_ * dist(p, q) + (bends ? bendCost(pp, p, q) : 0.0);
+                for (int v : entered_) {
+                    cost += Kd_ * price_[v];
+                    soft -= index_.nearExempt(v, ex) ? 0 : 1;
+                }
+                cost += soft_ * soft;
+                improve(key, q, cost);
+            }
             if ((s.hard || s.soft) && s.first != -1 && depth < kMaxDepth && s.first != ownerOf(key))
                 corners(s.first, depth + 1);
         }
     }
-    return false;
 }
 
-Router::Outcome Router::complete(Point S, Point T, const Exempt& ex, bool clean, const Box& window) {
-    Outcome out;
-    if (++searchStamp_ == 0) {
-        std::fill(bestStamp_.begin(), bestStamp_.end(), 0);
-        std::fill(closedStamp_.begin(), closedStamp_.end(), 0);
-        searchStamp_ = 1;
-    }
-    // Candidates: the goal, and every corner in the window that is not inside a vertex, with the
-    // slot of the board that faces it. A clean search also leaves out corners on another vertex's
-    // side (no shortest clean route bends there); a route that enters vertices may have to, e.g.
-    // where it leaves a wall along its side.
-    index_.within(window, window_);
-    candidates_.clear();
-    candidates_.emplace_back(goalKey_, T);
-    for (int i : window_) {
-        for (int r = 0; r < 4; ++r) {
-            const Point corner = pointOf(8 * i + 4 + r);
-            if (index_.blocked(corner, ex) || (clean && index_.flatCorner(corner, i, ex))) continue;  // nor its slot
-            if (vertexBoards_[4 * i + r] && !index_.blocked(pointOf(8 * i + r), ex))
-                candidates_.emplace_back(8 * i + r, pointOf(8 * i + r));
-            candidates_.emplace_back(8 * i + 4 + r, corner);
+std::vector<int> Router::keysOf(const Frontier& F, bool reversed) const {
+    std::vector<int> keys;
+    for (int c = F.pool[F.reached].parent; c >= 0 && F.pool[c].key != startKey_; c = F.pool[c].parent) keys.push_back(F.pool[c].key);
+    if (!reversed) std::reverse(keys.begin(), keys.end());
+    return keys;
+}
+
+int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vector<int>& keys) {
+    begin(forward_, S, T);
+    bool back = false, backDone = false;
+    for (;;) {
+        const int f = step(forward_, mode, ex, false);
+        if (f == 1) {
+            keys = keysOf(forward_, false);
+            return 1;
         }
-        for (int j = clusterRange_[i].first; j < clusterRange_[i].second; ++j)
-            if (!index_.blocked(clusterBoards_[j]->last, ex)) candidates_.emplace_back(8 * n_ + j, clusterBoards_[j]->last);
-    }
-    pool_.clear();
-    using Item = std::tuple<int, double, uint32_t, int>;  // vertices entered, f, insertion order, pool index
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    uint32_t seq = 0;
-    auto improve = [&](int key, Point q, int parent, int hard, double cost) {
-        if (bestStamp_[key] == searchStamp_ && std::tie(bestHard_[key], best_[key]) <= std::tie(hard, cost)) return;
-        bestStamp_[key] = searchStamp_;
-        best_[key] = cost;
-        bestHard_[key] = hard;
-        pool_.push_back(SNode{q, key, parent, cost, true, hard});
-        open.emplace(hard, cost + 2.0 * Kd_ * dist(q, T), seq++, static_cast<int>(pool_.size() - 1));
-    };
-    improve(startKey_, S, -1, 0, 0.0);
-    std::vector<Point> reached;  // nodes expanded, for the proof that S's reach ends in the window
-    while (!open.empty()) {
-        const int u = std::get<3>(open.top());
-        open.pop();
-        const SNode node = pool_[u];
-        if (closedStamp_[node.key] == searchStamp_ || std::tie(bestHard_[node.key], best_[node.key]) < std::tie(node.hard, node.g))
-            continue;
-        closedStamp_[node.key] = searchStamp_;
-        if (node.key == goalKey_) {
-            out.found = true;
-            out.hard = node.hard;
-            for (int c = node.parent; c >= 0 && pool_[c].key != startKey_; c = pool_[c].parent) out.keys.push_back(pool_[c].key);
-            std::reverse(out.keys.begin(), out.keys.end());
-            return out;
+        if (f == -1) {
+            // The search from T may still have found one where this one's lazy sight missed it.
+            if (back && backDone) {
+                keys = keysOf(backward_, true);
+                return 1;
+            }
+            return 0;
         }
-        const Point p = node.p;
-        reached.push_back(p);
-        const bool bends = node.parent >= 0;
-        const Point pp = bends ? pool_[node.parent].p : p;
-        // A segment that would enter more vertices than the best way to the goal so far is of no use.
-        const bool goalSeen = bestStamp_[goalKey_] == searchStamp_;
-        const int limit = goalSeen ? bestHard_[goalKey_] - node.hard : INT_MAX;
-        if (limit < 0) continue;
-        for (const auto& c : candidates_) {
-            const int key = c.first;
-            if (closedStamp_[key] == searchStamp_) continue;
-            if (clean && !index_.clear(p, c.second, ex)) continue;
-            const Shot s = index_.shoot(p, c.second, ex, false, limit);
-            if (s.hard > limit) continue;
-            improve(key, c.second, u, node.hard + s.hard,
-                    node.g + segmentCost(p, c.second, s) + (bends ? bendCost(pp, p, c.second) : 0.0));
+        if (!back && forward_.expansions >= kAloneFirst) {
+            begin(backward_, T, S);
+            back = true;
         }
-    }
-    // Not found. S's clean reach ends inside the window when no node reached sees the window's
-    // border: a shortest way out bends only at corners inside it and leaves square to a side or
-    // through a corner of the window.
-    const Box& w = window;
-    const bool inRange = w.l >= INT_MIN && w.t >= INT_MIN && w.r <= INT_MAX && w.b <= INT_MAX;  // else no proof
-    if (clean && inRange) {
-        out.enclosed = std::none_of(reached.begin(), reached.end(), [&](Point p) {
-            const Point exits[] = {Point(static_cast<int>(w.l), p.y), Point(static_cast<int>(w.r), p.y),
-                                   Point(p.x, static_cast<int>(w.t)), Point(p.x, static_cast<int>(w.b)),
-                                   Point(static_cast<int>(w.l), static_cast<int>(w.t)), Point(static_cast<int>(w.r), static_cast<int>(w.t)),
-                                   Point(static_cast<int>(w.l), static_cast<int>(w.b)), Point(static_cast<int>(w.r), static_cast<int>(w.b))};
-            return std::any_of(std::begin(exits), std::end(exits), [&](Point x) { return index_.clear(p, x, ex); });
-        });
-    }
-    return out;
-}
-
-Box Router::windowAround(Point S, Point T, long long grow) const {
-    return Box{std::min<long long>(S.x, T.x) - grow, std::min<long long>(S.y, T.y) - grow,
-               std::max<long long>(S.x, T.x) + grow, std::max<long long>(S.y, T.y) + grow};
-}
-
-bool Router::wholeDrawing(const Box& w) const {
-    const Box& d = index_.bounds();
-    return w.l < d.l && w.t < d.t && w.r > d.r && w.b > d.b;
-}
-
-bool Router::cleanRoute(Point S, Point T, const Exempt& ex, std::vector<int>& keys) {
-    // Windows around the ends that double until the search finds a route, or proves that either
-    // end's clean reach is shut in, or holds the whole drawing.
-    for (long long grow = 2 * std::max<long long>(wide_, 300);; grow *= 2) {
-        const Box w = windowAround(S, T, grow);
-        Outcome o = complete(S, T, ex, true, w);
-        if (o.found) {
-            keys = std::move(o.keys);
-            return true;
-        }
-        if (o.enclosed || wholeDrawing(w) || complete(T, S, ex, true, w).enclosed) return false;
-    }
-}
-
-int Router::fewestEntered(Point S, Point T, const Exempt& ex, int lowest, std::vector<int>& keys) {
-    // Windows that double until the route enters no more than the least any route must, or the
-    // window holds the whole drawing.
-    for (long long grow = 2 * std::max<long long>(wide_, 300);; grow *= 2) {
-        const Box w = windowAround(S, T, grow);
-        Outcome o = complete(S, T, ex, false, w);  // the goal is a candidate: always found
-        if (o.hard <= lowest || wholeDrawing(w)) {
-            keys = std::move(o.keys);
-            return o.hard;
+        if (back && !backDone) {
+            const int b = step(backward_, mode, ex, false);
+            if (b == -1) return 0;  // T's reach is shut in
+            backDone = b == 1;
         }
     }
 }
@@ -374,55 +303,67 @@ OrthoFound Router::routeOrthogonal(const Edge* e, bool countCrossings) {
 
 Found Router::route(const Edge* e, CrossingIndex* crossings) {
     Found out;
-    crossings_ = crossings;
     const Exempt ex = exempt(e);
     const Point S = g_.centre(e->a), T = g_.centre(e->b);
     if (S == T) return out;
-    std::vector<int> keys;
-    // Vertices over an end's centre are entered by every route: such an edge has no clean route,
-    // which one cell's look decides before any search.
-    const Exempt open = index_.withCovers(S, T, ex);
+    // Vertices over an end's centre are entered by every route, and those whose clearance holds an
+    // end's centre are come close to by every route: both are passed freely from here on.
+    Exempt open = index_.withCovers(S, T, ex);
     const int covers = static_cast<int>(open.covers.size());
-    if (covers > 0) crossings_ = nullptr;
-    // Crossing-aware first, within a budget; where crossings make the search wander, without them.
-    // Where most crossing-aware searches of this router gave up (dense, long routes), the
-    // rest go without them at once.
-    if (crossings_ && attempts_ >= 16 && 2 * gaveUp_ > attempts_) crossings_ = nullptr;
-    CrossingIndex* const noted = crossings_;
-    if (crossings_) workLimit_ = crossings_->work() + crossBudget_;
-    bool found = crossings_ && search(S, T, ex, keys);
-    if (crossings_) ++attempts_, gaveUp_ += found ? 0 : 1;
-    crossings_ = nullptr;
-    if (!found && covers == 0) found = search(S, T, ex, keys);
-    if (found && along(S, T, keys, ex).soft > 0) {
-        // The route passes closer to another vertex than the clearance: a route that keeps the
-        // clearance from every other vertex replaces it unless that is much longer, i.e. more than
-        // a quarter longer than the straight line and 4 clearances, and costs more (a clearance
-        // entered counts as a detour of 4 clearances, and crossings count).
-        std::vector<int> clear;
-        keepClear_ = true;
-        const bool kept = search(S, T, ex, clear);
-        keepClear_ = false;
-        const double bound = 1.25 * dist(S, T) + 4.0 * std::max(0, g_.settings.okrajE);
-        if (kept && (routeLength(S, T, clear) <= bound || routeCost(S, T, clear, ex, noted) <= routeCost(S, T, keys, ex, noted)))
-            keys.swap(clear);
+    std::vector<int> at;
+    for (Point end : {S, T}) {
+        index_.within(Box{end.x, end.y, end.x, end.y}, at);
+        for (int i : at)
+            if (!index_.nearExempt(i, open) && insideBox(end, index_.grown(i))) open.near.push_back(i);
     }
-    if (!found) {
-        // The covers passed freely from here on, the rest of the route can still keep out of the
-        // other vertices.
-        found = (covers > 0 && search(S, T, open, keys)) || cleanRoute(S, T, open, keys);
+    std::sort(open.near.begin(), open.near.end());
+    open.near.erase(std::unique(open.near.begin(), open.near.end()), open.near.end());
+
+    // The shortest route that keeps every clearance; else the shortest that enters no vertex,
+    // a clearance entered counting as a detour; else one that pays for every vertex it enters.
+    // An end inside another vertex: every route enters it, so none is clean and the price decides.
+    std::vector<int> keys;
+    int found = covers > 0 ? 0 : searchBoth(S, T, Mode::Clearance, open, keys);
+    // Among the routes at most 1 % longer than that one, the one that pays least for crossing the
+    // routes before it, within a budget. Where most such searches of this router gave up (dense,
+    // long routes), the rest keep the shortest at once.
+    if (found == 1 && crossings && !(attempts_ >= 16 && 2 * gaveUp_ > attempts_)) {
+        crossings_ = crossings;
+        workLimit_ = crossings_->work() + crossBudget_;
+        begin(forward_, S, T);
+        forward_.longest = 1.01 * lengthOf(pointsOf(S, T, keys)) + 1.0;
+        int r = 0;
+        while (r == 0 && crossings_->work() <= workLimit_) r = step(forward_, Mode::Clearance, open, true);
+        if (r == 1) keys = keysOf(forward_, false);
+        ++attempts_;
+        if (r == 0) ++gaveUp_;
+        crossings_ = nullptr;
+    }
+    std::vector<int> met;
+    if (found == 0 && covers == 0) {
+        met_ = &met;
+        found = searchBoth(S, T, Mode::Plain, open, keys);
+        met_ = nullptr;
+    }
+    if (found == 0) {
+        begin(forward_, S, T);
+        // A detour to keep out of vertices ends somewhere: three times the straight line and
+        // the ends' sizes at most.
+        forward_.longest = 3.0 * dist(S, T) + price_[ex.a] + price_[ex.b];
+        while (step(forward_, Mode::Priced, open, false) == 0) {
+        }
+        keys = forward_.reached >= 0 ? keysOf(forward_, false) : std::vector<int>();
         out.deciders = open.covers;
-        if (!found) out.deciders.insert(out.deciders.end(), window_.begin(), window_.end());  // the proof's window
-        // Such a route enters the covers and no other vertex: the fewest possible. Where none keeps
-        // out of the others, the fewest entered (counted segment by segment), at least one more.
-        if (!found) fewestEntered(S, T, ex, covers + 1, keys);
+        out.deciders.insert(out.deciders.end(), met.begin(), met.end());
     }
-    // A route that keeps out of all but the covers keeps so: the covers do not count when points
-    // are dropped.
     std::vector<Point> pts = pointsOf(S, T, keys);
-    simplify(pts, keys, found ? open : ex);
+    simplify(pts, keys, open);
     for (int k : keys) out.inner.push_back(vpointOf(k));
-    for (size_t i = 0; i + 1 < pts.size(); ++i) out.hard += index_.shoot(pts[i], pts[i + 1], ex, false).hard;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        entered_.clear();
+        out.hard += index_.shoot(pts[i], pts[i + 1], ex, false, INT_MAX, &entered_).hard;
+        out.deciders.insert(out.deciders.end(), entered_.begin(), entered_.end());
+    }
     for (int& v : out.deciders) v = nodes_[v]->id;
     std::sort(out.deciders.begin(), out.deciders.end());
     out.deciders.erase(std::unique(out.deciders.begin(), out.deciders.end()), out.deciders.end());
@@ -434,35 +375,6 @@ std::vector<Point> Router::pointsOf(Point S, Point T, const std::vector<int>& ke
     for (int k : keys) pts.push_back(pointOf(k));
     pts.push_back(T);
     return pts;
-}
-
-Shot Router::along(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const {
-    const std::vector<Point> pts = pointsOf(S, T, keys);
-    Shot sum;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        const Shot s = index_.shoot(pts[i], pts[i + 1], ex, false);
-        sum.hard += s.hard;
-        sum.soft += s.soft;
-    }
-    return sum;
-}
-
-double Router::routeLength(Point S, Point T, const std::vector<int>& keys) const {
-    const std::vector<Point> pts = pointsOf(S, T, keys);
-    double length = 0;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) length += dist(pts[i], pts[i + 1]);
-    return length;
-}
-
-double Router::routeCost(Point S, Point T, const std::vector<int>& keys, const Exempt& ex, CrossingIndex* crossings) const {
-    const std::vector<Point> pts = pointsOf(S, T, keys);
-    double cost = 0;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        cost += segmentCost(pts[i], pts[i + 1], index_.shoot(pts[i], pts[i + 1], ex, false));
-        if (i > 0) cost += bendCost(pts[i - 1], pts[i], pts[i + 1]);
-        if (crossings) cost += crossCost_ * crossings->count(pts[i], pts[i + 1]);
-    }
-    return cost;
 }
 
 }  // namespace kelvara::h3

@@ -1,8 +1,10 @@
-// Heuristic 3's route search: A* from centre to centre over board slots, with lazy sight tests.
+// Heuristic 3's route search: A* from centre to centre over the vertices' corners, with lazy sight tests.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <queue>
+#include <tuple>
 #include <vector>
 
 #include "heuristic3/crossing_index.h"
@@ -12,20 +14,21 @@
 
 namespace kelvara::h3 {
 
-// A found route: its inner points (board slots, or vertex corners where no slot is usable) and how
-// many vertices it enters that are not its own.
+// A found route: its inner points (corners of the clearance or plain rectangles, cluster slots)
+// and how many vertices it enters that are not its own.
 struct Found {
     std::vector<VPoint> inner;
     int hard = 0;
     // Where the route enters vertices: the vertices that decided it (those over an end's centre
-    // and those of the window that proved no clean route), ascending; a move of one may clean it.
+    // and those that stood in the way of the searches that found no clean route), ascending; a
+    // move of one may clean it.
     std::vector<int> deciders;
 };
 
 class Router {
 public:
-    // Reads the graph's vertices, clusters and boards; the boards' slots are read when used, so
-    // edges put on boards between two routes are seen by the next one.
+    // Reads the graph's vertices and clusters; the clusters' board slots are read when used, so
+    // edges put on them between two routes are seen by the next one.
     explicit Router(const Graph& g);
     // With `crossings`, a route pays for crossing the segments noted there (the edges before it).
     Found route(const Edge* e, CrossingIndex* crossings = nullptr);
@@ -43,47 +46,49 @@ private:
         int parent;
         double g;
         bool counted;  // the crossings of the segment from the parent are in g
-        int hard;      // vertices entered on the way (complete search only)
+        double length;  // of the way from the start
+    };
+    // What a search may pass: keep out of the clearance rectangles, keep out of the plain ones
+    // (a clearance entered costs a detour), or enter anything at the vertex's entry price.
+    enum class Mode { Clearance, Plain, Priced };
+    // One best-first search from `from` to `to` over the corners of the vertices in the way.
+    struct Frontier {
+        using Item = std::tuple<double, uint32_t, int>;  // f, insertion order (ties), pool index
+        std::vector<SNode> pool;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+        std::vector<double> best;
+        std::vector<uint32_t> bestStamp, closedStamp;
+        uint32_t stamp = 0, seq = 0;
+        Point from, to;
+        int expansions = 0;
+        int reached = -1;  // pool index of the goal once taken
+        double longest = 0;  // where positive: no way longer than this is taken
     };
     Exempt exempt(const Edge* e) const;
     Point pointOf(int key) const;
     VPoint vpointOf(int key) const;
     int ownerOf(int key) const { return key < 8 * n_ ? key / 8 : -1; }
-    // Best-first search that aims at the goal and at the corners of what stands in the way; fast,
-    // but it may miss a clean route: `complete` decides then.
-    bool search(Point S, Point T, const Exempt& ex, std::vector<int>& keys);
-    // What a complete search in one window found.
-    struct Outcome {
-        bool found = false;
-        int hard = 0;           // vertices the route enters
-        bool enclosed = false;  // not found, and S's clean reach proven to end inside the window
-        std::vector<int> keys;
-    };
-    // Best-first search over every slot and free corner of the vertices meeting `window`, each
-    // candidate tested from every node it expands. With `clean` only segments that enter no vertex
-    // are taken; otherwise the cost is the vertices entered first, then the weighted cost.
-    Outcome complete(Point S, Point T, const Exempt& ex, bool clean, const Box& window);
-    // The complete searches in windows around the ends that widen until the answer is proven.
-    bool cleanRoute(Point S, Point T, const Exempt& ex, std::vector<int>& keys);
-    int fewestEntered(Point S, Point T, const Exempt& ex, int lowest, std::vector<int>& keys);
+    void begin(Frontier& F, Point from, Point to);
+    // One expansion: 1 when the goal is taken, -1 when nothing is left to expand, 0 otherwise.
+    int step(Frontier& F, Mode mode, const Exempt& ex, bool crossings);
+    // A search from S to T and, once that takes a while, one from T to S beside it: where either
+    // end's reach is shut in, that side runs out early. 1 found, 0 none.
+    int searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vector<int>& keys);
+    std::vector<int> keysOf(const Frontier& F, bool reversed) const;
     // The route S, keys..., T: its points; the vertices and clearance rectangles it enters,
-    // summed segment by segment; its length; its weighted cost as the search counts it, with its
-    // crossings of `crossings` if given.
+    // summed segment by segment.
     std::vector<Point> pointsOf(Point S, Point T, const std::vector<int>& keys) const;
-    Shot along(Point S, Point T, const std::vector<int>& keys, const Exempt& ex) const;
-    double routeLength(Point S, Point T, const std::vector<int>& keys) const;
-    double routeCost(Point S, Point T, const std::vector<int>& keys, const Exempt& ex, CrossingIndex* crossings) const;
-    Box windowAround(Point S, Point T, long long grow) const;
-    bool wholeDrawing(const Box& w) const;
     void simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const;
-    double segmentCost(Point p, Point q, const Shot& s) const;
     double bendCost(Point a, Point b, Point c) const;
+    static double lengthOf(const std::vector<Point>& pts);
+    // From corner `key` (a vertex's, below 8 n), the direction into its box: ix, iy each 1 or -1.
+    static void inward(int key, int& ix, int& iy);
 
     const Graph& g_;
     ObstacleIndex index_;
     int n_ = 0;
     std::vector<Node*> nodes_;
-    std::vector<Nastenka*> vertexBoards_;   // 4 per vertex, null where missing
+    std::vector<double> price_;             // per vertex: what entering it costs
     std::vector<Nastenka*> clusterBoards_;  // all clusters' boards, cluster after cluster
     std::vector<Zhluk*> clusterOfBoard_;
     std::vector<std::pair<int, int>> clusterRange_;  // per vertex: its cluster's boards [from, to)
@@ -91,22 +96,17 @@ private:
     double Kd_ = 1, soft_ = 0, bendScale_ = 0;
     double crossCost_ = 0;  // per crossing with an earlier route
     CrossingIndex* crossings_ = nullptr;
-    bool keepClear_ = false;  // the search takes no segment into another vertex's clearance
-    int maxExpansions_ = 0;
-    long long wide_ = 0;  // width + height of a vertex
-    long long crossBudget_ = 20000;  // segments a crossing-aware search may examine before it gives up
+    long long crossBudget_ = 5000;  // segments a crossing-aware search may examine before it gives up
     long long workLimit_ = 0;
     int attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that gave up
+    std::vector<int>* met_ = nullptr;  // where given, the vertices that stood in a search's way
 
     std::unique_ptr<OrthoSearch> ortho_;
-    std::vector<SNode> pool_;
-    std::vector<double> best_;
-    std::vector<int> bestHard_;
-    std::vector<uint32_t> bestStamp_, closedStamp_, triedStamp_, restStamp_;
-    std::vector<double> rest_;
-    uint32_t searchStamp_ = 0, tryStamp_ = 0;
-    std::vector<int> window_;
-    std::vector<std::pair<int, Point>> candidates_;
+    Frontier forward_, backward_;
+    std::vector<uint32_t> triedStamp_;
+    uint32_t tryStamp_ = 0;
+    std::vector<std::pair<int, int>> todo_;
+    std::vector<int> entered_;
 };
 
 }  // namespace kelvara::h3
