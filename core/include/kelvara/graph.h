@@ -212,6 +212,9 @@ public:
 
     // Penalties and quality.
     Edge* UpdatePenality(Edge* e) const;
+    // The penalty of e's route without its crossing term: read from the route alone, so it is
+    // current whenever the route is, also while a drag leaves the crossing records stale.
+    float RoutePenality(const Edge* e) const;
     VPoint* UpdatePenality(VPoint* p, const Edge* e, float pen) const;
     float Quality() const;
     void RecordCrossings(Edge* e);
@@ -429,7 +432,11 @@ private:
     // Drops the crossing records of `moved` and records them anew against all other routes, in
     // order; refreshes the penalties of every edge whose records changed.
     void recordAnew(const std::vector<Edge*>& moved, const h3::Router& router);
-    std::set<int> pendingCrossings_;  // ids of edges re-routed since their crossings were recorded
+    // Ids of edges re-routed since their crossings were recorded, each with the rank of its last
+    // re-route (every drag step ranks its edges in routing order after those of earlier steps):
+    // settled in that order, each crossing is recorded by the edge a move would record it by.
+    std::map<int, uint64_t> pendingCrossings_;
+    uint64_t pendingRank_ = 0;
     // Asks `progress` whether the pass may go on; once told to stop, the pass stays stopped, so a
     // phase that ends early keeps the later ones from starting. Each pass starts it afresh.
     bool carryOn(size_t routed, size_t total);
