@@ -67,6 +67,7 @@ class OwnerIndex;
 namespace h3 {
 class Router;
 class CrossingIndex;
+class ObstacleIndex;
 }
 
 // A route segment prepared for many Intersectn tests against spokes (a board to its centre).
@@ -417,9 +418,14 @@ private:
     // Edges of one pair would lie on top of each other (straight edges, or the stretch from a
     // centre to a board's slots): every edge of a pair but the lowest id is moved aside by a
     // multiple of `margin`, its ends kept at the centres. Nothing moves in a graph without such pairs.
-    void spreadParallel(Edge* e);
-    void noteParallelPairs();  // at the start of a pass: which edges have a lower one of their pair
-    std::unordered_map<int, std::vector<const Edge*>> lowerParallels_;
+    // A move may not take the route into a vertex it did not enter: then the other side or a
+    // smaller offset is taken, else the route stays where it was routed. `obstacles` are the
+    // vertices as the pass sees them (null: made from the graph at the first need).
+    void spreadParallel(Edge* e, const h3::ObstacleIndex* obstacles = nullptr);
+    void noteParallelPairs();  // at the start of a pass: which edges share their pair
+    // Every edge of a pair with more than one edge, by id: the pair's edges in ascending id order.
+    std::unordered_map<int, std::shared_ptr<const std::vector<const Edge*>>> parallelPairs_;
+    std::shared_ptr<const h3::ObstacleIndex> parallelObstacles_;  // made for spreadParallel's checks
     void placeLoop(Edge* e);
 
     // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the

@@ -121,7 +121,7 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings, bo
         settings.errout += noCleanRoute(*this, e);
         noCleanRoute_[e->id] = std::move(found.deciders);
     }
-    spreadParallel(e);
+    spreadParallel(e, &router.index());
 }
 
 void Graph::Algorithm3() {
