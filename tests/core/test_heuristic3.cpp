@@ -599,8 +599,8 @@ std::string routesAndWarnings(const Graph& g) {
 }  // namespace
 
 // Drags of random vertices by random steps, followed live (records settled only when a vertex is
-// let go) and moved step by step: after every step both have the same routes and warnings, and
-// once settled the same crossings.
+// let go) and moved step by step (a fifth of the edges doubled): after every step both have the
+// same routes and warnings, and once settled the same crossings.
 TEST(Heuristic3, DragGivesTheRoutesOfTheSameMoves) {
     for (RouteStyle style : {RouteStyle::Polyline, RouteStyle::Orthogonal})
     for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
@@ -608,7 +608,7 @@ TEST(Heuristic3, DragGivesTheRoutesOfTheSameMoves) {
     for (uint32_t seed : {1u, 2u}) {
         SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed) +
                      (style == RouteStyle::Orthogonal ? " orthogonal" : " polyline"));
-        auto moved = test::generated(f, 40, seed);
+        auto moved = test::generated(f, 40, seed, 0, 0, 20);  // a fifth of the edges doubled
         moved->settings.style = style;
         moved->Algorithm3();
         auto dragged = moved->Clone();
