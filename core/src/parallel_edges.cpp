@@ -51,8 +51,8 @@ void Graph::spreadParallel(Edge* e, const h3::ObstacleIndex* obstacles) {
     if (parallelPairs_.empty() || e->points.size() < 2) return;
     auto it = parallelPairs_.find(e->id);
     if (it == parallelPairs_.end()) return;
-    // Every edge of a pair but the lowest is moved, whether or not it meets the others now: an
-    // edge routed later may come to lie on it, and the order of routing must not matter.
+    // Every edge of a pair but the lowest is moved wherever it can be, whether or not it meets the
+    // others now: an edge routed later may come to lie on it.
     const std::vector<const Edge*>& pair = *it->second;
     const long long k = std::find(pair.begin(), pair.end(), e) - pair.begin();
     if (k == 0) return;
