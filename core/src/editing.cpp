@@ -353,7 +353,7 @@ void Graph::DestroyE(Edge* e) {
     detachFromBoards(e);
     crossings_.forget(e);  // the records it shares name no edge there any more
     sortedEdges.remove(e);
-    lowerParallels_.clear();  // made anew by each pass
+    parallelPairs_.clear();  // made anew by each pass
     if (selectedE == e) selectedE = nullptr;
     int id = e->id;
     edges.erase(id);

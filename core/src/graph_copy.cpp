@@ -33,6 +33,7 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     g->threads = threads;
     g->routedBy = routedBy;
     g->pendingCrossings_ = pendingCrossings_;
+    g->pendingRank_ = pendingRank_;
     g->noCleanRoute_ = noCleanRoute_;
     // `progress` belongs to whoever runs the original; derived caches start stale and rebuild.
 

@@ -33,26 +33,32 @@ float combine(const Sett& s, float L, float U, float Z, int rr) {
 }
 }  // namespace
 
-Edge* Graph::UpdatePenality(Edge* e) const {
+// The length and bend terms of e's route (L, Z), as its penalty forms them.
+static void routeTerms(const Edge* e, float& L, float& Z) {
     float length = 0.0f;
-    float Z = 0.0f;
+    Z = 0.0f;
     const auto& pts = e->points;
     if (pts.size() >= 2) {
         auto prev = pts.begin();
         for (auto it = std::next(pts.begin()); it != pts.end(); ++it) {
-            length += Dist(prev->point, it->point);
+            length += Graph::Dist(prev->point, it->point);
             prev = it;
         }
         if (pts.size() > 2) {
             auto last = std::prev(pts.end());
             for (auto it = std::next(pts.begin()); it != last; ++it) {
-                float u = ComputeU(std::prev(it)->point, it->point, std::next(it)->point);
+                float u = Graph::ComputeU(std::prev(it)->point, it->point, std::next(it)->point);
                 Z = addRounded(Z, kPi / u);
             }
             Z /= static_cast<float>(pts.size() - 2);
         }
     }
-    float L = pts.size() >= 2 ? lengthTerm(length, Dist(pts.front().point, pts.back().point)) : 1.0f;
+    L = pts.size() >= 2 ? lengthTerm(length, Graph::Dist(pts.front().point, pts.back().point)) : 1.0f;
+}
+
+Edge* Graph::UpdatePenality(Edge* e) const {
+    float L, Z;
+    routeTerms(e, L, Z);
     float U = 0.0f;
     if (!e->ups.empty()) {
         for (const UpRef up : e->ups) U = addRounded(U, (kPi / 2) / up.angle());
@@ -60,6 +66,12 @@ Edge* Graph::UpdatePenality(Edge* e) const {
     }
     e->penality = combine(settings, L, U, Z, e->rr);
     return e;
+}
+
+float Graph::RoutePenality(const Edge* e) const {
+    float L, Z;
+    routeTerms(e, L, Z);
+    return combine(settings, L, 0.0f, Z, e->rr);
 }
 
 Graph::ChainSegment Graph::chainSegment(const VPoint* c, const Edge* e, bool indexed, bool withCrossings,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 
 #include "kelvara/generator.h"
@@ -603,5 +604,60 @@ TEST(Heuristic3, QualityStaysAtItsBaselineOnEveryFamily) {
         EXPECT_LE(m.violations, b.through);
         EXPECT_LE(m.clearance, b.clearance + 1);
         EXPECT_LE(m.maxBends, b.maxBends);
+    }
+}
+
+namespace {
+// Every edge's route and warning flag, and the log: what a drag step must leave as a move does.
+std::string routesAndWarnings(const Graph& g) {
+    std::string s;
+    for (const auto& kv : g.edges) {
+        s += std::to_string(kv.first) + (kv.second->rr ? "!" : ":");
+        for (const Point& p : polyline(kv.second.get())) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        s += "\n";
+    }
+    return s + g.settings.errout;
+}
+}  // namespace
+
+// Drags of random vertices by random steps, followed live (records settled only when a vertex is
+// let go) and moved step by step (a fifth of the edges doubled): after every step both have the
+// same routes and warnings, and once settled the same crossings.
+TEST(Heuristic3, DragGivesTheRoutesOfTheSameMoves) {
+    for (RouteStyle style : {RouteStyle::Polyline, RouteStyle::Orthogonal})
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
+                     Family::Overlapping})
+    for (uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(std::string(FamilyName(f)) + " seed " + std::to_string(seed) +
+                     (style == RouteStyle::Orthogonal ? " orthogonal" : " polyline"));
+        auto moved = test::generated(f, 40, seed, 0, 0, 20);  // a fifth of the edges doubled
+        moved->settings.style = style;
+        moved->Algorithm3();
+        auto dragged = moved->Clone();
+        std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(f));
+        // One failed step per case is enough: later steps start from routes that already differ.
+        [&] {
+            for (int drag = 0; drag < 4; ++drag) {
+                const int id = static_cast<int>(rng() % moved->nodes.size());
+                Point c = moved->centre(moved->nodes.at(id).get());
+                for (int step = 1; step <= 5; ++step) {
+                    SCOPED_TRACE("vertex " + std::to_string(id) + " step " + std::to_string(step));
+                    c = Point(c.x + static_cast<int>(rng() % 1601) - 800, c.y + static_cast<int>(rng() % 1601) - 800);
+                    moved->MoveVTo(moved->nodes.at(id).get(), c);
+                    moved->RerouteAfterMove(id);
+                    dragged->MoveVTo(dragged->nodes.at(id).get(), c);
+                    dragged->RerouteWhileMoving(id);
+                    ASSERT_EQ(routesAndWarnings(*dragged), routesAndWarnings(*moved));
+                }
+                dragged->SettleCrossings();
+            }
+            // Settled, the records are those of the moves: each crossing recorded by the same edge.
+            // Only their order in an edge's list may differ, which moves a penalty's last bits.
+            for (const auto& kv : moved->edges) {
+                const float want = kv.second->penality, got = dragged->edges.at(kv.first)->penality;
+                EXPECT_NEAR(got, want, 1e-6 * std::abs(want)) << "edge " << kv.first;
+                EXPECT_EQ(dragged->edges.at(kv.first)->ups.size(), kv.second->ups.size()) << "edge " << kv.first;
+            }
+        }();
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
@@ -63,6 +64,100 @@ TEST(ParallelEdges, ASecondStraightEdgeRunsBesideTheFirst) {
               (std::vector<Point>{{3150, 150}, {3150, 230}, {150, 230}, {150, 150}}));
     EXPECT_EQ(test::polyline(g.edges.at(2).get()),
               (std::vector<Point>{{150, 150}, {150, 70}, {3150, 70}, {3150, 150}}));
+}
+
+namespace {
+// The vertices other than its ends that e's route enters, ascending.
+std::set<int> enteredVertices(const Graph& g, const Edge* e) {
+    const std::vector<Point> pts = test::polyline(e);
+    std::set<int> in;
+    for (const auto& kv : g.nodes)
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            if (kv.second.get() != e->a && kv.second.get() != e->b && test::through(g, pts[i], pts[i + 1], kv.second.get()))
+                in.insert(kv.first);
+    return in;
+}
+
+// How often the log warns that an edge from e's first end to its second has no clean route.
+int warnings(const Graph& g, const Edge* e) {
+    const std::string line = "Hrana " + std::to_string(e->a->id) + "-" + std::to_string(e->b->id) + " nem";
+    int n = 0;
+    for (size_t at = g.settings.errout.find(line); at != std::string::npos; at = g.settings.errout.find(line, at + 1))
+        n += at == 0 || g.settings.errout[at - 1] == '\n';
+    return n;
+}
+}  // namespace
+
+// Two vertices joined four times, the straight line between them clear of vertices 2 and 3 by
+// 120 (more than the clearance), the copies moved one margin (80) to one side, one to the other,
+// then two margins (160):
+//
+//                 +-----+   y -270 .. 30
+//     +---+       |  2  |       +---+
+//     | 0 |-------+-----+-------| 1 |   y 150: the first edge
+//     +---+       +-----+       +---+
+//                 |  3  |   y 270 .. 570
+//                 +-----+
+//
+// Two margins either way would run through vertex 2 or 3: the fourth edge takes the largest
+// offset that keeps clear and off the other edges of its pair. (Heuristic 2 routes the pair
+// round vertex 3; its copies must keep clear all the same.)
+TEST(ParallelEdges, ACopyMovesOnlyWhereItStaysClear) {
+    for (int h = 1; h <= 3; ++h) {
+        SCOPED_TRACE("heuristic " + std::to_string(h));
+        const bool straight = h != 2;
+        auto b = test::build({{0, 0}, {3000, 0}, {1500, -270}, {1500, 270}});
+        Graph& g = *b.g;
+        for (int i = 0; i < 4; ++i) g.AddFileEdge(b.node(i % 2), b.node(1 - i % 2));
+        if (h == 1) g.Algorithm();
+        if (h == 2) g.Algorithm2();
+        if (h == 3) g.Algorithm3();
+        if (straight) {
+            ASSERT_EQ(test::polyline(g.edges.at(0).get()), (std::vector<Point>{{150, 150}, {3150, 150}}));
+        }
+        for (int i = 0; i < 4; ++i) {
+            const Edge* e = g.edges.at(i).get();
+            EXPECT_EQ(enteredVertices(g, e), std::set<int>{}) << "edge " << i;
+            for (int j = 0; j < i; ++j) EXPECT_FALSE(shareSegment(e, g.edges.at(j).get())) << "edges " << j << ", " << i;
+        }
+        if (straight) {
+            EXPECT_EQ(test::polyline(g.edges.at(3).get()),
+                      (std::vector<Point>{{3150, 150}, {3150, 190}, {150, 190}, {150, 150}}));
+        }
+        EXPECT_EQ(g.settings.errout, "");
+    }
+}
+
+// Half the edges doubled: with Heuristic 3 a copy enters no vertex the first edge of its pair does
+// not enter, and every edge that enters a vertex is warned once (the others not at all).
+TEST(ParallelEdges, CopiesEnterNothingTheirFirstEdgeKeepsOutOf) {
+    struct Case {
+        Family f;
+        int vertices;
+    };
+    for (const Case c : {Case{Family::Clustered, 300}, Case{Family::Random, 120}, Case{Family::Grid, 100},
+                         Case{Family::RandomFar, 120}, Case{Family::ClusteredFar, 120}, Case{Family::Overlapping, 120}}) {
+        SCOPED_TRACE(FamilyName(c.f));
+        auto g = test::generated(c.f, c.vertices, 1, 0, 0, 50);
+        g->Algorithm3();
+        std::map<std::pair<int, int>, const Edge*> first;  // the lowest edge of each pair
+        for (const auto& kv : g->edges) first.emplace(std::minmax(kv.second->a->id, kv.second->b->id), kv.second.get());
+        int copies = 0;
+        std::map<std::pair<int, int>, int> entering;  // edges from a to b that enter a vertex
+        for (const auto& kv : g->edges) entering[{kv.second->a->id, kv.second->b->id}] += !enteredVertices(*g, kv.second.get()).empty();
+        for (const auto& kv : g->edges) {
+            const Edge* e = kv.second.get();
+            const std::set<int> in = enteredVertices(*g, e);
+            EXPECT_EQ(e->rr, in.empty() ? 0 : 1) << "edge " << e->id;
+            EXPECT_EQ(warnings(*g, e), entering.at({e->a->id, e->b->id})) << "edge " << e->id;
+            const Edge* f = first.at(std::minmax(e->a->id, e->b->id));
+            if (f == e) continue;
+            ++copies;
+            const std::set<int> allowed = enteredVertices(*g, f);
+            for (int v : in) EXPECT_TRUE(allowed.count(v)) << "edge " << e->id << " enters vertex " << v;
+        }
+        EXPECT_GT(copies, c.vertices / 4);
+    }
 }
 
 // A loop is drawn outside a corner clear of other vertices, takes part in no pass and follows

@@ -69,6 +69,7 @@ namespace h3 {
 class Router;
 class CrossingIndex;
 struct SpreadMemo;
+class ObstacleIndex;
 }
 
 // A route segment prepared for many Intersectn tests against spokes (a board to its centre).
@@ -219,6 +220,9 @@ public:
 
     // Penalties and quality.
     Edge* UpdatePenality(Edge* e) const;
+    // The penalty of e's route without its crossing term: read from the route alone, so it is
+    // current whenever the route is, also while a drag leaves the crossing records stale.
+    float RoutePenality(const Edge* e) const;
     VPoint* UpdatePenality(VPoint* p, const Edge* e, float pen) const;
     float Quality() const;
     void RecordCrossings(Edge* e);
@@ -423,9 +427,14 @@ private:
     // Edges of one pair would lie on top of each other (straight edges, or the stretch from a
     // centre to a board's slots): every edge of a pair but the lowest id is moved aside by a
     // multiple of `margin`, its ends kept at the centres. Nothing moves in a graph without such pairs.
-    void spreadParallel(Edge* e);
-    void noteParallelPairs();  // at the start of a pass: which edges have a lower one of their pair
-    std::unordered_map<int, std::vector<const Edge*>> lowerParallels_;
+    // A move may not take the route into a vertex it did not enter: then the other side or a
+    // smaller offset is taken, else the route stays where it was routed. `obstacles` are the
+    // vertices as the pass sees them (null: made from the graph at the first need).
+    void spreadParallel(Edge* e, const h3::ObstacleIndex* obstacles = nullptr);
+    void noteParallelPairs();  // at the start of a pass: which edges share their pair
+    // Every edge of a pair with more than one edge, by id: the pair's edges in ascending id order.
+    std::unordered_map<int, std::shared_ptr<const std::vector<const Edge*>>> parallelPairs_;
+    std::shared_ptr<const h3::ObstacleIndex> parallelObstacles_;  // made for spreadParallel's checks
 
     // Loops: what the loops of each vertex hold, so that a loop a file adds next is placed without
     // placing the others again: loops per corner (nested outwards) and the outermost one's points.
@@ -477,7 +486,11 @@ private:
     // Drops the crossing records of `moved` and records them anew against all other routes, in
     // order; refreshes the penalties of every edge whose records changed.
     void recordAnew(const std::vector<Edge*>& moved, const h3::Router& router);
-    std::set<int> pendingCrossings_;  // ids of edges re-routed since their crossings were recorded
+    // Ids of edges re-routed since their crossings were recorded, each with the rank of its last
+    // re-route (every drag step ranks its edges in routing order after those of earlier steps):
+    // settled in that order, each crossing is recorded by the edge a move would record it by.
+    std::map<int, uint64_t> pendingCrossings_;
+    uint64_t pendingRank_ = 0;
     // Asks `progress` whether the pass may go on; once told to stop, the pass stays stopped, so a
     // phase that ends early keeps the later ones from starting. Each pass starts it afresh.
     bool carryOn(size_t routed, size_t total);

@@ -121,7 +121,7 @@ void Graph::route3(Edge* e, h3::Router& router, h3::CrossingIndex* crossings, bo
         settings.errout += noCleanRoute(*this, e);
         noCleanRoute_[e->id] = std::move(found.deciders);
     }
-    spreadParallel(e);
+    spreadParallel(e, &router.index());
 }
 
 void Graph::Algorithm3() {
@@ -194,18 +194,21 @@ void Graph::RerouteWhileMoving(int vertexId) {
     Node* v = nodeById(vertexId);
     if (!v) return;
     h3::Router router(*this);
-    for (Edge* e : rerouteAffected(v, router)) pendingCrossings_.insert(e->id);
+    for (Edge* e : rerouteAffected(v, router)) pendingCrossings_[e->id] = pendingRank_++;
 }
 
 void Graph::SettleCrossings() {
     if (pendingCrossings_.empty()) return;
-    std::vector<Edge*> moved;
-    for (int id : pendingCrossings_) {
+    std::vector<std::pair<uint64_t, Edge*>> ranked;
+    for (const auto& [id, rank] : pendingCrossings_) {
         auto it = edges.find(id);
-        if (it != edges.end()) moved.push_back(it->second.get());  // deleted edges took their records along
+        if (it != edges.end()) ranked.emplace_back(rank, it->second.get());  // deleted edges took their records along
     }
     pendingCrossings_.clear();
-    std::stable_sort(moved.begin(), moved.end(), compare_penality);
+    pendingRank_ = 0;
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<Edge*> moved;
+    for (const auto& r : ranked) moved.push_back(r.second);
     h3::Router router(*this);
     recordAnew(moved, router);
 }
@@ -230,7 +233,13 @@ std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
         }
         if (hit) moved.push_back(e);
     }
-    std::stable_sort(moved.begin(), moved.end(), compare_penality);
+    // Worst routes first, as a pass takes them, but by what the routes alone say: a drag leaves
+    // the crossing terms of the penalties stale, and its steps must route as moves do.
+    std::vector<std::pair<float, Edge*>> byRoute;
+    byRoute.reserve(moved.size());
+    for (Edge* e : moved) byRoute.emplace_back(RoutePenality(e), e);
+    std::stable_sort(byRoute.begin(), byRoute.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (size_t i = 0; i < moved.size(); ++i) moved[i] = byRoute[i].second;
     // Off the boards its points name (a route of this pass names every board it is on), and its
     // warning out of the log: the new route decides it anew.
     std::vector<Nastenka*> left;
@@ -260,7 +269,6 @@ std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
             rewarn(*this, settings.errout, e, router);
             if (!had.count(e)) moved.push_back(e);
         }
-        std::stable_sort(moved.begin(), moved.end(), compare_penality);
     }
     return moved;
 }
