@@ -106,6 +106,36 @@ void Graph::spreadParallel(Edge* e, const h3::ObstacleIndex* obstacles) {
             return;
         }
     }
+    // A route that bends round corners on both sides fits beside itself only where each bend moves
+    // out of its turn: every inner point goes along the outer bisector of its two segments.
+    if (routed.size() < 3) return;
+    std::vector<std::pair<double, double>> out(routed.size(), {0.0, 0.0});
+    for (size_t i = 1; i + 1 < routed.size(); ++i) {
+        const double ax = double(routed[i - 1].x) - routed[i].x, ay = double(routed[i - 1].y) - routed[i].y;
+        const double cx = double(routed[i + 1].x) - routed[i].x, cy = double(routed[i + 1].y) - routed[i].y;
+        const double la = std::hypot(ax, ay), lc = std::hypot(cx, cy);
+        if (la == 0 || lc == 0) continue;
+        double bx = -(ax / la + cx / lc), by = -(ay / la + cy / lc);
+        const double lb = std::hypot(bx, by);
+        if (lb < 1e-9) {  // no turn: the side of the pair's line
+            bx = nx * (d < 0 ? -1 : 1);
+            by = ny * (d < 0 ? -1 : 1);
+        } else {
+            bx /= lb;
+            by /= lb;
+        }
+        out[i] = {bx, by};
+    }
+    // The k-th edge of the pair k margins out, so copies on one side stay apart.
+    for (double by = static_cast<double>(settings.margin) * static_cast<double>(k); by >= 1.0; by /= 2) {
+        std::vector<Point> pts = routed;
+        for (size_t i = 1; i + 1 < pts.size(); ++i)
+            pts[i] = Point(static_cast<int>(routed[i].x + out[i].first * by), static_cast<int>(routed[i].y + out[i].second * by));
+        if (!fits(pts)) continue;
+        auto v = std::next(e->points.begin());
+        for (size_t i = 1; i + 1 < pts.size(); ++i, ++v) v->point = pts[i];
+        return;
+    }
 }
 
 }  // namespace kelvara
