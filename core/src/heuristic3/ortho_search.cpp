@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <limits>
@@ -13,7 +14,6 @@
 namespace kelvara::h3 {
 
 namespace {
-constexpr double kEnter = 1.0e9;    // entering a vertex: dearer than any detour
 constexpr double kWeight = 1.2;     // weighted A*: near-best routes in far fewer states
 constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may take
 // The share of the crossings per length of the one-bend routes that the estimate expects on the
@@ -22,6 +22,9 @@ constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may 
 constexpr double kCrossingShare = 0.85;
 constexpr long long kCleanCap = 60000;   // states a clean search takes before the other end is looked at
 constexpr long long kEnclosedCap = 4000; // points the look at the other end's reach may visit
+// walledIn: windows of half-side 2, 4, 8, 16 times the end's size, up to this many vertices in one.
+constexpr int kWallRounds = 4;
+constexpr size_t kWallVertices = 160;
 constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
 
 void addLines(std::vector<long long>& v) {
@@ -126,6 +129,12 @@ OrthoSearch::OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& c
         xs_.insert(xs_.end(), {b.l, b.r, b.l - k, b.r + k});
         ys_.insert(ys_.end(), {b.t, b.b, b.t - k, b.b + k});
     }
+    // Entering a vertex costs a detour of about its size, as entryPrice prices a vertex: the
+    // drawn box's width and height (a vertex drawn in the program keeps no size of its own).
+    for (size_t i = 0; i < index.size(); ++i) {
+        const Box& b = index.plain(static_cast<int>(i));
+        price_.push_back(double(b.r - b.l) + double(b.b - b.t));
+    }
     for (Point c : centres) {
         xs_.push_back(c.x);
         ys_.push_back(c.y);
@@ -167,7 +176,7 @@ double OrthoSearch::rest(Point p, int d, Point T, const Box& goal) const {
 }
 
 bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap,
-                         bool& capped, std::vector<Point>& path) {
+                         long long maxLength, bool& capped, std::vector<Point>& path) {
     capped = false;
     pool_.clear();
     open_.clear();
@@ -185,14 +194,17 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
     // Grid points by their index; a jump's points (not all grid points are looked up) by their
     // coordinates.
     auto reach = [&](long long node, int dir, int parent, double g, Point p) {
+        const long long length = parent < 0 ? 0 : pool_[parent].length + manhattan(pool_[parent].p, p);
+        if (length + manhattan(p, T) > maxLength) return;  // beyond the longest route wanted
         double& best = best_.at(static_cast<uint64_t>(node), dir);
         if (best <= g) return;
         best = g;
-        pool_.push_back(State{node, p, dir, parent, g});
+        pool_.push_back(State{node, p, dir, parent, g, length});
         open_.push_back(Open{g + kWeight * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
         std::push_heap(open_.begin(), open_.end(), later);
     };
-    reach(mode == Mode::Jumps ? packed(at(s)) : s, 4, -1, 0.0, at(s));
+    const bool jumps = mode == Mode::Jumps || mode == Mode::PricedJumps, priced = mode == Mode::Priced || mode == Mode::PricedJumps;
+    reach(jumps ? packed(at(s)) : s, 4, -1, 0.0, at(s));
     long long taken = 0;
     while (!open_.empty()) {
         std::pop_heap(open_.begin(), open_.end(), later);
@@ -211,17 +223,17 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
             return false;
         }
         const Point p = st.p;
-        const bool inside = mode == Mode::Fewest && index_.blocked(p, ex);
         // A bend inside an end vertex is hidden under it: free.
         const bool freeBend = st.dir == 4 || insideBox(p, endA_) || insideBox(p, endB_);
         for (int d = 0; d < 4; ++d) {
             if (st.dir != 4 && d == (st.dir + 2) % 4) continue;  // no turning back
-            if (mode == Mode::Jumps) {
+            if (jumps) {
                 Point q;
                 Shot sh;  // nothing along the run changes before its end: what its first unit meets
-                if (!stop(p, d, ex, q, sh) || sh.hard > 0) continue;
+                if (!stop(p, d, ex, q, sh) || (sh.hard > 0 && !priced)) continue;
                 const double len = double(manhattan(p, q));
                 double c = Kd_ * len * (sh.soft > 0 ? 3.0 : 1.0);
+                if (sh.hard > 0) c += Kd_ * entering(p, q, ex);
                 if (d != st.dir && !freeBend) c += bend_;
                 if (counting_) c += crossCost_ * routed_.count(p, q);
                 reach(packed(q), d, u, st.g + c, q);
@@ -233,12 +245,9 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
             const Shot sh = index_.axisShot(p, q, ex);
             const double len = double(manhattan(p, q));
             double c = Kd_ * len;
-            if (sh.hard > 0) {
-                if (mode == Mode::Clean) continue;
-                c += inside ? 2.0 * Kd_ * len : kEnter * sh.hard;  // counted where it enters
-            } else if (sh.soft > 0) {
-                c += 2.0 * Kd_ * len;  // inside another vertex's clearance: kept short
-            }
+            if (sh.hard > 0 && !priced) continue;
+            if (sh.soft > 0) c += 2.0 * Kd_ * len;  // inside another vertex or its clearance: kept short
+            if (sh.hard > 0) c += Kd_ * entering(p, q, ex);
             if (d != st.dir && !freeBend) c += bend_;
             if (counting_) c += crossCost_ * routed_.count(p, q);
             reach(m, d, u, st.g + c, q);
@@ -280,6 +289,84 @@ void OrthoSearch::keyLines(Point S, Point T, const Box& goal) {
         }
     addLines(keyX_);
     addLines(keyY_);
+}
+
+double OrthoSearch::entering(Point p, Point q, const Exempt& ex) {
+    // The move's middle, doubled to stay in integers: a vertex holds the move iff it holds that.
+    const long long mx = static_cast<long long>(p.x) + q.x, my = static_cast<long long>(p.y) + q.y;
+    index_.within(Box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, near_);
+    double sum = 0.0;
+    for (int i : near_) {
+        if (i == ex.a || i == ex.b || std::binary_search(ex.covers.begin(), ex.covers.end(), i)) continue;
+        const Box& b = index_.plain(i);
+        if (2 * b.l < mx && mx < 2 * b.r && 2 * b.t < my && my < 2 * b.b && !insideBox(p, b)) sum += price_[static_cast<size_t>(i)];
+    }
+    return sum;
+}
+
+bool OrthoSearch::walledIn(Point P, const Box& own, const Exempt& ex) {
+    if (index_.blocked(P, ex)) return false;  // not a clean start: the searches decide
+    long long half = 2 * std::max<long long>({1, own.r - own.l, own.b - own.t});
+    std::vector<int> walls;
+    for (int round = 0; round < kWallRounds; ++round, half *= 2) {
+        const Box W{P.x - half, P.y - half, P.x + half, P.y + half};
+        index_.within(W, near_);
+        walls.clear();
+        for (int i : near_) {
+            if (i == ex.a || i == ex.b || std::binary_search(ex.covers.begin(), ex.covers.end(), i)) continue;
+            const Box& b = index_.plain(i);
+            if (b.l < W.r && b.r > W.l && b.t < W.b && b.b > W.t && b.l < b.r && b.t < b.b) walls.push_back(i);
+        }
+        if (walls.size() > kWallVertices) return false;
+        // The window's grid: its sides, P's lines, and the sides of the vertices in it.
+        wx_ = {W.l, W.r, P.x};
+        wy_ = {W.t, W.b, P.y};
+        for (int i : walls) {
+            const Box& b = index_.plain(i);
+            if (b.l > W.l) wx_.push_back(b.l);
+            if (b.r < W.r) wx_.push_back(b.r);
+            if (b.t > W.t) wy_.push_back(b.t);
+            if (b.b < W.b) wy_.push_back(b.b);
+        }
+        addLines(wx_);
+        addLines(wy_);
+        const size_t nx = wx_.size(), ny = wy_.size();
+        auto col = [&](long long x) { return static_cast<size_t>(std::lower_bound(wx_.begin(), wx_.end(), x) - wx_.begin()); };
+        auto row = [&](long long y) { return static_cast<size_t>(std::lower_bound(wy_.begin(), wy_.end(), y) - wy_.begin()); };
+        // Step (i, j) to (i + 1, j) enters a vertex whose open interior holds it: wallH_; to (i, j + 1): wallV_.
+        wallH_.assign(nx * ny, 0);
+        wallV_.assign(nx * ny, 0);
+        for (int k : walls) {
+            const Box& b = index_.plain(k);
+            const size_t i0 = col(std::max(b.l, W.l)), i1 = col(std::min(b.r, W.r));
+            const size_t j0 = row(std::max(b.t, W.t)), j1 = row(std::min(b.b, W.b));
+            for (size_t j = j0; j <= j1; ++j)
+                for (size_t i = i0; i <= i1; ++i) {
+                    const bool inX = wx_[i] > b.l && wx_[i] < b.r, inY = wy_[j] > b.t && wy_[j] < b.b;
+                    if (inY && i < i1) wallH_[j * nx + i] = 1;
+                    if (inX && j < j1) wallV_[j * nx + i] = 1;
+                }
+        }
+        wallSeen_.assign(nx * ny, 0);
+        wallTodo_.clear();
+        const size_t start = row(P.y) * nx + col(P.x);
+        wallSeen_[start] = 1;
+        wallTodo_.push_back(static_cast<long long>(start));
+        bool out = false;
+        for (size_t k = 0; k < wallTodo_.size() && !out; ++k) {
+            const size_t n = static_cast<size_t>(wallTodo_[k]), i = n % nx, j = n / nx;
+            if (i == 0 || j == 0 || i + 1 == nx || j + 1 == ny) out = true;  // at the window's side: maybe beyond
+            const size_t next[4] = {i + 1 < nx && !wallH_[n] ? n + 1 : n, j + 1 < ny && !wallV_[n] ? n + nx : n,
+                                    i > 0 && !wallH_[n - 1] ? n - 1 : n, j > 0 && !wallV_[n - nx] ? n - nx : n};
+            for (size_t m : next)
+                if (!wallSeen_[m]) {
+                    wallSeen_[m] = 1;
+                    wallTodo_.push_back(static_cast<long long>(m));
+                }
+        }
+        if (!out) return true;
+    }
+    return false;
 }
 
 bool OrthoSearch::enclosed(long long s, const Exempt& ex, long long cap) {
@@ -327,10 +414,18 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     endB_ = B;
     const long long s = nodeAt(S), t = nodeAt(T);
     std::vector<Point> path;
-    bool capped = false, reversed = false;
+    bool capped = false;
     keyLines(S, T, B);
+    // A clean route is taken up to three times the straight line and the two ends' sizes; a
+    // longer one winds round piles, and entering a vertex or two is the better route.
+    const double dx = double(S.x) - T.x, dy = double(S.y) - T.y;
+    const long long longest = static_cast<long long>(std::ceil(3.0 * std::sqrt(dx * dx + dy * dy))) + (A.r - A.l) + (A.b - A.t) +
+                              (B.r - B.l) + (B.b - B.t);
+    // An end walled in by vertices near it (piles of overlapping ones) has no clean route: told
+    // on a small grid before a search over the whole one tries every way.
+    const bool walled = walledIn(S, A, open) || walledIn(T, B, open);
     bool found = false;
-    if (countCrossings) {
+    if (countCrossings && !walled) {
         // Paying for crossings makes a search look at many more states: within a budget, else the
         // route without them. The crossings per length of the two one-bend routes go into the
         // estimate: routes in a crowded part cross about as much, and the search heads for its
@@ -339,27 +434,24 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
         for (Point c : {Point(T.x, S.y), Point(S.x, T.y)}) crossed += routed_.count(S, c) + routed_.count(c, T);
         crossingRest_ = kCrossingShare * crossCost_ * double(crossed) / double(2 * manhattan(S, T));
         counting_ = true;
-        found = search(s, t, B, open, Mode::Jumps, kCrossingCap, capped, path);
+        found = search(s, t, B, open, Mode::Jumps, kCrossingCap, longest, capped, path);
         counting_ = false;
         crossingRest_ = 0.0;
     }
-    if (!found) found = search(s, t, B, open, Mode::Jumps, kCleanCap, capped, path);
-    // Jumps skip turns that only matter far off their line: where they find no route, steps
-    // over every grid line decide.
-    if (!found) found = search(s, t, B, open, Mode::Clean, kCleanCap, capped, path);
-    if (!found && capped) {
+    if (!found && !walled) {
+        found = search(s, t, B, open, Mode::Jumps, kCleanCap, longest, capped, path);
+        // Jumps skip turns that only matter far off their line: where they find no route, steps
+        // over every grid line decide.
+        if (!found) found = search(s, t, B, open, Mode::Clean, kCleanCap, longest, capped, path);
         // S reaches far: a clean route is missing only where T's reach ends soon.
-        if (enclosed(t, open, kEnclosedCap)) reversed = true;
-        else found = search(s, t, B, open, Mode::Clean, LLONG_MAX, capped, path);
+        if (!found && capped && !enclosed(t, open, kEnclosedCap)) found = search(s, t, B, open, Mode::Clean, LLONG_MAX, longest, capped, path);
     }
     if (!found) {
-        // No clean route: the fewest vertices entered, searched from the end whose reach is small.
-        if (reversed) {
-            search(t, s, A, open, Mode::Fewest, LLONG_MAX, capped, path);
-            std::reverse(path.begin(), path.end());
-        } else {
-            search(s, t, B, open, Mode::Fewest, LLONG_MAX, capped, path);
-        }
+        // No clean route: each vertex entered costs a detour of its size, so the route enters
+        // few and never winds round a pile to save one. Jumps find one in few states; steps over
+        // every grid line where they find none.
+        found = search(s, t, B, open, Mode::PricedJumps, LLONG_MAX, LLONG_MAX, capped, path);
+        if (!found) search(s, t, B, open, Mode::Priced, LLONG_MAX, LLONG_MAX, capped, path);
     }
     counting_ = false;
     if (path.empty()) return out;  // not on the grid: cannot happen, the grid holds every centre

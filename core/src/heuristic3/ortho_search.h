@@ -67,13 +67,21 @@ public:
     OrthoFound route(int a, int b, const Exempt& ex, bool countCrossings);
 
 private:
-    enum class Mode { Clean, Fewest, Jumps };
+    enum class Mode { Clean, Jumps, Priced, PricedJumps };
     // A* from grid point s to grid point t (the centre of `goal`); false when t is out of reach or
-    // `cap` states were taken first (then `capped`). Fewest: steps may enter vertices, each entry
-    // dearer than any detour. Jumps: clean, and a move runs along its line to the next point where
-    // a turn can matter (see `stop`) instead of to the next grid line.
-    bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap, bool& capped,
-                std::vector<Point>& path);
+    // `cap` states were taken first (then `capped`); routes longer than `maxLength` are not looked at. Jumps: a move runs along its line to the
+    // next point where a turn can matter (see `stop`) instead of to the next grid line. Clean and
+    // Jumps keep out of every vertex but the exempt ones; Priced and PricedJumps may enter them,
+    // each vertex entered costing a detour of its size (`entering`), length inside them three times.
+    bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap,
+                long long maxLength, bool& capped, std::vector<Point>& path);
+    // What the move p-q pays for the vertices it enters that p is not inside already: their
+    // prices. Every vertex the move meets holds it wholly (moves end at sides).
+    double entering(Point p, Point q, const Exempt& ex);
+    // Is the end at P (inside `own`) walled in, its reach without entering a vertex ending close by? Proven on
+    // a grid of the lines of the vertices near P only, in windows widened while the reach
+    // leaves them; false where the window grows too full to tell (the searches decide then).
+    bool walledIn(Point P, const Box& own, const Exempt& ex);
     // Where a jump from p in direction d ends: the next side of a vertex that reaches p's line, or
     // the next key line; false where there is neither. `first`: what the jump meets.
     bool stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const;
@@ -102,11 +110,17 @@ private:
     Box endA_, endB_;  // the ends of the route searched
     std::vector<long long> keyX_, keyY_;  // sorted
     std::vector<int> near_;
+    std::vector<double> price_;  // entering each vertex, in length units
+    // walledIn's grid: its lines, which steps enter a vertex, and what its search has reached.
+    std::vector<long long> wx_, wy_;
+    std::vector<uint8_t> wallH_, wallV_, wallSeen_;
+    std::vector<long long> wallTodo_;
     struct State {
         long long node;  // a grid point's index, or a jump's packed point
         Point p;
         int dir, parent;  // dir 4: the start, no direction yet
         double g;
+        long long length;  // of the way here
     };
     struct Open {
         double f, g;
