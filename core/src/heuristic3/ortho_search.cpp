@@ -7,21 +7,20 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <limits>
-#include <unordered_set>
 
 namespace kelvara::h3 {
 
 namespace {
 constexpr double kWeight = 1.2;     // weighted A*: near-best routes in far fewer states
+// Routes that enter vertices: the estimate ignores what entries cost, so a search trusts it more.
+constexpr double kPricedWeight = 2.0;
 constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may take
 // The share of the crossings per length of the one-bend routes that the estimate expects on the
 // rest of the way: more heads for the goal sooner (fewer states), less looks further for fewer
 // crossings.
 constexpr double kCrossingShare = 0.85;
 constexpr long long kCleanCap = 60000;   // states a clean search takes before the other end is looked at
-constexpr long long kEnclosedCap = 4000; // points the look at the other end's reach may visit
 // walledIn: windows of half-side 2, 4, 8, 16 times the end's size, up to this many vertices in one.
 constexpr int kWallRounds = 4;
 constexpr size_t kWallVertices = 160;
@@ -193,6 +192,8 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
     };
     // Grid points by their index; a jump's points (not all grid points are looked up) by their
     // coordinates.
+    const bool jumps = mode == Mode::Jumps || mode == Mode::PricedJumps, priced = mode == Mode::Priced || mode == Mode::PricedJumps;
+    const double weight = priced ? kPricedWeight : kWeight;
     auto reach = [&](long long node, int dir, int parent, double g, Point p) {
         const long long length = parent < 0 ? 0 : pool_[parent].length + manhattan(pool_[parent].p, p);
         if (length + manhattan(p, T) > maxLength) return;  // beyond the longest route wanted
@@ -200,10 +201,9 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
         if (best <= g) return;
         best = g;
         pool_.push_back(State{node, p, dir, parent, g, length});
-        open_.push_back(Open{g + kWeight * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
+        open_.push_back(Open{g + weight * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
         std::push_heap(open_.begin(), open_.end(), later);
     };
-    const bool jumps = mode == Mode::Jumps || mode == Mode::PricedJumps, priced = mode == Mode::Priced || mode == Mode::PricedJumps;
     reach(jumps ? packed(at(s)) : s, 4, -1, 0.0, at(s));
     long long taken = 0;
     while (!open_.empty()) {
@@ -369,24 +369,6 @@ bool OrthoSearch::walledIn(Point P, const Box& own, const Exempt& ex) {
     return false;
 }
 
-bool OrthoSearch::enclosed(long long s, const Exempt& ex, long long cap) {
-    std::unordered_set<long long> seen{s};
-    std::deque<long long> todo{s};
-    while (!todo.empty()) {
-        if (static_cast<long long>(seen.size()) > cap) return false;
-        const long long n = todo.front();
-        todo.pop_front();
-        for (int d = 0; d < 4; ++d) {
-            const long long m = step(n, d);
-            if (m < 0 || seen.count(m)) continue;
-            if (index_.axisShot(at(n), at(m), ex).hard > 0) continue;
-            seen.insert(m);
-            todo.push_back(m);
-        }
-    }
-    return true;
-}
-
 OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossings) {
     OrthoFound out;
     const Point S = centres_[a], T = centres_[b];
@@ -425,7 +407,9 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     // on a small grid before a search over the whole one tries every way.
     const bool walled = walledIn(S, A, open) || walledIn(T, B, open);
     bool found = false;
-    if (countCrossings && !walled) {
+    // Where most crossing-aware searches of this router gave up (dense, long routes), the rest go
+    // without them at once.
+    if (countCrossings && !walled && (attempts_ < 16 || 2 * gaveUp_ <= attempts_)) {
         // Paying for crossings makes a search look at many more states: within a budget, else the
         // route without them. The crossings per length of the two one-bend routes go into the
         // estimate: routes in a crowded part cross about as much, and the search heads for its
@@ -435,16 +419,17 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
         crossingRest_ = kCrossingShare * crossCost_ * double(crossed) / double(2 * manhattan(S, T));
         counting_ = true;
         found = search(s, t, B, open, Mode::Jumps, kCrossingCap, longest, capped, path);
+        ++attempts_;
+        gaveUp_ += capped ? 1 : 0;
         counting_ = false;
         crossingRest_ = 0.0;
     }
     if (!found && !walled) {
         found = search(s, t, B, open, Mode::Jumps, kCleanCap, longest, capped, path);
         // Jumps skip turns that only matter far off their line: where they find no route, steps
-        // over every grid line decide.
+        // over every grid line look, within the same budget (beyond it the route may enter a
+        // vertex at its price: a search over the whole grid took minutes on piles of hundreds).
         if (!found) found = search(s, t, B, open, Mode::Clean, kCleanCap, longest, capped, path);
-        // S reaches far: a clean route is missing only where T's reach ends soon.
-        if (!found && capped && !enclosed(t, open, kEnclosedCap)) found = search(s, t, B, open, Mode::Clean, LLONG_MAX, longest, capped, path);
     }
     if (!found) {
         // No clean route: each vertex entered costs a detour of its size, so the route enters

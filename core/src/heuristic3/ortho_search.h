@@ -88,8 +88,6 @@ private:
     // Key lines of a route from S to T: the centre lines, the goal's sides, and the sides of the
     // vertices in the way of the two one-bend routes (turns that pass those matter on any line).
     void keyLines(Point S, Point T, const Box& goal);
-    // Breadth-first over clean steps from grid point s: true when its reach ends within `cap` points.
-    bool enclosed(long long s, const Exempt& ex, long long cap);
     // What is left at least from p heading d (4: no direction yet) to the goal's centre T: the
     // length, and the bends that reaching the goal's box from there takes.
     double rest(Point p, int d, Point T, const Box& goal) const;
@@ -106,6 +104,7 @@ private:
     double Kd_, bend_, crossCost_;
     bool counting_ = false;
     double crossingRest_ = 0.0;  // estimated cost of crossings per unit of length still to go
+    long long attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that ran out of states
     RoutedSegments routed_;
     Box endA_, endB_;  // the ends of the route searched
     std::vector<long long> keyX_, keyY_;  // sorted
