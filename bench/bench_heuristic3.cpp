@@ -1,6 +1,8 @@
 // Benchmarks of Heuristic 3: full runs on the families, quality counters, and the drag step.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
 #include "counting_painter.h"
@@ -28,6 +30,8 @@ void quality(benchmark::State& state, const Graph& g) {
     state.counters["overlaps"] = m.overlaps;
     state.counters["bends"] = m.meanBends;
     state.counters["ratio"] = m.meanRatio;
+    state.counters["max_ratio"] = m.maxRatio;
+    state.counters["entries"] = static_cast<double>(m.entries);
 }
 
 // Args: family, vertices. The far families and the overlapping one are those the time targets name.
@@ -53,6 +57,34 @@ BENCHMARK(BM_Algorithm3)
     ->Args({static_cast<int>(Family::Overlapping), 200})
     ->Args({static_cast<int>(Family::Overlapping), 1000})
     ->Args({static_cast<int>(Family::Overlapping), 2000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
+
+// The hard families: overlapping label boxes as force-directed layouts leave them, and dense far
+// edges. Args: style (0 polyline, 1 orthogonal), family, vertices, edges per vertex times ten.
+// The straight lines' vertex entries and crossings are counted beside the routes' own.
+void BM_Algorithm3Hard(benchmark::State& state) {
+    const RouteStyle style = state.range(0) ? RouteStyle::Orthogonal : RouteStyle::Polyline;
+    GenOptions o;
+    o.family = static_cast<Family>(state.range(1));
+    o.vertices = static_cast<int>(state.range(2));
+    o.edgeRatio = static_cast<double>(state.range(3)) / 10;
+    auto g = Generate(o);
+    g->settings.style = style;
+    const Metrics straight = ComputeMetrics(*g, Lines::Straight);
+    for (auto _ : state) g->Algorithm3();
+    quality(state, *g);
+    state.counters["straight_entries"] = static_cast<double>(straight.entries);
+    state.counters["straight_crossings"] = static_cast<double>(straight.crossings);
+    state.SetLabel(std::string(FamilyName(o.family)) + (state.range(0) ? " orthogonal" : " polyline"));
+}
+BENCHMARK(BM_Algorithm3Hard)
+    ->ArgsProduct({{0, 1}, {static_cast<int>(Family::OverlapLabels)}, {135}, {27}})
+    ->ArgsProduct({{0, 1}, {static_cast<int>(Family::OverlapLabels)}, {600}, {20}})
+    ->ArgsProduct({{0, 1}, {static_cast<int>(Family::OverlapLabels)}, {1500}, {40}})
+    ->ArgsProduct({{0, 1}, {static_cast<int>(Family::DenseFar)}, {200, 2000}, {20}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -34,8 +34,10 @@ static const char* const kUsage =
     "  --compare            route a fresh copy with each heuristic and print one table\n"
     "                       (time, quality, edges through another vertex, edges inside\n"
     "                       another vertex's clearance, crossings, collinear overlaps,\n"
-    "                       bends mean/max, length ratio mean/max), Heuristic 3 in both\n"
-    "                       styles (row 3o: orthogonal); writes nothing else\n"
+    "                       bends mean/max, length ratio mean/max, edge-vertex entries),\n"
+    "                       Heuristic 3 in both\n"
+    "                       styles (row 3o: orthogonal), and the straight lines between\n"
+    "                       the centres (row 0); writes nothing else\n"
     "  --runs N             run it N times in a row, as if the button were pressed N times\n"
     "                       (default 1; 0 = only load, detect nothing, and write the outputs)\n"
     "  --import-scale S     multiply the coordinates and sizes of a DOT or GraphML input by S\n"
@@ -51,6 +53,9 @@ static const char* const kUsage =
     "                       largest scale below 1 whose picture can be made)\n"
     "  --pdf FILE           write a PDF picture of the whole graph\n"
     "  --metrics            after each run, print one JSON line of quality figures\n"
+    "  --metrics-straight   before the runs, print the same figures for straight lines between\n"
+    "                       the vertex centres (\"heuristic\": 0), the drawing routes are\n"
+    "                       compared with\n"
     "  --help               show this text\n"
     "\n"
     "Each run's report (the text the desktop program appends to its log) goes to stdout,\n"
@@ -94,8 +99,14 @@ static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& se
 static int compareHeuristics(const std::string& input, const Sets& sets, double importScale) {
     std::unique_ptr<Graph> base = loadGraph(input, sets, importScale);
     if (!base) return 2;
-    std::printf("%-9s %10s %9s %7s %9s %9s %10s %9s %10s %9s %11s %10s\n", "heuristic", "seconds", "quality", "edges",
-                "through", "clearance", "crossings", "overlaps", "bends", "max_bends", "length", "max_length");
+    std::printf("%-9s %10s %9s %7s %9s %9s %10s %9s %10s %9s %11s %10s %9s\n", "heuristic", "seconds", "quality",
+                "edges", "through", "clearance", "crossings", "overlaps", "bends", "max_bends", "length", "max_length",
+                "entries");
+    auto printRow = [](const char* name, double seconds, double quality, const Metrics& m) {
+        std::printf("%-9s %10.3f %9.4f %7d %9d %9d %10lld %9lld %10.2f %9.0f %11.3f %10.3f %9lld\n", name, seconds,
+                    quality, m.edges, m.violations, m.clearance, m.crossings, m.overlaps, m.meanBends, m.maxBends,
+                    m.meanRatio, m.maxRatio, m.entries);
+    };
     // Heuristic 3 once in each style; the other heuristics have no style.
     const std::pair<int, RouteStyle> rows[] = {{1, RouteStyle::Polyline},
                                                {2, RouteStyle::Polyline},
@@ -109,14 +120,25 @@ static int compareHeuristics(const std::string& input, const Sets& sets, double 
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         Metrics m = ComputeMetrics(*g);
         const std::string name = std::to_string(row.first) + (row.second == RouteStyle::Orthogonal ? "o" : "");
-        std::printf("%-9s %10.3f %9.4f %7d %9d %9d %10lld %9lld %10.2f %9.0f %11.3f %10.3f\n", name.c_str(), seconds,
-                    static_cast<double>(g->Quality()), m.edges, m.violations, m.clearance, m.crossings, m.overlaps,
-                    m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
+        printRow(name.c_str(), seconds, static_cast<double>(g->Quality()), m);
     }
+    printRow("0", 0.0, 0.0, ComputeMetrics(*base, Lines::Straight));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 static int route(int argc, char** argv);
+
+// One JSON line of quality figures; heuristic 0 stands for the straight lines.
+static std::string metricsLine(int heuristic, double seconds, double quality, size_t vertices, const Metrics& m) {
+    char line[640];
+    std::snprintf(line, sizeof line,
+                  "{\"heuristic\": %d, \"seconds\": %.6f, \"quality\": %.6f, \"vertices\": %zu, \"edges\": %d, \"violations\": %d, "
+                  "\"entries\": %lld, \"clearance\": %d, \"crossings\": %lld, \"overlaps\": %lld, \"mean_bends\": %.4f, "
+                  "\"max_bends\": %.0f, \"mean_length_ratio\": %.4f, \"max_length_ratio\": %.4f}\n",
+                  heuristic, seconds, quality, vertices, m.edges, m.violations, m.entries, m.clearance, m.crossings, m.overlaps,
+                  m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
+    return line;
+}
 
 // The picture's size is known before the routing run: a PNG that cannot be made fails now, not
 // after the run; without --scale the largest scale up to 1 that fits is taken, with room for
@@ -161,7 +183,7 @@ static int route(int argc, char** argv) {
     std::string style;  // empty: the graph file's
     RouteStyle chosenStyle = RouteStyle::Polyline;
     long runs = 1;
-    bool metrics = false, compare = false;
+    bool metrics = false, metricsStraight = false, compare = false;
     std::vector<std::pair<std::string, std::string>> sets;
     std::string svg, out, input;
     std::string graphml, png, pdf;
@@ -218,6 +240,8 @@ static int route(int argc, char** argv) {
                 return usageError("--import-scale takes a number above 0 and at most 1000000");
         } else if (arg == "--metrics") {
             metrics = true;
+        } else if (arg == "--metrics-straight") {
+            metricsStraight = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             return usageError("unknown option '" + arg + "'");
         } else if (input.empty()) {
@@ -236,6 +260,8 @@ static int route(int argc, char** argv) {
     if (!style.empty()) g->settings.style = chosenStyle;
     if (!png.empty() && !choosePngScale(*g, scaleGiven, scale)) return 2;
     std::ostream& report = out == "-" ? std::cerr : std::cout;
+    // Flushed at once, so that a run stopped from outside still leaves the straight lines' figures.
+    if (metricsStraight) report << metricsLine(0, 0.0, 0.0, g->nodes.size(), ComputeMetrics(*g, Lines::Straight)) << std::flush;
     for (long r = 0; r < runs; ++r) {
         if (g->settings.maz) g->pomocnyvypis.clear();
         auto t0 = std::chrono::steady_clock::now();
@@ -246,17 +272,8 @@ static int route(int argc, char** argv) {
         std::string text = RunReport(heuristic, seconds, g->Quality());
         g->pomocnyvypis += text;
         report << text;
-        if (metrics) {
-            Metrics m = ComputeMetrics(*g);
-            char line[512];
-            std::snprintf(line, sizeof line,
-                          "{\"heuristic\": %d, \"seconds\": %.6f, \"quality\": %.6f, \"edges\": %d, \"violations\": %d, "
-                          "\"clearance\": %d, \"crossings\": %lld, \"overlaps\": %lld, \"mean_bends\": %.4f, \"max_bends\": %.0f, "
-                          "\"mean_length_ratio\": %.4f, \"max_length_ratio\": %.4f}\n",
-                          heuristic, seconds, static_cast<double>(g->Quality()), m.edges, m.violations, m.clearance,
-                          m.crossings, m.overlaps, m.meanBends, m.maxBends, m.meanRatio, m.maxRatio);
-            report << line;
-        }
+        if (metrics)
+            report << metricsLine(heuristic, seconds, static_cast<double>(g->Quality()), g->nodes.size(), ComputeMetrics(*g));
         report.flush();
     }
     if (!g->settings.errout.empty()) {

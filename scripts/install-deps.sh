@@ -5,7 +5,7 @@ PACKAGES=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libtinyxml-dev nlohmann-json3-dev
-  libgraphviz-dev graphviz libtinyxml2-dev libcairo2-dev
+  libgraphviz-dev graphviz graphviz-doc libtinyxml2-dev libcairo2-dev
   xvfb xauth
   clang
   dpkg-dev file

@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "gen_rng.h"
+#include "generator_families.h"
 #include "pair_key.h"
 
 namespace kelvara {
@@ -23,12 +25,6 @@ struct Joiner {
         if (a == b) return;
         if (joined.insert(pairKey(a->id, b->id)).second) g.AppendEdge(a, b);
     }
-};
-
-struct Rng {
-    std::mt19937 gen;
-    explicit Rng(uint32_t seed) : gen(seed) {}
-    int below(int n) { return n <= 0 ? 0 : static_cast<int>(gen() % static_cast<uint32_t>(n)); }
 };
 
 void addNeighbourEdges(Graph& g, Rng& rng, int perVertex) {
@@ -76,13 +72,15 @@ const char* FamilyName(Family f) {
         case Family::RandomFar: return "random-far";
         case Family::ClusteredFar: return "clustered-far";
         case Family::Overlapping: return "overlapping";
+        case Family::DenseFar: return "dense-far";
+        case Family::OverlapLabels: return "overlap-labels";
     }
     return "random";
 }
 
 bool ParseFamily(const std::string& name, Family& out) {
     for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
-                     Family::Overlapping})
+                     Family::Overlapping, Family::DenseFar, Family::OverlapLabels})
         if (name == FamilyName(f)) {
             out = f;
             return true;
@@ -119,6 +117,12 @@ static void giveSizes(Graph& g, Rng& rng, int lo, int hi) {
 std::unique_ptr<Graph> Generate(const GenOptions& o) {
     auto g = std::make_unique<Graph>();
     Rng rng(o.seed);
+    if (o.family == Family::DenseFar || o.family == Family::OverlapLabels) {
+        if (o.family == Family::DenseFar) MakeDenseFar(*g, rng, std::max(0, o.vertices), o.edgeRatio);
+        else MakeOverlapLabels(*g, rng, std::max(0, o.vertices), o.edgeRatio);
+        if (o.doubledPercent > 0) doubleEdges(*g, rng, o.doubledPercent);
+        return g;
+    }
     const int n = std::max(0, o.vertices);
     const int w = g->settings.width, h = g->settings.height;
     switch (o.family) {
@@ -180,6 +184,8 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
             }
             break;
         }
+        case Family::DenseFar:
+        case Family::OverlapLabels: break;  // made above
     }
     if (o.family == Family::RandomFar || o.family == Family::ClusteredFar)
         addFarEdges(*g, rng, o.edgesPerVertex);

@@ -144,39 +144,51 @@ private:
 
 }  // namespace
 
-Metrics ComputeMetrics(const Graph& g) {
+Metrics ComputeMetrics(const Graph& g, Lines lines) {
     Metrics m;
     m.edges = static_cast<int>(g.edges.size() + g.loops.size());
     std::vector<Seg> segs;
     int counted = 0;
     const double k = std::max(0, g.settings.okrajE);
     RectCells near(g, k);
-    for (const auto& kv : g.edges) {
-        const Edge* e = kv.second.get();
-        if (e->points.size() < 2) continue;
-        ++counted;
-        double bends = static_cast<double>(e->points.size()) - 2, length = 0;
-        bool violates = false, grazes = false;
-        auto prev = e->points.begin();
-        for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev) {
-            Seg sg{double(prev->point.x), double(prev->point.y), double(it->point.x), double(it->point.y), e->id,
-                   e->a->id, e->b->id};
+    std::vector<Point> pts;
+    std::vector<int> entered;
+    auto measure = [&](const Edge* e, bool loop) {
+        pts.clear();
+        if (lines == Lines::Straight && !loop) {
+            pts = {g.centre(e->a), g.centre(e->b)};
+        } else {
+            for (const VPoint& p : e->points) pts.push_back(p.point);
+        }
+        if (pts.size() < 2) return;
+        double length = 0;
+        bool grazes = false;
+        entered.clear();
+        for (size_t i = 1; i < pts.size(); ++i) {
+            Seg sg{double(pts[i - 1].x), double(pts[i - 1].y), double(pts[i].x), double(pts[i].y), e->id, e->a->id,
+                   e->b->id};
             length += std::hypot(sg.bx - sg.ax, sg.by - sg.ay);
             segs.push_back(sg);
             // A vertex's own box lies inside its grown one, so the grown boxes near the segment
             // hold every box it passes through.
-            if (!(violates && grazes))
-                near.any(sg, [&](const Node* n, double l, double t, double r, double b) {
-                    if (n == e->a || n == e->b) return false;
-                    if (!violates)
-                        violates = throughInterior(sg, n->x, n->y, double(n->x) + g.widthOf(n), double(n->y) + g.heightOf(n));
-                    const bool ownCluster = n->inZhluk != -1 && (n->inZhluk == e->a->inZhluk || n->inZhluk == e->b->inZhluk);
-                    if (!grazes && !ownCluster) grazes = throughInterior(sg, l, t, r, b);
-                    return violates && grazes;
-                });
+            near.any(sg, [&](const Node* n, double l, double t, double r, double b) {
+                if (n == e->a || n == e->b) return false;
+                if (throughInterior(sg, n->x, n->y, double(n->x) + g.widthOf(n), double(n->y) + g.heightOf(n)))
+                    entered.push_back(n->id);
+                const bool ownCluster = n->inZhluk != -1 && (n->inZhluk == e->a->inZhluk || n->inZhluk == e->b->inZhluk);
+                if (!grazes && !ownCluster) grazes = throughInterior(sg, l, t, r, b);
+                return false;
+            });
         }
-        if (violates) ++m.violations;
+        // A vertex entered by several segments of one route is one entry.
+        std::sort(entered.begin(), entered.end());
+        const long long distinct = std::unique(entered.begin(), entered.end()) - entered.begin();
+        m.entries += distinct;
+        if (distinct > 0) ++m.violations;
         if (grazes) ++m.clearance;
+        if (loop) return;
+        ++counted;
+        const double bends = static_cast<double>(pts.size()) - 2;
         Point a = g.centre(e->a), b = g.centre(e->b);
         double direct = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
         double ratio = direct > 0 ? length / direct : 1.0;
@@ -184,7 +196,9 @@ Metrics ComputeMetrics(const Graph& g) {
         m.maxBends = std::max(m.maxBends, bends);
         m.meanRatio += ratio;
         m.maxRatio = std::max(m.maxRatio, ratio);
-    }
+    };
+    for (const auto& kv : g.edges) measure(kv.second.get(), false);
+    for (const auto& kv : g.loops) measure(kv.second.get(), true);
     if (counted) {
         m.meanBends /= counted;
         m.meanRatio /= counted;

@@ -184,6 +184,11 @@ run(2 ${GEN} spiral 20 1 ${WORK}/none.json)
 run(0 ${GEN} overlapping 40 1 ${WORK}/overlapping.json)
 run(0 ${ROUTE} --heuristic 3 --metrics ${WORK}/overlapping.json)
 
+# The straight lines' figures come first, as heuristic 0; vertex entries are counted.
+run(0 ${GEN} overlap-labels 30 1 ${WORK}/labels.json)
+run(0 ${ROUTE} --heuristic 3 --metrics --metrics-straight ${WORK}/labels.json)
+expect_match("${OUT}" "^\\{\"heuristic\": 0, [^\n]*\"entries\": [1-9][0-9]*, [^\n]*\n[^{]*\\{\"heuristic\": 3, [^\n]*\"entries\": [0-9]+," "straight lines, then routes")
+
 # Heuristic 3 on the test data and on every family; --compare prints one row per heuristic.
 run(0 ${ROUTE} --heuristic 3 --metrics ${DATA}/valid/clustered.json --svg ${WORK}/h3.svg --out ${WORK}/h3.json)
 expect_match("${OUT}" "^Heuristika 3 trvala [0-9]+\\.[0-9]+ sek" "heuristic 3 report")
@@ -196,7 +201,7 @@ foreach(family random grid clustered random-far clustered-far)
   expect_match("${OUT}" "\"violations\": 0," "${family}: heuristic 3 enters no other vertex")
   run(0 ${ROUTE} --compare ${WORK}/${family}.json)
   # The orthogonal row: no edge through a vertex, no two edges on top of each other.
-  expect_match("${OUT}" "^heuristic +seconds +quality +edges +through +clearance +crossings +overlaps +bends +max_bends +length +max_length\n1 [^\n]+\n2 [^\n]+\n3 +[0-9.]+ +[0-9.]+ +[0-9]+ +0 +[0-9]+ [^\n]+\n3o +[0-9.]+ +[0-9.]+ +[0-9]+ +0 +[0-9]+ +[0-9]+ +0 " "${family}: compare table")
+  expect_match("${OUT}" "^heuristic +seconds +quality +edges +through +clearance +crossings +overlaps +bends +max_bends +length +max_length +entries\n1 [^\n]+\n2 [^\n]+\n3 +[0-9.]+ +[0-9.]+ +[0-9]+ +0 +[0-9]+ [^\n]+ 0\n3o +[0-9.]+ +[0-9.]+ +[0-9]+ +0 +[0-9]+ +[0-9]+ +0 [^\n]+ 0\n0 +0.000 +0.0000 +[0-9]+ +[0-9]+ " "${family}: compare table")
   run(0 ${ROUTE} --heuristic 3 --style orthogonal --metrics ${WORK}/${family}.json --out ${WORK}/${family}-o.json)
   expect_match("${OUT}" "\"violations\": 0, .*\"overlaps\": 0," "${family}: orthogonal, clean and apart")
   file(READ ${WORK}/${family}-o.json written)

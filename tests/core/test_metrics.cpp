@@ -108,3 +108,44 @@ TEST(Metrics, ThroughAndClearanceEqualACountOverEveryVertex) {
                 }
             }
 }
+
+// Entries count vertex by vertex, once per route however many of its segments enter; a loop
+// drawn through a neighbour counts as any edge does. The straight lines go centre to centre
+// whatever the routes are.
+//
+//   [4]                      vertex 4 above vertex 0, where the loop may pass
+//   [0]   [2]   [3]   [1]    edge 0-1 along the row
+TEST(Metrics, VertexEntriesOfRoutesLoopsAndStraightLines) {
+    struct Case {
+        const char* name;
+        std::vector<Point> route;
+        bool loopThroughNeighbour;
+        long long entries;
+        int through;  // edges and loops with an entry
+    };
+    const std::vector<Case> cases = {
+        {"straight through two", {{150, 150}, {3150, 150}}, false, 2, 1},
+        {"into one and out again", {{150, 150}, {1150, 150}, {1150, -1000}, {3150, -1000}, {3150, 150}}, false, 1, 1},
+        {"round both", {{150, 150}, {150, 600}, {3150, 600}, {3150, 150}}, false, 0, 0},
+        {"round both, the loop through its neighbour", {{150, 150}, {150, 600}, {3150, 600}, {3150, 150}}, true, 1, 1},
+        {"through two, the loop too", {{150, 150}, {3150, 150}}, true, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = test::build({{0, 0}, {3000, 0}, {1000, 0}, {2000, 0}, {0, -500}}, {{0, 1}});
+        test::setPolyline(b.edge(0), c.route);
+        Edge* loop = b.g->AddFileEdge(b.node(0), b.node(0));
+        ASSERT_EQ(b.g->loops.size(), 1u);
+        // Up from the centre through vertex 4 (y -500 .. -200), or out to the left of vertex 0.
+        if (c.loopThroughNeighbour) test::setPolyline(loop, {{150, 150}, {150, -350}, {-150, -350}, {150, 150}});
+        else test::setPolyline(loop, {{150, 150}, {-150, 150}, {-150, 400}, {150, 150}});
+        const Metrics m = ComputeMetrics(*b.g);
+        EXPECT_EQ(m.entries, c.entries);
+        EXPECT_EQ(m.violations, c.through);
+        EXPECT_EQ(m.edges, 2);
+        const Metrics s = ComputeMetrics(*b.g, Lines::Straight);
+        EXPECT_EQ(s.entries, 2 + (c.loopThroughNeighbour ? 1 : 0));
+        EXPECT_EQ(s.meanRatio, 1.0);
+        EXPECT_EQ(s.meanBends, 0.0);
+    }
+}

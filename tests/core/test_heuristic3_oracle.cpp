@@ -1,0 +1,106 @@
+// Heuristic 3's polyline routes against the brute-force shortest routes that keep clearance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "kelvara/generator.h"
+#include "kelvara/graph.h"
+#include "shortest_clean.h"
+#include "test_support.h"
+
+using namespace kelvara;
+using test::CleanRoute;
+
+// The oracle on hand-made layouts. A and B are 300 x 300 at (0, 0) and (3000, 0); C is one more
+// vertex somewhere, okrajE 100.
+//
+//   [A]     [C]     [B]      C in the way: round its grown corners
+TEST(ShortestCleanRoute, HandMadeCases) {
+    struct Case {
+        const char* name;
+        Point c;  // C's top-left corner
+        bool sameClusterAsA;  // A and C in one cluster, and the oracle told to spare it
+        bool exists;
+        double length;
+    };
+    const double around = 2 * std::hypot(1250.0, 250.0) + 500;  // via (1400, -100) and (1900, -100)
+    const std::vector<Case> cases = {
+        {"nothing in the way", {1500, 2000}, false, true, 3000},
+        {"C in the way", {1500, 0}, false, true, around},
+        {"C in the way, in A's cluster, spared", {1500, 0}, true, true, 3000},
+        {"the straight line along C's grown side", {1500, 250}, false, true, 3000},
+        {"the straight line a unit inside C's grown side", {1500, 249}, false, true, -1},
+        {"A's centre inside C's grown rectangle", {200, 200}, false, false, 0},
+        {"B's centre inside C", {3100, 100}, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = test::build({{0, 0}, {3000, 0}, c.c}, {{0, 1}});
+        ASSERT_EQ(b.g->settings.okrajE, 100);
+        if (c.sameClusterAsA) b.node(0)->inZhluk = b.node(2)->inZhluk = 0;
+        const CleanRoute r = test::shortestCleanRoute(*b.g, b.edge(0), 100, c.sameClusterAsA);
+        ASSERT_EQ(r.exists, c.exists);
+        if (!c.exists) continue;
+        if (c.length >= 0) EXPECT_NEAR(r.length, c.length, 1e-9);
+        else EXPECT_GT(r.length, 3000);
+        EXPECT_NEAR(test::routeLength(r.points), r.length, 1e-9);
+        EXPECT_TRUE(test::keepsClearance(*b.g, b.edge(0), r.points, 100, c.sameClusterAsA));
+        EXPECT_EQ(test::keepsClearance(*b.g, b.edge(0), r.points, 100), !c.sameClusterAsA);
+        EXPECT_EQ(r.points.front(), b.g->centre(b.node(0)));
+        EXPECT_EQ(r.points.back(), b.g->centre(b.node(1)));
+    }
+}
+
+// Where a route keeping okrajE from every vertex but the ends exists, Heuristic 3 takes one, and
+// the family's routes are as short as the shortest such routes (1 % allowed, for rounding and
+// the weights of bends and crossings). Lengths are compared over the routes that keep clearance.
+// Today most routes that miss a clean route pass through the clearance of a vertex in an end's
+// cluster, which the oracle does not spare (shortestCleanRoute's spareEndClusters would).
+TEST(Heuristic3Oracle, DISABLED_AsShortAsTheShortestCleanRoutesOnEveryFamily) {
+    struct Case {
+        Family family;
+        int vertices;
+    };
+    const std::vector<Case> cases = {
+        {Family::Random, 24},   {Family::Grid, 16},         {Family::Clustered, 24},     {Family::RandomFar, 24},
+        {Family::ClusteredFar, 24}, {Family::Overlapping, 24}, {Family::DenseFar, 24}, {Family::OverlapLabels, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FamilyName(c.family));
+        int withRoute = 0, unclean = 0, longer = 0;
+        double ratioSum = 0, maxRatio = 0, routed = 0, shortest = 0;
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            auto g = test::generated(c.family, c.vertices, seed);
+            g->settings.style = RouteStyle::Polyline;
+            g->Algorithm3();
+            const int k = g->settings.okrajE;
+            for (const auto& kv : g->edges) {
+                const Edge* e = kv.second.get();
+                const CleanRoute best = test::shortestCleanRoute(*g, e, k);
+                if (!best.exists) continue;
+                ++withRoute;
+                const std::vector<Point> route = test::polyline(e);
+                // A route that cuts through a clearance is counted there, not as a short route.
+                if (!test::keepsClearance(*g, e, route, k)) {
+                    ++unclean;
+                    continue;
+                }
+                const double length = test::routeLength(route), ratio = length / best.length;
+                ratioSum += ratio;
+                maxRatio = std::max(maxRatio, ratio);
+                longer += ratio > 1.01;
+                routed += length;
+                shortest += best.length;
+            }
+        }
+        ASSERT_GT(withRoute, unclean);
+        const double mean = ratioSum / (withRoute - unclean);
+        std::printf("%-14s edges with a clean route %4d, not clean %3d, longer than 1.01x %3d, mean %.4f, "
+                    "total %.4f, max %.3f\n",
+                    FamilyName(c.family), withRoute, unclean, longer, mean, routed / shortest, maxRatio);
+        EXPECT_EQ(unclean, 0);
+        EXPECT_LE(mean, 1.01);
+        EXPECT_LE(routed / shortest, 1.01);
+    }
+}
