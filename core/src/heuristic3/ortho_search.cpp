@@ -20,7 +20,8 @@ constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may 
 // rest of the way: more heads for the goal sooner (fewer states), less looks further for fewer
 // crossings.
 constexpr double kCrossingShare = 0.85;
-constexpr long long kCleanCap = 60000;   // states a clean search takes before the other end is looked at
+constexpr long long kCleanCap = 60000;   // states a clean search with jumps may take
+constexpr long long kStepsCap = 12000;   // and one with steps, where jumps found no route
 // walledIn: windows of half-side 2, 4, 8, 16 times the end's size, up to this many vertices in one.
 constexpr int kWallRounds = 4;
 constexpr size_t kWallVertices = 160;
@@ -307,6 +308,12 @@ double OrthoSearch::entering(Point p, Point q, const Exempt& ex) {
 bool OrthoSearch::walledIn(Point P, const Box& own, const Exempt& ex) {
     if (index_.blocked(P, ex)) return false;  // not a clean start: the searches decide
     long long half = 2 * std::max<long long>({1, own.r - own.l, own.b - own.t});
+    // A straight way out past the widest window: not walled in near P (most ends).
+    const long long far = half << kWallRounds;
+    for (int d = 0; d < 4; ++d)
+        if (index_.clear(P, Point(static_cast<int>(std::clamp<long long>(P.x + kDx[d] * far, INT_MIN, INT_MAX)),
+                                  static_cast<int>(std::clamp<long long>(P.y + kDy[d] * far, INT_MIN, INT_MAX))), ex))
+            return false;
     std::vector<int> walls;
     for (int round = 0; round < kWallRounds; ++round, half *= 2) {
         const Box W{P.x - half, P.y - half, P.x + half, P.y + half};
@@ -403,13 +410,10 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     const double dx = double(S.x) - T.x, dy = double(S.y) - T.y;
     const long long longest = static_cast<long long>(std::ceil(3.0 * std::sqrt(dx * dx + dy * dy))) + (A.r - A.l) + (A.b - A.t) +
                               (B.r - B.l) + (B.b - B.t);
-    // An end walled in by vertices near it (piles of overlapping ones) has no clean route: told
-    // on a small grid before a search over the whole one tries every way.
-    const bool walled = walledIn(S, A, open) || walledIn(T, B, open);
     bool found = false;
     // Where most crossing-aware searches of this router gave up (dense, long routes), the rest go
     // without them at once.
-    if (countCrossings && !walled && (attempts_ < 16 || 2 * gaveUp_ <= attempts_)) {
+    if (countCrossings && (attempts_ < 16 || 2 * gaveUp_ <= attempts_)) {
         // Paying for crossings makes a search look at many more states: within a budget, else the
         // route without them. The crossings per length of the two one-bend routes go into the
         // estimate: routes in a crowded part cross about as much, and the search heads for its
@@ -424,12 +428,14 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
         counting_ = false;
         crossingRest_ = 0.0;
     }
-    if (!found && !walled) {
+    // An end walled in by vertices near it (piles of overlapping ones) has no clean route: told
+    // on a small grid before a search over the whole one tries every way.
+    if (!found && !walledIn(S, A, open) && !walledIn(T, B, open)) {
         found = search(s, t, B, open, Mode::Jumps, kCleanCap, longest, capped, path);
         // Jumps skip turns that only matter far off their line: where they find no route, steps
-        // over every grid line look, within the same budget (beyond it the route may enter a
+        // over every grid line look, within a smaller budget (beyond it the route may enter a
         // vertex at its price: a search over the whole grid took minutes on piles of hundreds).
-        if (!found) found = search(s, t, B, open, Mode::Clean, kCleanCap, longest, capped, path);
+        if (!found) found = search(s, t, B, open, Mode::Clean, kStepsCap, longest, capped, path);
     }
     if (!found) {
         // No clean route: each vertex entered costs a detour of its size, so the route enters
