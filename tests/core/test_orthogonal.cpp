@@ -487,3 +487,28 @@ TEST(Orthogonal, PolylineStaysTheDefault) {
     EXPECT_NE(orthogonalShape(*a), "");  // far edges of the polyline style run slanted
     EXPECT_EQ(orthogonalShape(*b), "");
 }
+
+// A wall between the ends, its ends open, and before it a field of small vertices, each a place
+// where a move along a line stops: the clean way round the wall's end is well within three times
+// the straight line, but many thousands of states lie closer to the goal by the estimate than it.
+// The route takes the way round and enters no vertex.
+TEST(Orthogonal, CleanDetourIsFoundPastAFieldOfSmallVertices) {
+    const int D = 8000, H = 6000;
+    auto g = std::make_unique<Graph>();
+    Node* a = g->AddVAt(0, -50, 100, 100);
+    Node* b = g->AddVAt(D, -50, 100, 100);
+    g->AddVAt(D / 2, -H, 100, 2 * H);  // the wall
+    for (int x = 300; x < D / 2 - 200; x += 100)
+        for (int y = -H; y < H; y += 100) g->AddVAt(x, y, 20, 20);
+    Edge* e = g->AddEdge(a, b);
+    g->settings.style = RouteStyle::Orthogonal;
+    g->Algorithm3();
+    EXPECT_EQ(orthogonalShape(*g), "");
+    EXPECT_EQ(enteredByRoute(*g, e), 0);
+    EXPECT_EQ(e->rr, 0);
+    const std::vector<Point> p = polyline(e);
+    long long length = 0;
+    for (size_t i = 0; i + 1 < p.size(); ++i) length += std::abs(p[i + 1].x - p[i].x) + std::abs(p[i + 1].y - p[i].y);
+    EXPECT_GE(length, D + 2 * H);
+    EXPECT_LE(length, 3 * D + 4 * 100) << ::testing::PrintToString(p);
+}

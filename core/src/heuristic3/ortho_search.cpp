@@ -22,6 +22,8 @@ constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may 
 constexpr double kCrossingShare = 0.85;
 constexpr long long kCleanCap = 60000;   // states a clean search with jumps may take
 constexpr long long kStepsCap = 12000;   // and one with steps, where jumps found no route
+// Beyond those budgets a clean search trusts the estimate this much: it heads for the goal.
+constexpr double kGreedyWeight = 4.0;
 // walledIn: windows of half-side 2, 4, 8, 16 times the end's size, up to this many vertices in one.
 constexpr int kWallRounds = 4;
 constexpr size_t kWallVertices = 160;
@@ -79,45 +81,34 @@ int RoutedSegments::count(Point p, Point q) const {
 
 void StateCosts::clear() {
     if (++stamp_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0);
+        for (Slot& x : slots_) x.stamp = 0;
         stamp_ = 1;
     }
     used_ = 0;
 }
 
-double& StateCosts::at(uint64_t node, int dir) {
-    if (2 * (used_ + 1) > keys_.size()) grow();
-    const size_t mask = keys_.size() - 1;
+StateCosts::Best& StateCosts::at(uint64_t node, int dir) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
     size_t i = static_cast<size_t>(((node ^ (static_cast<uint64_t>(dir) << 61)) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-    for (; stamps_[i] == stamp_; i = (i + 1) & mask)
-        if (keys_[i] == node && dirs_[i] == dir) return costs_[i];
-    stamps_[i] = stamp_;
-    keys_[i] = node;
-    dirs_[i] = static_cast<uint8_t>(dir);
-    costs_[i] = std::numeric_limits<double>::infinity();
+    for (; slots_[i].stamp == stamp_; i = (i + 1) & mask)
+        if (slots_[i].key == node && slots_[i].dir == dir) return slots_[i].best;
+    const double inf = std::numeric_limits<double>::infinity();
+    slots_[i] = Slot{node, stamp_, dir, Best{inf, LLONG_MAX, inf, -1, -1}};
     ++used_;
-    return costs_[i];
+    return slots_[i].best;
 }
 
 void StateCosts::grow() {
-    std::vector<uint64_t> keys;
-    std::vector<double> costs;
-    std::vector<uint32_t> stamps;
-    std::vector<uint8_t> dirs;
-    keys.swap(keys_);
-    dirs.swap(dirs_);
-    costs.swap(costs_);
-    stamps.swap(stamps_);
+    std::vector<Slot> old;
+    old.swap(slots_);
     bits_ = std::max(12, bits_ + 1);
-    keys_.assign(size_t{1} << bits_, 0);
-    costs_.assign(keys_.size(), 0.0);
-    stamps_.assign(keys_.size(), 0);
-    dirs_.assign(keys_.size(), 0);
+    slots_.assign(size_t{1} << bits_, Slot{0, 0, 0, Best{0.0, 0, 0.0, -1, -1}});
     const uint32_t live = stamp_;
     stamp_ = 1;
     used_ = 0;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (stamps[i] == live) at(keys[i], dirs[i]) = costs[i];
+    for (const Slot& x : old)
+        if (x.stamp == live) at(x.key, x.dir) = x.best;
 }
 
 OrthoSearch::OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& centres, int clearance, double Kd,
@@ -175,7 +166,7 @@ double OrthoSearch::rest(Point p, int d, Point T, const Box& goal) const {
     return length + bend_ * bends;
 }
 
-bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap,
+bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, double weight, long long cap,
                          long long maxLength, bool& capped, std::vector<Point>& path) {
     capped = false;
     pool_.clear();
@@ -194,13 +185,17 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
     // Grid points by their index; a jump's points (not all grid points are looked up) by their
     // coordinates.
     const bool jumps = mode == Mode::Jumps || mode == Mode::PricedJumps, priced = mode == Mode::Priced || mode == Mode::PricedJumps;
-    const double weight = priced ? kPricedWeight : kWeight;
     auto reach = [&](long long node, int dir, int parent, double g, Point p) {
         const long long length = parent < 0 ? 0 : pool_[parent].length + manhattan(pool_[parent].p, p);
         if (length + manhattan(p, T) > maxLength) return;  // beyond the longest route wanted
-        double& best = best_.at(static_cast<uint64_t>(node), dir);
-        if (best <= g) return;
-        best = g;
+        // The shortest way to each state goes on besides the cheapest: a way within the longest
+        // length wanted is then found wherever one is, with proof where none is.
+        StateCosts::Best& best = best_.at(static_cast<uint64_t>(node), dir);
+        const bool cheaper = g < best.g, shorter = length < best.length || (length == best.length && g < best.shortG);
+        if (!cheaper && !shorter) return;
+        const int id = static_cast<int>(pool_.size());
+        if (cheaper) best.g = g, best.cheapest = id;
+        if (shorter) best.length = length, best.shortG = g, best.shortest = id;
         pool_.push_back(State{node, p, dir, parent, g, length});
         open_.push_back(Open{g + weight * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
         std::push_heap(open_.begin(), open_.end(), later);
@@ -212,7 +207,8 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
         const int u = open_.back().state;
         open_.pop_back();
         const State st = pool_[u];
-        if (best_.at(static_cast<uint64_t>(st.node), st.dir) < st.g) continue;  // a cheaper way here came first
+        const StateCosts::Best& best = best_.at(static_cast<uint64_t>(st.node), st.dir);
+        if (best.cheapest != u && best.shortest != u) continue;  // neither the cheapest way here nor the shortest
         if (st.p == T) {
             path.clear();
             for (int c = u; c >= 0; c = pool_[c].parent) path.push_back(pool_[c].p);
@@ -422,7 +418,7 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
         for (Point c : {Point(T.x, S.y), Point(S.x, T.y)}) crossed += routed_.count(S, c) + routed_.count(c, T);
         crossingRest_ = kCrossingShare * crossCost_ * double(crossed) / double(2 * manhattan(S, T));
         counting_ = true;
-        found = search(s, t, B, open, Mode::Jumps, kCrossingCap, longest, capped, path);
+        found = search(s, t, B, open, Mode::Jumps, kWeight, kCrossingCap, longest, capped, path);
         ++attempts_;
         gaveUp_ += capped ? 1 : 0;
         counting_ = false;
@@ -431,18 +427,22 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     // An end walled in by vertices near it (piles of overlapping ones) has no clean route: told
     // on a small grid before a search over the whole one tries every way.
     if (!found && !walledIn(S, A, open) && !walledIn(T, B, open)) {
-        found = search(s, t, B, open, Mode::Jumps, kCleanCap, longest, capped, path);
+        // Within a budget the search weighs length and bends; beyond it one that heads for the
+        // goal first goes on to the end: it finds a clean route within the longest length
+        // wherever the moves reach one, and proves there is none where they do not.
+        found = search(s, t, B, open, Mode::Jumps, kWeight, kCleanCap, longest, capped, path);
+        if (!found && capped) found = search(s, t, B, open, Mode::Jumps, kGreedyWeight, LLONG_MAX, longest, capped, path);
         // Jumps skip turns that only matter far off their line: where they find no route, steps
-        // over every grid line look, within a smaller budget (beyond it the route may enter a
-        // vertex at its price: a search over the whole grid took minutes on piles of hundreds).
-        if (!found) found = search(s, t, B, open, Mode::Clean, kStepsCap, longest, capped, path);
+        // over every grid line look, the same way.
+        if (!found) found = search(s, t, B, open, Mode::Clean, kWeight, kStepsCap, longest, capped, path);
+        if (!found && capped) found = search(s, t, B, open, Mode::Clean, kGreedyWeight, LLONG_MAX, longest, capped, path);
     }
     if (!found) {
         // No clean route: each vertex entered costs a detour of its size, so the route enters
         // few and never winds round a pile to save one. Jumps find one in few states; steps over
         // every grid line where they find none.
-        found = search(s, t, B, open, Mode::PricedJumps, LLONG_MAX, LLONG_MAX, capped, path);
-        if (!found) search(s, t, B, open, Mode::Priced, LLONG_MAX, LLONG_MAX, capped, path);
+        found = search(s, t, B, open, Mode::PricedJumps, kPricedWeight, LLONG_MAX, LLONG_MAX, capped, path);
+        if (!found) search(s, t, B, open, Mode::Priced, kPricedWeight, LLONG_MAX, LLONG_MAX, capped, path);
     }
     counting_ = false;
     if (path.empty()) return out;  // not on the grid: cannot happen, the grid holds every centre

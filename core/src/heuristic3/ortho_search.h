@@ -36,20 +36,31 @@ private:
     std::vector<Seg> outside_[2];
 };
 
-// Costs of the states one search has reached, keyed by (point, direction): open addressing,
-// emptied in constant time between searches.
+// The cheapest and the shortest way (the cheaper of equally short ones) to each state one search
+// has reached, keyed by (point, direction): open addressing, emptied in constant time between
+// searches.
 class StateCosts {
 public:
+    struct Best {
+        double g;             // the cheapest way's cost
+        long long length;     // the shortest way's length
+        double shortG;        // and its cost
+        int cheapest, shortest;  // the two ways, by the search's own numbers
+    };
     void clear();
-    // The cost noted for the state; a new one starts at +infinity.
-    double& at(uint64_t node, int dir);
+    // What is noted for the state; a new one starts at +infinity for both.
+    Best& at(uint64_t node, int dir);
 
 private:
     void grow();
-    std::vector<uint64_t> keys_;
-    std::vector<uint8_t> dirs_;
-    std::vector<double> costs_;
-    std::vector<uint32_t> stamps_;
+    // One slot's fields together: a look-up reads one cache line.
+    struct Slot {
+        uint64_t key;
+        uint32_t stamp;
+        int dir;
+        Best best;
+    };
+    std::vector<Slot> slots_;
     uint32_t stamp_ = 1;
     size_t used_ = 0;
     int bits_ = 0;
@@ -68,12 +79,13 @@ public:
 
 private:
     enum class Mode { Clean, Jumps, Priced, PricedJumps };
-    // A* from grid point s to grid point t (the centre of `goal`); false when t is out of reach or
-    // `cap` states were taken first (then `capped`); routes longer than `maxLength` are not looked at. Jumps: a move runs along its line to the
+    // A* from grid point s to grid point t (the centre of `goal`), the estimate counted `weight`
+    // times; false when t is out of reach or `cap` states were taken first (then `capped`);
+    // routes longer than `maxLength` are not looked at. Jumps: a move runs along its line to the
     // next point where a turn can matter (see `stop`) instead of to the next grid line. Clean and
     // Jumps keep out of every vertex but the exempt ones; Priced and PricedJumps may enter them,
     // each vertex entered costing a detour of its size (`entering`), length inside them three times.
-    bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap,
+    bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, double weight, long long cap,
                 long long maxLength, bool& capped, std::vector<Point>& path);
     // What the move p-q pays for the vertices it enters that p is not inside already: their
     // prices. Every vertex the move meets holds it wholly (moves end at sides).
