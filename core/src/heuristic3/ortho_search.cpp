@@ -24,6 +24,7 @@ constexpr long long kCleanCap = 60000;   // states a clean search with jumps may
 constexpr long long kStepsCap = 12000;   // and one with steps, where jumps found no route
 // Beyond those budgets a clean search trusts the estimate this much: it heads for the goal.
 constexpr double kGreedyWeight = 4.0;
+constexpr long long kEndsCap = 4000;  // and takes this many states from each end in its first round
 // walledIn: windows of half-side 2, 4, 8, 16 times the end's size, up to this many vertices in one.
 constexpr int kWallRounds = 4;
 constexpr size_t kWallVertices = 160;
@@ -190,7 +191,7 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
         if (length + manhattan(p, T) > maxLength) return;  // beyond the longest route wanted
         // The shortest way to each state goes on besides the cheapest: a way within the longest
         // length wanted is then found wherever one is, with proof where none is.
-        StateCosts::Best& best = best_.at(static_cast<uint64_t>(node), dir);
+        StateCosts::Best& best = best_.at(static_cast<uint64_t>(node), byPoint_ ? 0 : dir);
         const bool cheaper = g < best.g, shorter = length < best.length || (length == best.length && g < best.shortG);
         if (!cheaper && !shorter) return;
         const int id = static_cast<int>(pool_.size());
@@ -207,7 +208,7 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
         const int u = open_.back().state;
         open_.pop_back();
         const State st = pool_[u];
-        const StateCosts::Best& best = best_.at(static_cast<uint64_t>(st.node), st.dir);
+        const StateCosts::Best& best = best_.at(static_cast<uint64_t>(st.node), byPoint_ ? 0 : st.dir);
         if (best.cheapest != u && best.shortest != u) continue;  // neither the cheapest way here nor the shortest
         if (st.p == T) {
             path.clear();
@@ -251,6 +252,22 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
         }
     }
     return false;
+}
+
+bool OrthoSearch::toTheEnd(long long s, long long t, const Box& A, const Box& B, const Exempt& ex, Mode mode,
+                           long long maxLength, std::vector<Point>& path) {
+    // Steps over every grid line: the shortest way to each point (whatever the direction it
+    // came in) is all a route within the length needs, so states are points, four times fewer.
+    byPoint_ = mode == Mode::Clean;
+    bool found = false;
+    for (long long cap = kEndsCap;; cap *= 4) {
+        bool capped = false;
+        if ((found = search(s, t, B, ex, mode, kGreedyWeight, cap, maxLength, capped, path)) || !capped) break;
+        if ((found = search(t, s, A, ex, mode, kGreedyWeight, cap, maxLength, capped, path))) std::reverse(path.begin(), path.end());
+        if (found || !capped) break;
+    }
+    byPoint_ = false;
+    return found;
 }
 
 bool OrthoSearch::stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const {
@@ -427,15 +444,15 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     // An end walled in by vertices near it (piles of overlapping ones) has no clean route: told
     // on a small grid before a search over the whole one tries every way.
     if (!found && !walledIn(S, A, open) && !walledIn(T, B, open)) {
-        // Within a budget the search weighs length and bends; beyond it one that heads for the
-        // goal first goes on to the end: it finds a clean route within the longest length
-        // wherever the moves reach one, and proves there is none where they do not.
-        found = search(s, t, B, open, Mode::Jumps, kWeight, kCleanCap, longest, capped, path);
-        if (!found && capped) found = search(s, t, B, open, Mode::Jumps, kGreedyWeight, LLONG_MAX, longest, capped, path);
+        // Within a budget the search weighs length and bends; beyond it searches that head for
+        // the goal go on to the end (see `toTheEnd`).
+        found = search(s, t, B, open, Mode::Jumps, kWeight, kCleanCap, longest, capped, path) ||
+                (capped && toTheEnd(s, t, A, B, open, Mode::Jumps, longest, path));
         // Jumps skip turns that only matter far off their line: where they find no route, steps
         // over every grid line look, the same way.
-        if (!found) found = search(s, t, B, open, Mode::Clean, kWeight, kStepsCap, longest, capped, path);
-        if (!found && capped) found = search(s, t, B, open, Mode::Clean, kGreedyWeight, LLONG_MAX, longest, capped, path);
+        if (!found)
+            found = search(s, t, B, open, Mode::Clean, kWeight, kStepsCap, longest, capped, path) ||
+                    (capped && toTheEnd(s, t, A, B, open, Mode::Clean, longest, path));
     }
     if (!found) {
         // No clean route: each vertex entered costs a detour of its size, so the route enters

@@ -87,6 +87,12 @@ private:
     // each vertex entered costing a detour of its size (`entering`), length inside them three times.
     bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, double weight, long long cap,
                 long long maxLength, bool& capped, std::vector<Point>& path);
+    // Searches from s to t and from t to s (grid points at the centres of A and B) in turns,
+    // heading for the goal, each round with twice the states of the last, until one of them
+    // ends: a clean route within `maxLength` is then found wherever the moves reach one, and
+    // none proven where they do not; an end shut in among vertices ends its search soon.
+    bool toTheEnd(long long s, long long t, const Box& A, const Box& B, const Exempt& ex, Mode mode, long long maxLength,
+                  std::vector<Point>& path);
     // What the move p-q pays for the vertices it enters that p is not inside already: their
     // prices. Every vertex the move meets holds it wholly (moves end at sides).
     double entering(Point p, Point q, const Exempt& ex);
@@ -115,6 +121,7 @@ private:
     std::vector<Point> centres_;
     double Kd_, bend_, crossCost_;
     bool counting_ = false;
+    bool byPoint_ = false;  // states are points, whatever their direction (see toTheEnd)
     double crossingRest_ = 0.0;  // estimated cost of crossings per unit of length still to go
     long long attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that ran out of states
     RoutedSegments routed_;
