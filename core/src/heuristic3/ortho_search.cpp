@@ -81,6 +81,15 @@ int RoutedSegments::count(Point p, Point q) const {
 }
 
 void StateCosts::clear() {
+    // A table one large search grew is cut back where the last search used little of it: the
+    // many small searches then stay within the cache instead of all over a large table.
+    if (slots_.size() > (size_t{1} << 16) && 16 * used_ < slots_.size()) {
+        slots_.clear();
+        bits_ = 14;  // grows to 2^15 slots on the first look-up
+        stamp_ = 1;
+        used_ = 0;
+        return;
+    }
     if (++stamp_ == 0) {
         for (Slot& x : slots_) x.stamp = 0;
         stamp_ = 1;
