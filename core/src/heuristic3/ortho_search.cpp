@@ -203,10 +203,13 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
         StateCosts::Best& best = best_.at(static_cast<uint64_t>(node), byPoint_ ? 0 : dir);
         const bool cheaper = g < best.g, shorter = length < best.length || (length == best.length && g < best.shortG);
         if (!cheaper && !shorter) return;
-        const int id = static_cast<int>(pool_.size());
+        const int id = static_cast<int>(pool_.size()), was[2] = {best.cheapest, best.shortest};
         if (cheaper) best.g = g, best.cheapest = id;
         if (shorter) best.length = length, best.shortG = g, best.shortest = id;
-        pool_.push_back(State{node, p, dir, parent, g, length});
+        // A way that is now neither is passed over when its turn comes.
+        for (int w : was)
+            if (w >= 0 && w != best.cheapest && w != best.shortest) pool_[static_cast<size_t>(w)].passed = true;
+        pool_.push_back(State{node, p, dir, parent, g, length, false});
         open_.push_back(Open{g + weight * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
         std::push_heap(open_.begin(), open_.end(), later);
     };
@@ -217,8 +220,7 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
         const int u = open_.back().state;
         open_.pop_back();
         const State st = pool_[u];
-        const StateCosts::Best& best = best_.at(static_cast<uint64_t>(st.node), byPoint_ ? 0 : st.dir);
-        if (best.cheapest != u && best.shortest != u) continue;  // neither the cheapest way here nor the shortest
+        if (st.passed) continue;  // neither the cheapest way here nor the shortest
         if (st.p == T) {
             path.clear();
             for (int c = u; c >= 0; c = pool_[c].parent) path.push_back(pool_[c].p);

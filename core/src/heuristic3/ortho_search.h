@@ -139,6 +139,7 @@ private:
         int dir, parent;  // dir 4: the start, no direction yet
         double g;
         long long length;  // of the way here
+        bool passed;       // a cheaper and a shorter way here were found since
     };
     struct Open {
         double f, g;
