@@ -270,6 +270,46 @@ TEST(Orthogonal, WalledInEndEntersTheFewestAndWarns) {
     EXPECT_NE(b.g->settings.errout.find("0-9"), std::string::npos) << b.g->settings.errout;
 }
 
+// A long wall of overlapping vertices: keeping out of it (or out of all but the ring an end is
+// walled in by) takes a detour round its far end, many times the straight line. The route goes
+// through the wall instead, entering one of its vertices, and stays within three times the
+// straight line and the two ends' sizes; it is warned.
+TEST(Orthogonal, RouteEntersAWallRatherThanWindRoundIt) {
+    struct Case {
+        const char* name;
+        bool ring;        // vertex 0 walled in by a ring of 8 overlapping vertices
+        bool horizontal;  // the wall's direction
+        int entered;      // vertices the route enters
+    };
+    const Case cases[] = {
+        {"wall between the ends", false, true, 1},
+        {"ring and wall", true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Vertex 0 at (1000, 1000), vertex 1 beyond the wall: below it, or to the right.
+        std::vector<Point> corners{{1000, 1000}, c.horizontal ? Point(1000, 2600) : Point(3800, 1000)};
+        if (c.ring)
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dx || dy) corners.push_back(Point(1000 + 250 * dx, 1000 + 250 * dy));
+        for (int k = -40; k <= 40; ++k)  // 300-unit vertices 250 apart: each overlaps the next
+            corners.push_back(c.horizontal ? Point(1000 + 250 * k, 1900) : Point(2500, 1000 + 250 * k));
+        test::Built b = build(corners, {{0, 1}});
+        b.g->settings.style = RouteStyle::Orthogonal;
+        b.g->Algorithm3();
+        EXPECT_EQ(orthogonalShape(*b.g), "");
+        const Edge* e = b.edge(0);
+        EXPECT_EQ(enteredByRoute(*b.g, e), c.entered);
+        EXPECT_EQ(e->rr, 1);
+        const std::vector<Point> p = polyline(e);
+        double length = 0;
+        for (size_t i = 0; i + 1 < p.size(); ++i) length += std::abs(p[i + 1].x - p[i].x) + std::abs(p[i + 1].y - p[i].y);
+        const Point S = b.g->centre(b.node(0)), T = b.g->centre(b.node(1));
+        EXPECT_LE(length, 3.0 * std::hypot(double(S.x - T.x), double(S.y - T.y)) + 2 * (300 + 300)) << ::testing::PrintToString(p);
+    }
+}
+
 TEST(Orthogonal, RerouteAfterMoveKeepsRoutesOrthogonalCleanAndApart) {
     for (Family f : {Family::Random, Family::RandomFar, Family::Overlapping}) {
         SCOPED_TRACE(FamilyName(f));
@@ -507,4 +547,29 @@ TEST(Orthogonal, PolylineStaysTheDefault) {
     b->Algorithm3();
     EXPECT_NE(orthogonalShape(*a), "");  // far edges of the polyline style run slanted
     EXPECT_EQ(orthogonalShape(*b), "");
+}
+
+// A wall between the ends, its ends open, and before it a field of small vertices, each a place
+// where a move along a line stops: the clean way round the wall's end is well within three times
+// the straight line, but many thousands of states lie closer to the goal by the estimate than it.
+// The route takes the way round and enters no vertex.
+TEST(Orthogonal, CleanDetourIsFoundPastAFieldOfSmallVertices) {
+    const int D = 8000, H = 6000;
+    auto g = std::make_unique<Graph>();
+    Node* a = g->AddVAt(0, -50, 100, 100);
+    Node* b = g->AddVAt(D, -50, 100, 100);
+    g->AddVAt(D / 2, -H, 100, 2 * H);  // the wall
+    for (int x = 300; x < D / 2 - 200; x += 100)
+        for (int y = -H; y < H; y += 100) g->AddVAt(x, y, 20, 20);
+    Edge* e = g->AddEdge(a, b);
+    g->settings.style = RouteStyle::Orthogonal;
+    g->Algorithm3();
+    EXPECT_EQ(orthogonalShape(*g), "");
+    EXPECT_EQ(enteredByRoute(*g, e), 0);
+    EXPECT_EQ(e->rr, 0);
+    const std::vector<Point> p = polyline(e);
+    long long length = 0;
+    for (size_t i = 0; i + 1 < p.size(); ++i) length += std::abs(p[i + 1].x - p[i].x) + std::abs(p[i + 1].y - p[i].y);
+    EXPECT_GE(length, D + 2 * H);
+    EXPECT_LE(length, 3 * D + 4 * 100) << ::testing::PrintToString(p);
 }

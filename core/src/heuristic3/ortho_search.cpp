@@ -5,23 +5,29 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <limits>
-#include <unordered_set>
 
 namespace kelvara::h3 {
 
 namespace {
-constexpr double kEnter = 1.0e9;    // entering a vertex: dearer than any detour
 constexpr double kWeight = 1.2;     // weighted A*: near-best routes in far fewer states
+// Routes that enter vertices: the estimate ignores what entries cost, so a search trusts it more.
+constexpr double kPricedWeight = 2.0;
 constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may take
 // The share of the crossings per length of the one-bend routes that the estimate expects on the
 // rest of the way: more heads for the goal sooner (fewer states), less looks further for fewer
 // crossings.
 constexpr double kCrossingShare = 0.85;
-constexpr long long kCleanCap = 60000;   // states a clean search takes before the other end is looked at
-constexpr long long kEnclosedCap = 4000; // points the look at the other end's reach may visit
+constexpr long long kCleanCap = 60000;   // states a clean search with jumps may take
+constexpr long long kStepsCap = 12000;   // and one with steps, where jumps found no route
+// Beyond those budgets a clean search trusts the estimate this much: it heads for the goal.
+constexpr double kGreedyWeight = 4.0;
+constexpr long long kEndsCap = 4000;  // and takes this many states from each end in its first round
+// walledIn: windows of half-side 2, 4, 8, 16 times the end's size, up to this many vertices in one.
+constexpr int kWallRounds = 4;
+constexpr size_t kWallVertices = 160;
 constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
 
 void addLines(std::vector<long long>& v) {
@@ -75,46 +81,44 @@ int RoutedSegments::count(Point p, Point q) const {
 }
 
 void StateCosts::clear() {
+    // A table one large search grew is cut back where the last search used little of it: the
+    // many small searches then stay within the cache instead of all over a large table.
+    if (slots_.size() > (size_t{1} << 16) && 16 * used_ < slots_.size()) {
+        slots_.clear();
+        bits_ = 14;  // grows to 2^15 slots on the first look-up
+        stamp_ = 1;
+        used_ = 0;
+        return;
+    }
     if (++stamp_ == 0) {
-        std::fill(stamps_.begin(), stamps_.end(), 0);
+        for (Slot& x : slots_) x.stamp = 0;
         stamp_ = 1;
     }
     used_ = 0;
 }
 
-double& StateCosts::at(uint64_t node, int dir) {
-    if (2 * (used_ + 1) > keys_.size()) grow();
-    const size_t mask = keys_.size() - 1;
+StateCosts::Best& StateCosts::at(uint64_t node, int dir) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
     size_t i = static_cast<size_t>(((node ^ (static_cast<uint64_t>(dir) << 61)) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
-    for (; stamps_[i] == stamp_; i = (i + 1) & mask)
-        if (keys_[i] == node && dirs_[i] == dir) return costs_[i];
-    stamps_[i] = stamp_;
-    keys_[i] = node;
-    dirs_[i] = static_cast<uint8_t>(dir);
-    costs_[i] = std::numeric_limits<double>::infinity();
+    for (; slots_[i].stamp == stamp_; i = (i + 1) & mask)
+        if (slots_[i].key == node && slots_[i].dir == dir) return slots_[i].best;
+    const double inf = std::numeric_limits<double>::infinity();
+    slots_[i] = Slot{node, stamp_, dir, Best{inf, LLONG_MAX, inf, -1, -1}};
     ++used_;
-    return costs_[i];
+    return slots_[i].best;
 }
 
 void StateCosts::grow() {
-    std::vector<uint64_t> keys;
-    std::vector<double> costs;
-    std::vector<uint32_t> stamps;
-    std::vector<uint8_t> dirs;
-    keys.swap(keys_);
-    dirs.swap(dirs_);
-    costs.swap(costs_);
-    stamps.swap(stamps_);
+    std::vector<Slot> old;
+    old.swap(slots_);
     bits_ = std::max(12, bits_ + 1);
-    keys_.assign(size_t{1} << bits_, 0);
-    costs_.assign(keys_.size(), 0.0);
-    stamps_.assign(keys_.size(), 0);
-    dirs_.assign(keys_.size(), 0);
+    slots_.assign(size_t{1} << bits_, Slot{0, 0, 0, Best{0.0, 0, 0.0, -1, -1}});
     const uint32_t live = stamp_;
     stamp_ = 1;
     used_ = 0;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (stamps[i] == live) at(keys[i], dirs[i]) = costs[i];
+    for (const Slot& x : old)
+        if (x.stamp == live) at(x.key, x.dir) = x.best;
 }
 
 OrthoSearch::OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& centres, int clearance, double Kd,
@@ -125,6 +129,12 @@ OrthoSearch::OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& c
         const Box& b = index.plain(static_cast<int>(i));
         xs_.insert(xs_.end(), {b.l, b.r, b.l - k, b.r + k});
         ys_.insert(ys_.end(), {b.t, b.b, b.t - k, b.b + k});
+    }
+    // Entering a vertex costs a detour of about its size, as entryPrice prices a vertex: the
+    // drawn box's width and height (a vertex drawn in the program keeps no size of its own).
+    for (size_t i = 0; i < index.size(); ++i) {
+        const Box& b = index.plain(static_cast<int>(i));
+        price_.push_back(double(b.r - b.l) + double(b.b - b.t));
     }
     for (Point c : centres) {
         xs_.push_back(c.x);
@@ -166,8 +176,8 @@ double OrthoSearch::rest(Point p, int d, Point T, const Box& goal) const {
     return length + bend_ * bends;
 }
 
-bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap,
-                         bool& capped, std::vector<Point>& path) {
+bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, double weight, long long cap,
+                         long long maxLength, bool& capped, std::vector<Point>& path) {
     capped = false;
     pool_.clear();
     open_.clear();
@@ -184,22 +194,33 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
     };
     // Grid points by their index; a jump's points (not all grid points are looked up) by their
     // coordinates.
+    const bool jumps = mode == Mode::Jumps || mode == Mode::PricedJumps, priced = mode == Mode::Priced || mode == Mode::PricedJumps;
     auto reach = [&](long long node, int dir, int parent, double g, Point p) {
-        double& best = best_.at(static_cast<uint64_t>(node), dir);
-        if (best <= g) return;
-        best = g;
-        pool_.push_back(State{node, p, dir, parent, g});
-        open_.push_back(Open{g + kWeight * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
+        const long long length = parent < 0 ? 0 : pool_[parent].length + manhattan(pool_[parent].p, p);
+        if (length + manhattan(p, T) > maxLength) return;  // beyond the longest route wanted
+        // The shortest way to each state goes on besides the cheapest: a way within the longest
+        // length wanted is then found wherever one is, with proof where none is.
+        StateCosts::Best& best = best_.at(static_cast<uint64_t>(node), byPoint_ ? 0 : dir);
+        const bool cheaper = g < best.g, shorter = length < best.length || (length == best.length && g < best.shortG);
+        if (!cheaper && !shorter) return;
+        const int id = static_cast<int>(pool_.size()), was[2] = {best.cheapest, best.shortest};
+        if (cheaper) best.g = g, best.cheapest = id;
+        if (shorter) best.length = length, best.shortG = g, best.shortest = id;
+        // A way that is now neither is passed over when its turn comes.
+        for (int w : was)
+            if (w >= 0 && w != best.cheapest && w != best.shortest) pool_[static_cast<size_t>(w)].passed = true;
+        pool_.push_back(State{node, p, dir, parent, g, length, false});
+        open_.push_back(Open{g + weight * rest(p, dir, T, goal), g, seq++, static_cast<int>(pool_.size() - 1)});
         std::push_heap(open_.begin(), open_.end(), later);
     };
-    reach(mode == Mode::Jumps ? packed(at(s)) : s, 4, -1, 0.0, at(s));
+    reach(jumps ? packed(at(s)) : s, 4, -1, 0.0, at(s));
     long long taken = 0;
     while (!open_.empty()) {
         std::pop_heap(open_.begin(), open_.end(), later);
         const int u = open_.back().state;
         open_.pop_back();
         const State st = pool_[u];
-        if (best_.at(static_cast<uint64_t>(st.node), st.dir) < st.g) continue;  // a cheaper way here came first
+        if (st.passed) continue;  // neither the cheapest way here nor the shortest
         if (st.p == T) {
             path.clear();
             for (int c = u; c >= 0; c = pool_[c].parent) path.push_back(pool_[c].p);
@@ -211,17 +232,17 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
             return false;
         }
         const Point p = st.p;
-        const bool inside = mode == Mode::Fewest && index_.blocked(p, ex);
         // A bend inside an end vertex is hidden under it: free.
         const bool freeBend = st.dir == 4 || insideBox(p, endA_) || insideBox(p, endB_);
         for (int d = 0; d < 4; ++d) {
             if (st.dir != 4 && d == (st.dir + 2) % 4) continue;  // no turning back
-            if (mode == Mode::Jumps) {
+            if (jumps) {
                 Point q;
                 Shot sh;  // nothing along the run changes before its end: what its first unit meets
-                if (!stop(p, d, ex, q, sh) || sh.hard > 0) continue;
+                if (!stop(p, d, ex, q, sh) || (sh.hard > 0 && !priced)) continue;
                 const double len = double(manhattan(p, q));
                 double c = Kd_ * len * (sh.soft > 0 ? 3.0 : 1.0);
+                if (sh.hard > 0) c += Kd_ * entering(p, q, ex);
                 if (d != st.dir && !freeBend) c += bend_;
                 if (counting_) c += crossCost_ * routed_.count(p, q);
                 reach(packed(q), d, u, st.g + c, q);
@@ -233,18 +254,31 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
             const Shot sh = index_.axisShot(p, q, ex);
             const double len = double(manhattan(p, q));
             double c = Kd_ * len;
-            if (sh.hard > 0) {
-                if (mode == Mode::Clean) continue;
-                c += inside ? 2.0 * Kd_ * len : kEnter * sh.hard;  // counted where it enters
-            } else if (sh.soft > 0) {
-                c += 2.0 * Kd_ * len;  // inside another vertex's clearance: kept short
-            }
+            if (sh.hard > 0 && !priced) continue;
+            if (sh.soft > 0) c += 2.0 * Kd_ * len;  // inside another vertex or its clearance: kept short
+            if (sh.hard > 0) c += Kd_ * entering(p, q, ex);
             if (d != st.dir && !freeBend) c += bend_;
             if (counting_) c += crossCost_ * routed_.count(p, q);
             reach(m, d, u, st.g + c, q);
         }
     }
     return false;
+}
+
+bool OrthoSearch::toTheEnd(long long s, long long t, const Box& A, const Box& B, const Exempt& ex, Mode mode,
+                           long long maxLength, std::vector<Point>& path) {
+    // Steps over every grid line: the shortest way to each point (whatever the direction it
+    // came in) is all a route within the length needs, so states are points, four times fewer.
+    byPoint_ = mode == Mode::Clean;
+    bool found = false;
+    for (long long cap = kEndsCap;; cap *= 4) {
+        bool capped = false;
+        if ((found = search(s, t, B, ex, mode, kGreedyWeight, cap, maxLength, capped, path)) || !capped) break;
+        if ((found = search(t, s, A, ex, mode, kGreedyWeight, cap, maxLength, capped, path))) std::reverse(path.begin(), path.end());
+        if (found || !capped) break;
+    }
+    byPoint_ = false;
+    return found;
 }
 
 bool OrthoSearch::stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const {
@@ -282,22 +316,88 @@ void OrthoSearch::keyLines(Point S, Point T, const Box& goal) {
     addLines(keyY_);
 }
 
-bool OrthoSearch::enclosed(long long s, const Exempt& ex, long long cap) {
-    std::unordered_set<long long> seen{s};
-    std::deque<long long> todo{s};
-    while (!todo.empty()) {
-        if (static_cast<long long>(seen.size()) > cap) return false;
-        const long long n = todo.front();
-        todo.pop_front();
-        for (int d = 0; d < 4; ++d) {
-            const long long m = step(n, d);
-            if (m < 0 || seen.count(m)) continue;
-            if (index_.axisShot(at(n), at(m), ex).hard > 0) continue;
-            seen.insert(m);
-            todo.push_back(m);
-        }
+double OrthoSearch::entering(Point p, Point q, const Exempt& ex) {
+    // The move's middle, doubled to stay in integers: a vertex holds the move iff it holds that.
+    const long long mx = static_cast<long long>(p.x) + q.x, my = static_cast<long long>(p.y) + q.y;
+    index_.within(Box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, near_);
+    double sum = 0.0;
+    for (int i : near_) {
+        if (i == ex.a || i == ex.b || std::binary_search(ex.covers.begin(), ex.covers.end(), i)) continue;
+        const Box& b = index_.plain(i);
+        if (2 * b.l < mx && mx < 2 * b.r && 2 * b.t < my && my < 2 * b.b && !insideBox(p, b)) sum += price_[static_cast<size_t>(i)];
     }
-    return true;
+    return sum;
+}
+
+bool OrthoSearch::walledIn(Point P, const Box& own, const Exempt& ex) {
+    if (index_.blocked(P, ex)) return false;  // not a clean start: the searches decide
+    long long half = 2 * std::max<long long>({1, own.r - own.l, own.b - own.t});
+    // A straight way out past the widest window: not walled in near P (most ends).
+    const long long far = half << kWallRounds;
+    for (int d = 0; d < 4; ++d)
+        if (index_.clear(P, Point(static_cast<int>(std::clamp<long long>(P.x + kDx[d] * far, INT_MIN, INT_MAX)),
+                                  static_cast<int>(std::clamp<long long>(P.y + kDy[d] * far, INT_MIN, INT_MAX))), ex))
+            return false;
+    std::vector<int> walls;
+    for (int round = 0; round < kWallRounds; ++round, half *= 2) {
+        const Box W{P.x - half, P.y - half, P.x + half, P.y + half};
+        index_.within(W, near_);
+        walls.clear();
+        for (int i : near_) {
+            if (i == ex.a || i == ex.b || std::binary_search(ex.covers.begin(), ex.covers.end(), i)) continue;
+            const Box& b = index_.plain(i);
+            if (b.l < W.r && b.r > W.l && b.t < W.b && b.b > W.t && b.l < b.r && b.t < b.b) walls.push_back(i);
+        }
+        if (walls.size() > kWallVertices) return false;
+        // The window's grid: its sides, P's lines, and the sides of the vertices in it.
+        wx_ = {W.l, W.r, P.x};
+        wy_ = {W.t, W.b, P.y};
+        for (int i : walls) {
+            const Box& b = index_.plain(i);
+            if (b.l > W.l) wx_.push_back(b.l);
+            if (b.r < W.r) wx_.push_back(b.r);
+            if (b.t > W.t) wy_.push_back(b.t);
+            if (b.b < W.b) wy_.push_back(b.b);
+        }
+        addLines(wx_);
+        addLines(wy_);
+        const size_t nx = wx_.size(), ny = wy_.size();
+        auto col = [&](long long x) { return static_cast<size_t>(std::lower_bound(wx_.begin(), wx_.end(), x) - wx_.begin()); };
+        auto row = [&](long long y) { return static_cast<size_t>(std::lower_bound(wy_.begin(), wy_.end(), y) - wy_.begin()); };
+        // Step (i, j) to (i + 1, j) enters a vertex whose open interior holds it: wallH_; to (i, j + 1): wallV_.
+        wallH_.assign(nx * ny, 0);
+        wallV_.assign(nx * ny, 0);
+        for (int k : walls) {
+            const Box& b = index_.plain(k);
+            const size_t i0 = col(std::max(b.l, W.l)), i1 = col(std::min(b.r, W.r));
+            const size_t j0 = row(std::max(b.t, W.t)), j1 = row(std::min(b.b, W.b));
+            for (size_t j = j0; j <= j1; ++j)
+                for (size_t i = i0; i <= i1; ++i) {
+                    const bool inX = wx_[i] > b.l && wx_[i] < b.r, inY = wy_[j] > b.t && wy_[j] < b.b;
+                    if (inY && i < i1) wallH_[j * nx + i] = 1;
+                    if (inX && j < j1) wallV_[j * nx + i] = 1;
+                }
+        }
+        wallSeen_.assign(nx * ny, 0);
+        wallTodo_.clear();
+        const size_t start = row(P.y) * nx + col(P.x);
+        wallSeen_[start] = 1;
+        wallTodo_.push_back(static_cast<long long>(start));
+        bool out = false;
+        for (size_t k = 0; k < wallTodo_.size() && !out; ++k) {
+            const size_t n = static_cast<size_t>(wallTodo_[k]), i = n % nx, j = n / nx;
+            if (i == 0 || j == 0 || i + 1 == nx || j + 1 == ny) out = true;  // at the window's side: maybe beyond
+            const size_t next[4] = {i + 1 < nx && !wallH_[n] ? n + 1 : n, j + 1 < ny && !wallV_[n] ? n + nx : n,
+                                    i > 0 && !wallH_[n - 1] ? n - 1 : n, j > 0 && !wallV_[n - nx] ? n - nx : n};
+            for (size_t m : next)
+                if (!wallSeen_[m]) {
+                    wallSeen_[m] = 1;
+                    wallTodo_.push_back(static_cast<long long>(m));
+                }
+        }
+        if (!out) return true;
+    }
+    return false;
 }
 
 OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossings) {
@@ -327,10 +427,17 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     endB_ = B;
     const long long s = nodeAt(S), t = nodeAt(T);
     std::vector<Point> path;
-    bool capped = false, reversed = false;
+    bool capped = false;
     keyLines(S, T, B);
+    // A clean route is taken up to three times the straight line and the two ends' sizes; a
+    // longer one winds round piles, and entering a vertex or two is the better route.
+    const double dx = double(S.x) - T.x, dy = double(S.y) - T.y;
+    const long long longest = static_cast<long long>(std::ceil(3.0 * std::sqrt(dx * dx + dy * dy))) + (A.r - A.l) + (A.b - A.t) +
+                              (B.r - B.l) + (B.b - B.t);
     bool found = false;
-    if (countCrossings) {
+    // Where most crossing-aware searches of this router gave up (dense, long routes), the rest go
+    // without them at once.
+    if (countCrossings && (attempts_ < 16 || 2 * gaveUp_ <= attempts_)) {
         // Paying for crossings makes a search look at many more states: within a budget, else the
         // route without them. The crossings per length of the two one-bend routes go into the
         // estimate: routes in a crowded part cross about as much, and the search heads for its
@@ -339,27 +446,31 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
         for (Point c : {Point(T.x, S.y), Point(S.x, T.y)}) crossed += routed_.count(S, c) + routed_.count(c, T);
         crossingRest_ = kCrossingShare * crossCost_ * double(crossed) / double(2 * manhattan(S, T));
         counting_ = true;
-        found = search(s, t, B, open, Mode::Jumps, kCrossingCap, capped, path);
+        found = search(s, t, B, open, Mode::Jumps, kWeight, kCrossingCap, longest, capped, path);
+        ++attempts_;
+        gaveUp_ += capped ? 1 : 0;
         counting_ = false;
         crossingRest_ = 0.0;
     }
-    if (!found) found = search(s, t, B, open, Mode::Jumps, kCleanCap, capped, path);
-    // Jumps skip turns that only matter far off their line: where they find no route, steps
-    // over every grid line decide.
-    if (!found) found = search(s, t, B, open, Mode::Clean, kCleanCap, capped, path);
-    if (!found && capped) {
-        // S reaches far: a clean route is missing only where T's reach ends soon.
-        if (enclosed(t, open, kEnclosedCap)) reversed = true;
-        else found = search(s, t, B, open, Mode::Clean, LLONG_MAX, capped, path);
+    // An end walled in by vertices near it (piles of overlapping ones) has no clean route: told
+    // on a small grid before a search over the whole one tries every way.
+    if (!found && !walledIn(S, A, open) && !walledIn(T, B, open)) {
+        // Within a budget the search weighs length and bends; beyond it searches that head for
+        // the goal go on to the end (see `toTheEnd`).
+        found = search(s, t, B, open, Mode::Jumps, kWeight, kCleanCap, longest, capped, path) ||
+                (capped && toTheEnd(s, t, A, B, open, Mode::Jumps, longest, path));
+        // Jumps skip turns that only matter far off their line: where they find no route, steps
+        // over every grid line look, the same way.
+        if (!found)
+            found = search(s, t, B, open, Mode::Clean, kWeight, kStepsCap, longest, capped, path) ||
+                    (capped && toTheEnd(s, t, A, B, open, Mode::Clean, longest, path));
     }
     if (!found) {
-        // No clean route: the fewest vertices entered, searched from the end whose reach is small.
-        if (reversed) {
-            search(t, s, A, open, Mode::Fewest, LLONG_MAX, capped, path);
-            std::reverse(path.begin(), path.end());
-        } else {
-            search(s, t, B, open, Mode::Fewest, LLONG_MAX, capped, path);
-        }
+        // No clean route: each vertex entered costs a detour of its size, so the route enters
+        // few and never winds round a pile to save one. Jumps find one in few states; steps over
+        // every grid line where they find none.
+        found = search(s, t, B, open, Mode::PricedJumps, kPricedWeight, LLONG_MAX, LLONG_MAX, capped, path);
+        if (!found) search(s, t, B, open, Mode::Priced, kPricedWeight, LLONG_MAX, LLONG_MAX, capped, path);
     }
     counting_ = false;
     if (path.empty()) return out;  // not on the grid: cannot happen, the grid holds every centre

@@ -36,20 +36,31 @@ private:
     std::vector<Seg> outside_[2];
 };
 
-// Costs of the states one search has reached, keyed by (point, direction): open addressing,
-// emptied in constant time between searches.
+// The cheapest and the shortest way (the cheaper of equally short ones) to each state one search
+// has reached, keyed by (point, direction): open addressing, emptied in constant time between
+// searches.
 class StateCosts {
 public:
+    struct Best {
+        double g;             // the cheapest way's cost
+        long long length;     // the shortest way's length
+        double shortG;        // and its cost
+        int cheapest, shortest;  // the two ways, by the search's own numbers
+    };
     void clear();
-    // The cost noted for the state; a new one starts at +infinity.
-    double& at(uint64_t node, int dir);
+    // What is noted for the state; a new one starts at +infinity for both.
+    Best& at(uint64_t node, int dir);
 
 private:
     void grow();
-    std::vector<uint64_t> keys_;
-    std::vector<uint8_t> dirs_;
-    std::vector<double> costs_;
-    std::vector<uint32_t> stamps_;
+    // One slot's fields together: a look-up reads one cache line.
+    struct Slot {
+        uint64_t key;
+        uint32_t stamp;
+        int dir;
+        Best best;
+    };
+    std::vector<Slot> slots_;
     uint32_t stamp_ = 1;
     size_t used_ = 0;
     int bits_ = 0;
@@ -67,21 +78,34 @@ public:
     OrthoFound route(int a, int b, const Exempt& ex, bool countCrossings);
 
 private:
-    enum class Mode { Clean, Fewest, Jumps };
-    // A* from grid point s to grid point t (the centre of `goal`); false when t is out of reach or
-    // `cap` states were taken first (then `capped`). Fewest: steps may enter vertices, each entry
-    // dearer than any detour. Jumps: clean, and a move runs along its line to the next point where
-    // a turn can matter (see `stop`) instead of to the next grid line.
-    bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, long long cap, bool& capped,
-                std::vector<Point>& path);
+    enum class Mode { Clean, Jumps, Priced, PricedJumps };
+    // A* from grid point s to grid point t (the centre of `goal`), the estimate counted `weight`
+    // times; false when t is out of reach or `cap` states were taken first (then `capped`);
+    // routes longer than `maxLength` are not looked at. Jumps: a move runs along its line to the
+    // next point where a turn can matter (see `stop`) instead of to the next grid line. Clean and
+    // Jumps keep out of every vertex but the exempt ones; Priced and PricedJumps may enter them,
+    // each vertex entered costing a detour of its size (`entering`), length inside them three times.
+    bool search(long long s, long long t, const Box& goal, const Exempt& ex, Mode mode, double weight, long long cap,
+                long long maxLength, bool& capped, std::vector<Point>& path);
+    // Searches from s to t and from t to s (grid points at the centres of A and B) in turns,
+    // heading for the goal, each round with twice the states of the last, until one of them
+    // ends: a clean route within `maxLength` is then found wherever the moves reach one, and
+    // none proven where they do not; an end shut in among vertices ends its search soon.
+    bool toTheEnd(long long s, long long t, const Box& A, const Box& B, const Exempt& ex, Mode mode, long long maxLength,
+                  std::vector<Point>& path);
+    // What the move p-q pays for the vertices it enters that p is not inside already: their
+    // prices. Every vertex the move meets holds it wholly (moves end at sides).
+    double entering(Point p, Point q, const Exempt& ex);
+    // Is the end at P (inside `own`) walled in, its reach without entering a vertex ending close by? Proven on
+    // a grid of the lines of the vertices near P only, in windows widened while the reach
+    // leaves them; false where the window grows too full to tell (the searches decide then).
+    bool walledIn(Point P, const Box& own, const Exempt& ex);
     // Where a jump from p in direction d ends: the next side of a vertex that reaches p's line, or
     // the next key line; false where there is neither. `first`: what the jump meets.
     bool stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const;
     // Key lines of a route from S to T: the centre lines, the goal's sides, and the sides of the
     // vertices in the way of the two one-bend routes (turns that pass those matter on any line).
     void keyLines(Point S, Point T, const Box& goal);
-    // Breadth-first over clean steps from grid point s: true when its reach ends within `cap` points.
-    bool enclosed(long long s, const Exempt& ex, long long cap);
     // What is left at least from p heading d (4: no direction yet) to the goal's centre T: the
     // length, and the bends that reaching the goal's box from there takes.
     double rest(Point p, int d, Point T, const Box& goal) const;
@@ -97,16 +121,25 @@ private:
     std::vector<Point> centres_;
     double Kd_, bend_, crossCost_;
     bool counting_ = false;
+    bool byPoint_ = false;  // states are points, whatever their direction (see toTheEnd)
     double crossingRest_ = 0.0;  // estimated cost of crossings per unit of length still to go
+    long long attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that ran out of states
     RoutedSegments routed_;
     Box endA_, endB_;  // the ends of the route searched
     std::vector<long long> keyX_, keyY_;  // sorted
     std::vector<int> near_;
+    std::vector<double> price_;  // entering each vertex, in length units
+    // walledIn's grid: its lines, which steps enter a vertex, and what its search has reached.
+    std::vector<long long> wx_, wy_;
+    std::vector<uint8_t> wallH_, wallV_, wallSeen_;
+    std::vector<long long> wallTodo_;
     struct State {
         long long node;  // a grid point's index, or a jump's packed point
         Point p;
         int dir, parent;  // dir 4: the start, no direction yet
         double g;
+        long long length;  // of the way here
+        bool passed;       // a cheaper and a shorter way here were found since
     };
     struct Open {
         double f, g;
