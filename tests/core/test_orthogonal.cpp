@@ -11,6 +11,7 @@
 
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
+#include "heuristic3/nudge.h"
 #include "heuristic3/obstacle_index.h"
 #include "heuristic3/ortho_search.h"
 #include "kelvara/metrics.h"
@@ -394,6 +395,25 @@ TEST(Orthogonal, DragSpreadsAsAFullSpreadDoes) {
         }
         EXPECT_EQ(orthogonalShape(*g), "");
         EXPECT_EQ(overlaps(*g), "");
+    }
+}
+
+// A full pass ends with its routes spread until no channel moves: spreading the drawing again
+// (as a drag step does everywhere it reaches) moves nothing, so routes far from a drag stay put.
+// Segments squeezed between two others closer than two margins used to hop from one side to the
+// other at every spread.
+TEST(Orthogonal, SpreadingASpreadDrawingAgainMovesNothing) {
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
+                     Family::Overlapping}) {
+        SCOPED_TRACE(FamilyName(f));
+        auto g = routedOrthogonal(f, 300, 1);
+        h3::ObstacleIndex index;
+        index.build(*g);
+        std::vector<Edge*> all;
+        for (auto& kv : g->edges) all.push_back(kv.second.get());
+        std::string moved;
+        for (Edge* e : h3::NudgeRoutes(*g, index, all)) moved += " " + std::to_string(e->id);
+        EXPECT_EQ(moved, "");
     }
 }
 

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,7 +14,10 @@ namespace kelvara::h3 {
 
 namespace {
 
-constexpr int kPasses = 8;  // a spread segment may come near another channel: that one is spread next
+// A spread segment may come near another channel: that one is spread next, until no channel
+// moves. Every move lowers the crowding of its orientation, so the passes end; the cap only
+// guards against moves of one orientation changing the other's extents back and forth.
+constexpr int kPasses = 40;
 
 struct Route {
     Edge* e;
@@ -169,6 +174,7 @@ public:
         lines_.clear();
         for (int k : order) lines_.emplace_back(segs[k].c, k);
         shifted_.assign(segs.size(), 0);
+        inChannel_.assign(segs.size(), 0);
         shiftedTo_.clear();
         // The channels by their root, ascending; each one's members in line order.
         const size_t n = segs.size();
@@ -192,7 +198,8 @@ private:
     // Could a change since the channel's last placing alter where placing puts it? Placing reads
     // its members (closer than a margin to one another), the vertices within its reach across,
     // their end vertices, and the segments on the lines it may move to, which stay within
-    // (2n + 4) margins of its lines and end rectangles; along, only what overlaps the members counts.
+    // (2n + 4) margins of its lines and end rectangles, and the segments closer than a margin to
+    // those lines (its crowding); along, only what overlaps the members counts.
     bool reached(const std::vector<Seg>& segs, const std::vector<int>& ch, bool h) const {
         const long long n = static_cast<long long>(ch.size());
         long long lo = LLONG_MAX, hi = LLONG_MIN, c0 = LLONG_MAX, c1 = LLONG_MIN;
@@ -211,7 +218,7 @@ private:
                 c1 = std::max(c1, h ? b.b : b.r);
             }
         }
-        const long long wide = (2 * n + 4) * margin_ + 2;
+        const long long wide = (2 * n + 5) * margin_ + 2;
         c0 -= wide;
         c1 += wide;
         return changes_->meet(h ? Box{lo, c0, hi, c1} : Box{c0, lo, c1, hi});
@@ -356,6 +363,8 @@ private:
         }
         if (!found) return false;  // no room to tell them apart
         bool moved = false;
+        for (long long k = 0; k < n && !moved; ++k) moved = to[k] != segs[ch[k]].c;
+        if (!moved || !(crowding(segs, ch, &to) < crowding(segs, ch, nullptr))) return false;
         for (long long k = 0; k < n; ++k)
             if (to[k] != segs[ch[k]].c) {
                 move(segs, ch[k], to[k], h);
@@ -387,6 +396,38 @@ private:
         r.changed = true;
     }
 
+    // How crowded the channel's members are, on their lines or (with `to`) on those: the pairs
+    // of a member and a segment of another route that overlap along and lie on one line, then
+    // how much nearer than a margin the pairs of such segments on different lines are, summed.
+    // A channel moves only where this drops: moves that crowd the segments beside the channel
+    // as much as they ease it would be undone by the next pass, and so on for ever.
+    std::pair<long long, long long> crowding(const std::vector<Seg>& segs, const std::vector<int>& ch,
+                                             const std::vector<long long>* to) const {
+        std::pair<long long, long long> sum{0, 0};
+        auto add = [&](long long d) {
+            if (d == 0) ++sum.first;
+            else if (d < margin_) sum.second += margin_ - d;
+        };
+        auto overlap = [&](const Seg& a, const Seg& b) { return a.route != b.route && a.lo < b.hi && b.lo < a.hi; };
+        for (int k : ch) inChannel_[k] = 1;
+        for (size_t k = 0; k < ch.size(); ++k) {
+            const Seg& s = segs[ch[k]];
+            const long long c = to ? (*to)[k] : s.c;
+            for (size_t j = 0; j < k; ++j)
+                if (overlap(s, segs[ch[j]])) add(std::llabs(c - (to ? (*to)[j] : segs[ch[j]].c)));
+            auto other = [&](int t) {
+                if (!inChannel_[t] && overlap(s, segs[t])) add(std::llabs(c - segs[t].c));
+            };
+            for (auto it = std::lower_bound(lines_.begin(), lines_.end(), std::make_pair(c - margin_ + 1, INT_MIN));
+                 it != lines_.end() && it->first < c + margin_; ++it)
+                if (!shifted_[it->second]) other(it->second);
+            for (auto it = shiftedTo_.lower_bound(c - margin_ + 1); it != shiftedTo_.end() && it->first < c + margin_; ++it)
+                for (int t : it->second) other(t);
+        }
+        for (int k : ch) inChannel_[k] = 0;
+        return sum;
+    }
+
     // Would segment s on line c lie on a segment of another route that is not in the channel?
     bool coversAnother(const std::vector<Seg>& segs, const std::vector<int>& ch, const Seg& s, long long c) const {
         auto lies = [&](int t) {
@@ -407,7 +448,8 @@ private:
     // without the shifted ones), and the shifted ones where they are now.
     std::vector<std::pair<long long, int>> lines_;
     std::vector<char> shifted_;
-    std::unordered_map<long long, std::vector<int>> shiftedTo_;
+    std::map<long long, std::vector<int>> shiftedTo_;
+    mutable std::vector<char> inChannel_;
     // Scratch of the passes, kept for its capacity.
     std::vector<Seg> segs_;
     std::vector<int> order_, parent_, root_, start_, fill_, members_, ch_;
