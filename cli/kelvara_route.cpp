@@ -45,7 +45,9 @@ static const char* const kUsage =
     "                       with a warning)\n"
     "  --set NAME=VALUE     override a setting after loading (repeatable),\n"
     "                       e.g. --set maxkol=10 --set simple=false\n"
-    "  --svg FILE           write the SVG export after the runs\n"
+    "  --svg FILE           write the SVG export after the runs (600 x 600, as the desktop\n"
+    "                       program's Save writes it)\n"
+    "  --svg-picture FILE   write the SVG export framed to the whole graph, like --png\n"
     "  --out FILE           write the routed graph file (\"-\" = stdout)\n"
     "  --graphml FILE       write the routed graph as GraphML (yEd geometry and bends)\n"
     "  --png FILE           write a PNG picture of the whole graph, as the canvas draws it\n"
@@ -186,7 +188,7 @@ static int route(int argc, char** argv) {
     bool metrics = false, metricsStraight = false, compare = false;
     std::vector<std::pair<std::string, std::string>> sets;
     std::string svg, out, input;
-    std::string graphml, png, pdf;
+    std::string graphml, png, pdf, svgPicture;
     double scale = 1.0, importScale = 1.0;
     bool scaleGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -222,8 +224,8 @@ static int route(int argc, char** argv) {
             if (!value(svg) || svg.empty()) return usageError("--svg takes a file name");
         } else if (arg == "--out") {
             if (!value(out) || out.empty()) return usageError("--out takes a file name or -");
-        } else if (arg == "--graphml" || arg == "--png" || arg == "--pdf") {
-            std::string& file = arg == "--graphml" ? graphml : arg == "--png" ? png : pdf;
+        } else if (arg == "--graphml" || arg == "--png" || arg == "--pdf" || arg == "--svg-picture") {
+            std::string& file = arg == "--graphml" ? graphml : arg == "--png" ? png : arg == "--pdf" ? pdf : svgPicture;
             if (!value(file) || file.empty()) return usageError(arg + " takes a file name");
         } else if (arg == "--scale") {
             char* end = nullptr;
@@ -297,6 +299,7 @@ static int route(int argc, char** argv) {
     if (!graphml.empty()) written(graphml, SaveGraphMLFile(*g, graphml, &err), err);
     if (!png.empty()) written(png, ExportPng(*g, png, scale, &err), err);
     if (!pdf.empty()) written(pdf, ExportPdf(*g, pdf, &err), err);
+    if (!svgPicture.empty()) written(svgPicture, ExportSvgPicture(*g, svgPicture, &err), err);
     if (!out.empty()) {
         if (out == "-") {
             std::cout << WriteGraph(*g);

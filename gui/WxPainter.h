@@ -31,14 +31,21 @@ public:
 
     void text(int x, int y, int w, int h, int size, const std::string& utf8) override {
         if (size < 4 || h < size / 2 || w < size || !seenBox(x, y, w, h)) return;  // too small to read
-        wxFont font(wxFontInfo(wxSize(0, size)).Family(wxFONTFAMILY_SWISS));
-        dc_.SetFont(font);
+        dc_.SetFont(wxFont(wxFontInfo(wxSize(0, size)).Family(wxFONTFAMILY_SWISS)));
         dc_.SetTextForeground(dc_.GetPen().GetColour());
         auto width = [&](const std::string& t) { return double(dc_.GetTextExtent(wxString::FromUTF8(t)).x); };
-        const wxString shown = wxString::FromUTF8(kelvara::FitText(utf8, w - size / 2.0, width));
-        const wxSize ext = dc_.GetTextExtent(shown);
+        const kelvara::FittedLabel fit = kelvara::FitLabel(utf8, w - size / 2.0, h, size, width);
+        const int shown = std::max(1, static_cast<int>(fit.size + 0.5));
+        if (shown != size) dc_.SetFont(wxFont(wxFontInfo(wxSize(0, shown)).Family(wxFONTFAMILY_SWISS)));
         wxDCClipper clip(dc_, x, y, w, h);
-        dc_.DrawText(shown, x + (w - ext.x) / 2, y + (h - ext.y) / 2);
+        // Each line centred across the box, the lines together centred in its height.
+        const double top = y + (h - fit.height()) / 2;
+        for (size_t i = 0; i < fit.lines.size(); ++i) {
+            const wxString line = wxString::FromUTF8(fit.lines[i]);
+            const wxSize ext = dc_.GetTextExtent(line);
+            const double middle = top + fit.size * (0.5 + kelvara::kLineSpacing * static_cast<double>(i));
+            dc_.DrawText(line, x + (w - ext.x) / 2, static_cast<int>(middle - ext.y / 2.0));
+        }
     }
 
 private:

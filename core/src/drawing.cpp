@@ -1,9 +1,11 @@
 // Drawing through a painter: PrintOkraje, PrintEdges, PrintNodes, PrintZhluks, PrintGraph.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "kelvara/graph.h"
+#include "printable_line.h"
 
 namespace kelvara {
 
@@ -27,22 +29,67 @@ struct Screen {
 };
 }  // namespace
 
-std::string FitText(const std::string& utf8, double maxWidth, const std::function<double(const std::string&)>& measure) {
-    if (measure(utf8) <= maxWidth) return utf8;
-    const std::string ellipsis = "\xE2\x80\xA6";
+namespace {
+const std::string kEllipsis = "\xE2\x80\xA6";
+
+// The longest start of `utf8` (whole characters) that `measure` finds no wider than maxWidth with
+// "…" added; empty when not even "…" fits.
+std::string cutWithEllipsis(const std::string& utf8, double maxWidth,
+                            const std::function<double(const std::string&)>& measure) {
     // Character starts: bytes that are not UTF-8 continuation bytes.
     std::vector<size_t> starts;
     for (size_t i = 0; i < utf8.size(); ++i)
         if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) starts.push_back(i);
     auto prefix = [&](size_t k) { return utf8.substr(0, k < starts.size() ? starts[k] : utf8.size()); };
-    auto fits = [&](size_t k) { return measure(prefix(k) + ellipsis) <= maxWidth; };
-    size_t lo = 0, hi = starts.empty() ? 0 : starts.size() - 1;  // the whole text does not fit
+    auto fits = [&](size_t k) { return measure(prefix(k) + kEllipsis) <= maxWidth; };
+    size_t lo = 0, hi = starts.size();
     while (lo < hi) {  // the most characters that fit with the ellipsis (widths grow with them)
         const size_t mid = (lo + hi + 1) / 2;
         if (fits(mid)) lo = mid;
         else hi = mid - 1;
     }
-    return lo == 0 && !fits(0) ? std::string() : prefix(lo) + ellipsis;
+    return lo == 0 && !fits(0) ? std::string() : prefix(lo) + kEllipsis;
+}
+}  // namespace
+
+std::string FitText(const std::string& utf8, double maxWidth, const std::function<double(const std::string&)>& measure) {
+    if (measure(utf8) <= maxWidth) return utf8;
+    return cutWithEllipsis(utf8, maxWidth, measure);
+}
+
+FittedLabel FitLabel(const std::string& utf8, double maxWidth, double maxHeight, double size,
+                     const std::function<double(const std::string&)>& measure) {
+    FittedLabel f;
+    std::vector<std::string> lines(1);
+    const std::string text = XmlText(utf8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n') lines.emplace_back();
+        else lines.back() += text[i];
+    }
+    double widest = 0.0;
+    for (const std::string& l : lines) widest = std::max(widest, measure(l));
+    const auto tall = [&](size_t n, double s) { return s * (1.0 + kLineSpacing * static_cast<double>(n - 1)); };
+    double scale = 1.0;
+    if (widest > maxWidth && widest > 0) scale = std::min(scale, maxWidth / widest);
+    if (tall(lines.size(), size) > maxHeight && maxHeight > 0) scale = std::min(scale, maxHeight / tall(lines.size(), size));
+    f.size = size * std::max(scale, kSmallestText);
+    size_t shown = lines.size();
+    while (shown > 1 && tall(shown, f.size) > maxHeight * (1 + 1e-9)) --shown;
+    const double k = f.size / size;
+    const auto scaled = [&](const std::string& t) { return measure(t) * k; };
+    for (size_t i = 0; i < shown; ++i) {
+        const bool lastOfMore = i + 1 == shown && shown < lines.size();
+        f.lines.push_back(lastOfMore ? cutWithEllipsis(lines[i], maxWidth, scaled) : FitText(lines[i], maxWidth, scaled));
+    }
+    return f;
+}
+
+std::string Graph::shownText(const Node* n) {
+    std::string text = n->label;
+    for (const std::string& more : n->moreLabels)
+        if (!more.empty()) text += (text.empty() ? "" : "\n") + more;
+    return text;
 }
 
 void Graph::PrintOkraje(Painter* dc) const {
@@ -63,8 +110,9 @@ void Graph::PrintEdges(Painter* dc) const {
         auto prev = e->points.begin();
         for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev)
             dc->line(sc.x(prev->point.x), sc.y(prev->point.y), sc.x(it->point.x), sc.y(it->point.y));
-        Point tip, from, left, right;
-        if (e->directed && ArrowTip(e, tip, from)) {
+        for (const bool atA : {false, true}) {
+            Point tip, from, left, right;
+            if (!(atA ? e->arrowAtA : e->directed) || !ArrowTip(e, tip, from, atA)) continue;
             ArrowSides(tip, from, kArrowLength, left, right);
             dc->line(sc.x(tip.x), sc.y(tip.y), sc.x(left.x), sc.y(left.y));
             dc->line(sc.x(tip.x), sc.y(tip.y), sc.x(right.x), sc.y(right.y));
@@ -93,8 +141,9 @@ void Graph::PrintNodes(Painter* dc) const {
         const bool selected = n == selectedV;
         if (selected) dc->setPen(kRed, 1);
         dc->roundedRectangle(sc.x(n->x), sc.y(n->y), sc.len(widthOf(n)), sc.len(heightOf(n)), sc.len(settings.rx));
-        if (!n->label.empty())
-            dc->text(sc.x(n->x), sc.y(n->y), sc.len(widthOf(n)), sc.len(heightOf(n)), sc.len(kLabelSize), n->label);
+        if (!n->label.empty() || !n->moreLabels.empty())
+            dc->text(sc.x(n->x), sc.y(n->y), sc.len(widthOf(n)), sc.len(heightOf(n)), sc.len(labelSizeOf(n)),
+                     shownText(n));
         if (settings.visi) {
             for (const auto& bk : n->nastenky) {
                 const Nastenka* b = bk.second.get();

@@ -26,14 +26,18 @@ void ArrowSides(Point tip, Point from, double length, Point& left, Point& right)
                   static_cast<int>(std::lround(tip.y + length * (-ux * s + uy * c))));
 }
 
-bool Graph::ArrowTip(const Edge* e, Point& tip, Point& from) const {
-    if (e->points.size() < 2) return false;
-    const Node* b = e->b;
-    const double l = b->x, t = b->y, r = l + widthOf(b), btm = t + heightOf(b);
+namespace {
+
+// An arrowhead at the end vertex v of a route given from its other end (first..last): its tip where
+// the route enters v's box, and the point it comes from.
+template <class It>
+bool arrowInto(const Graph& g, const Node* v, It first, It last, Point& tip, Point& from) {
+    if (first == last || std::next(first) == last) return false;
+    const double l = v->x, t = v->y, r = l + g.widthOf(v), btm = t + g.heightOf(v);
     auto inside = [&](Point p) { return p.x >= l && p.x <= r && p.y >= t && p.y <= btm; };
-    // The last point of the route outside b's box, and the segment from it into the box.
-    auto it = std::prev(e->points.end());
-    while (it != e->points.begin() && inside(it->point)) --it;
+    // The last point of the route outside v's box, and the segment from it into the box.
+    auto it = std::prev(last);
+    while (it != first && inside(it->point)) --it;
     if (inside(it->point)) return false;
     const Point p = it->point, q = std::next(it)->point;
     // Where p-q enters the box (Liang-Barsky: the largest entry parameter).
@@ -49,6 +53,13 @@ bool Graph::ArrowTip(const Edge* e, Point& tip, Point& from) const {
     tip = Point(static_cast<int>(std::lround(p.x + dx * t0)), static_cast<int>(std::lround(p.y + dy * t0)));
     from = p;
     return !(tip == p);
+}
+
+}  // namespace
+
+bool Graph::ArrowTip(const Edge* e, Point& tip, Point& from, bool atA) const {
+    return atA ? arrowInto(*this, e->a, e->points.rbegin(), e->points.rend(), tip, from)
+               : arrowInto(*this, e->b, e->points.begin(), e->points.end(), tip, from);
 }
 
 namespace {

@@ -73,6 +73,8 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
         c->height = n->height;
         c->name = n->name;
         c->label = n->label;
+        c->moreLabels = n->moreLabels;
+        c->labelSize = n->labelSize;
         nodeMap[n] = c.get();
         copyBoards(n->nastenky, c.get());
         g->nodes.emplace(kv.first, std::move(c));
@@ -98,6 +100,7 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
         c->penality = e->penality;
         c->rr = e->rr;
         c->directed = e->directed;
+        c->arrowAtA = e->arrowAtA;
         c->label = e->label;
         for (const VPoint& p : e->points) {
             VPoint q = p;

@@ -142,6 +142,14 @@ std::string optionalText(const json& obj, const char* key, const std::string& na
     return it->get<std::string>();
 }
 
+// An optional true or false member; false when absent.
+bool optionalFlag(const json& obj, const char* key, const std::string& name, const std::string& path) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return false;
+    if (!it->is_boolean()) fail(name, path + "." + key + ": expected true or false");
+    return it->get<bool>();
+}
+
 // Groups: frames around vertices given by index, a parent given by the index of an earlier group;
 // and the edges that end at a group, kept by the names of their ends.
 void readGroups(const json& doc, Graph& g, const std::string& name) {
@@ -154,6 +162,7 @@ void readGroups(const json& doc, Graph& g, const std::string& name) {
             Group gr;
             gr.name = optionalText(j, "name", name, path);
             gr.label = optionalText(j, "label", name, path);
+            gr.closedLabel = optionalText(j, "closedLabel", name, path);
             if (auto p = j.find("parent"); p != j.end()) {
                 if (!p->is_number_integer() || integerOf(*p) < -1 || integerOf(*p) >= static_cast<long long>(i))
                     fail(name, path + ".parent: expected the index of an earlier group, or -1");
@@ -177,7 +186,8 @@ void readGroups(const json& doc, Graph& g, const std::string& name) {
             const std::string path = "groupEdges[" + std::to_string(i) + "]";
             if (!j.is_object()) fail(name, path + ": expected an object");
             g.groupEdges.push_back(GroupEdge{optionalText(j, "source", name, path), optionalText(j, "target", name, path),
-                                             optionalText(j, "label", name, path)});
+                                             optionalText(j, "label", name, path), optionalFlag(j, "directed", name, path),
+                                             optionalFlag(j, "arrowAtSource", name, path)});
         }
     }
 }
@@ -247,6 +257,14 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
                         : g->AddVAt(x, y);
         n->name = optionalText(v, "name", name, path);
         n->label = optionalText(v, "label", name, path);
+        if (auto m = v.find("moreLabels"); m != v.end()) {
+            if (!m->is_array()) fail(name, path + ".moreLabels: expected an array of strings");
+            for (const json& t : *m) {
+                if (!t.is_string()) fail(name, path + ".moreLabels: expected an array of strings");
+                n->moreLabels.push_back(t.get<std::string>());
+            }
+        }
+        if (auto ls = v.find("labelSize"); ls != v.end()) n->labelSize = size(*ls, name, path + ".labelSize");
     }
     readGroups(doc, *g, name);
 
@@ -282,11 +300,8 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
             if (!ids.insert(id).second) fail(name, path + ".id: duplicate edge id " + std::to_string(id));
             maxId = std::max(maxId, id);
 
-            bool directed = false;
-            if (auto d = e.find("directed"); d != e.end()) {
-                if (!d->is_boolean()) fail(name, path + ".directed: expected true or false");
-                directed = d->get<bool>();
-            }
+            const bool directed = optionalFlag(e, "directed", name, path);
+            const bool arrowAtA = optionalFlag(e, "arrowAtA", name, path);
             const std::string label = optionalText(e, "label", name, path);
             if (ends[0] == ends[1]) {
                 // A loop's points follow from its vertex: they are placed anew, not read.
@@ -295,6 +310,7 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
                 g->maxeid = id;
                 Edge* loop = g->AddFileEdge(g->nodeById(ends[0]), g->nodeById(ends[0]));
                 loop->directed = directed;
+                loop->arrowAtA = arrowAtA;
                 loop->label = label;
                 continue;
             }
@@ -333,6 +349,7 @@ std::unique_ptr<Graph> ReadGraph(const std::string& text, const std::string& nam
             edge->points.push_back(end);
             g->UpdatePenality(edge.get());
             edge->directed = directed;
+            edge->arrowAtA = arrowAtA;
             edge->label = label;
             Edge* raw = edge.get();
             g->edges[raw->id] = std::move(edge);
@@ -383,6 +400,8 @@ std::string WriteGraph(const Graph& g) {
         if (n->ownSize) v["width"] = n->width, v["height"] = n->height;
         if (!n->name.empty()) v["name"] = n->name;
         if (!n->label.empty()) v["label"] = n->label;
+        if (!n->moreLabels.empty()) v["moreLabels"] = n->moreLabels;
+        if (n->labelSize > 0) v["labelSize"] = n->labelSize;
         vertices.push_back(std::move(v));
     }
     doc["vertices"] = std::move(vertices);
@@ -391,6 +410,7 @@ std::string WriteGraph(const Graph& g) {
         for (const Group& gr : g.groups) {
             json j = {{"name", gr.name}, {"parent", gr.parent}, {"members", gr.members}};
             if (!gr.label.empty()) j["label"] = gr.label;
+            if (!gr.closedLabel.empty()) j["closedLabel"] = gr.closedLabel;
             groups.push_back(std::move(j));
         }
         doc["groups"] = std::move(groups);
@@ -400,6 +420,8 @@ std::string WriteGraph(const Graph& g) {
         for (const GroupEdge& e : g.groupEdges) {
             json j = {{"source", e.source}, {"target", e.target}};
             if (!e.label.empty()) j["label"] = e.label;
+            if (e.directed) j["directed"] = true;
+            if (e.arrowAtSource) j["arrowAtSource"] = true;
             ge.push_back(std::move(j));
         }
         doc["groupEdges"] = std::move(ge);
@@ -421,6 +443,7 @@ std::string WriteGraph(const Graph& g) {
                   {"rr", e->rr},
                   {"crossings", e->ups.size()}};
         if (e->directed) j["directed"] = true;
+        if (e->arrowAtA) j["arrowAtA"] = true;
         if (!e->label.empty()) j["label"] = e->label;
         edges.push_back(std::move(j));
     }

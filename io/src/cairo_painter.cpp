@@ -80,12 +80,18 @@ void CairoPainter::text(int x, int y, int w, int h, int size, const std::string&
         cairo_text_extents(cr_, t.c_str(), &ext);
         return ext.x_advance;
     };
-    const std::string shown = FitText(utf8, w - size / 2.0, width);
+    const FittedLabel fit = FitLabel(utf8, w - size / 2.0, h, size, width);
+    cairo_set_font_size(cr_, fit.size);
     cairo_font_extents_t fe;
     cairo_font_extents(cr_, &fe);
     source(cr_, pen_colour_);
-    cairo_move_to(cr_, x + (w - width(shown)) / 2, y + (h + fe.ascent - fe.descent) / 2);
-    cairo_show_text(cr_, shown.c_str());
+    // Each line centred across the box, the lines together centred in its height.
+    const double top = y + (h - fit.height()) / 2;
+    for (size_t i = 0; i < fit.lines.size(); ++i) {
+        const double middle = top + fit.size * (0.5 + kLineSpacing * static_cast<double>(i));
+        cairo_move_to(cr_, x + (w - width(fit.lines[i])) / 2, middle + (fe.ascent - fe.descent) / 2);
+        cairo_show_text(cr_, fit.lines[i].c_str());
+    }
     cairo_restore(cr_);
 }
 

@@ -4,6 +4,7 @@
 #include <graphviz/cgraph.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <sstream>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "label_text.h"
 #include "kelvara/graph_file.h"
 #include "memory_budget.h"
+#include "printable_line.h"
 
 // Exported by cgraph but not declared in its header: drops what the scanner has buffered. Without it
 // the rest of one text (a second graph, a line end) is read at the start of the next.
@@ -106,22 +108,63 @@ std::string attribute(void* object, const char* key) {
     return v ? v : "";
 }
 
+// Text of the file as UTF-8. With charset=latin1 (or one of its other names) every byte is a Latin-1
+// character; otherwise the text is UTF-8, and a byte that starts no UTF-8 character is taken as
+// Latin-1, as Graphviz takes it.
+class DotText {
+public:
+    explicit DotText(std::string charset) {
+        for (char& c : charset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        latin1_ = charset == "latin1" || charset == "latin-1" || charset == "l1" || charset == "iso-8859-1" ||
+                  charset == "iso_8859-1" || charset == "iso8859-1" || charset == "iso-ir-100";
+    }
+    std::string operator()(const char* text) const {
+        std::string out;
+        if (!text) return out;
+        const std::string s = text;
+        out.reserve(s.size());
+        for (size_t i = 0; i < s.size();) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            unsigned long cp = 0;
+            size_t n = c < 0x80 || latin1_ ? 0 : WellFormedUtf8(s, i, &cp);
+            if (c < 0x80 || n > 0) {
+                n = std::max<size_t>(n, 1);
+                out.append(s, i, n);
+                i += n;
+                continue;
+            }
+            if (!latin1_) guessed_ = true;
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+            ++i;
+        }
+        return out;
+    }
+    // Whether bytes that are not UTF-8 were read as Latin-1 without the file saying so.
+    bool guessed() const { return guessed_; }
+
+private:
+    bool latin1_ = false;
+    mutable bool guessed_ = false;
+};
+
 // Graphviz sizes are in inches of 72 points; the model takes ten units a point.
 const double kModelPerInch = 720.0;
+const double kDefaultFontSize = 14.0;
 
 // An object's label as plain text: an HTML-like label's text, a record's fields, or the text with
 // its escapes expanded ("" when there is none).
-std::string labelText(void* object, const LabelNames& names, bool record) {
+std::string labelText(void* object, const LabelNames& names, bool record, const DotText& text) {
     char* v = agget(object, const_cast<char*>("label"));
     if (!v || !*v) return "";
-    if (aghtmlstr(v)) return HtmlText(v);
-    return record ? RecordText(v, names) : ExpandDotEscapes(v, names);
+    if (aghtmlstr(v)) return HtmlText(text(v));
+    return record ? RecordText(text(v), names) : ExpandDotEscapes(text(v), names);
 }
 
 // A node shows its name unless its label says otherwise ("\N", the default, is the name).
-std::string nodeLabel(Agnode_t* n, const LabelNames& names) {
+std::string nodeLabel(Agnode_t* n, const LabelNames& names, const DotText& text) {
     const std::string shape = attribute(n, "shape");
-    const std::string label = labelText(n, names, shape == "record" || shape == "Mrecord");
+    const std::string label = labelText(n, names, shape == "record" || shape == "Mrecord", text);
     char* v = agget(n, const_cast<char*>("label"));
     return v && *v ? label : names.node;
 }
@@ -141,19 +184,19 @@ bool heldByCluster(Agraph_t* g, Agnode_t* n) {
 // cluster passes its clusters to the enclosing one). A node belongs to the innermost cluster
 // that holds it.
 void collectClusters(Agraph_t* parent, int parentGroup, ImportBuilder& build,
-                     const std::unordered_map<Agnode_t*, int>& vertexOf) {
+                     const std::unordered_map<Agnode_t*, int>& vertexOf, const DotText& text) {
     for (Agraph_t* sub = agfstsubg(parent); sub; sub = agnxtsubg(sub)) {
         int group = parentGroup;
         if (isCluster(sub)) {
-            const std::string name = agnameof(sub);
-            group = build.addGroup(name, labelText(sub, LabelNames{"", name, "", "", ""}, false), parentGroup);
+            const std::string name = text(agnameof(sub));
+            group = build.addGroup(name, labelText(sub, LabelNames{"", name, "", "", ""}, false, text), parentGroup);
             for (Agnode_t* n = agfstnode(sub); n; n = agnxtnode(sub, n)) {
                 bool inner = false;  // held by a cluster inside this one
                 for (Agraph_t* s = agfstsubg(sub); s && !inner; s = agnxtsubg(s)) inner = heldByCluster(s, n);
                 if (!inner) build.addMember(group, vertexOf.at(n));
             }
         }
-        collectClusters(sub, group, build, vertexOf);
+        collectClusters(sub, group, build, vertexOf, text);
     }
 }
 
@@ -180,17 +223,36 @@ bool parseBoxTop(const std::string& text, double* top) {
     return true;
 }
 
+// Where an edge has arrowheads: `dir` (forward, back, both, none; forward in a digraph and none
+// in an undirected graph when not given), less an end whose arrowhead or arrowtail is "none".
+struct Arrows {
+    bool head = false, tail = false;
+};
+Arrows arrowsOf(Agedge_t* e, bool directed) {
+    const std::string dir = attribute(e, "dir");
+    Arrows a;
+    if (dir == "forward" || dir == "back" || dir == "both" || dir == "none") {
+        a.head = dir == "forward" || dir == "both";
+        a.tail = dir == "back" || dir == "both";
+    } else {
+        a.head = directed;
+    }
+    if (attribute(e, "arrowhead") == "none") a.head = false;
+    if (attribute(e, "arrowtail") == "none") a.tail = false;
+    return a;
+}
+
 // Reads the first graph of the text into `build`; a further graph is parsed (a syntax error in it
 // fails) and then dropped with a warning. The parser's graph is gone when this returns.
-void collectDot(const std::string& text, ImportBuilder& build) {
-    if (text.find('\0') != std::string::npos) build.fail("", "the file contains a NUL byte");
-    const std::uint64_t needed = parserBytes(text);
+void collectDot(const std::string& source, ImportBuilder& build) {
+    if (source.find('\0') != std::string::npos) build.fail("", "the file contains a NUL byte");
+    const std::uint64_t needed = parserBytes(source);
     const std::uint64_t available = AvailableMemory();
     if (needed > available)
         build.fail("", "too big to read with the memory available (about " + std::to_string(needed >> 20) +
                            " MB needed, " + std::to_string(available >> 20) + " MB free)");
     // The graph keeps pointers to the disciplines: they outlive it.
-    TextChannel channel{text, 0};
+    TextChannel channel{source, 0};
     Agiodisc_t io = AgIoDisc;
     io.afread = readLine;
     Agdisc_t disc{&AgMemDisc, &AgIdDisc, &io};
@@ -225,8 +287,9 @@ void collectDot(const std::string& text, ImportBuilder& build) {
     };
     std::vector<Placed> placed;
     double top = 0.0;
+    const DotText text(attribute(dot.get(), "charset"));
     for (Agnode_t* n = agfstnode(dot.get()); n; n = agnxtnode(dot.get(), n)) {
-        const std::string nodeName = std::string("node '") + agnameof(n) + "'";
+        const std::string nodeName = "node '" + text(agnameof(n)) + "'";
         const std::string pos = attribute(n, "pos");
         if (pos.empty()) build.fail(nodeName, "no position (pos); lay the graph out first, e.g. with neato -Tdot");
         double x, y;
@@ -237,12 +300,12 @@ void collectDot(const std::string& text, ImportBuilder& build) {
     const std::string bb = attribute(dot.get(), "bb");
     if (!bb.empty() && !parseBoxTop(bb, &top)) build.fail("graph", "bb \"" + bb + "\" is not \"llx,lly,urx,ury\"");
 
-    const std::string graphName = agnameof(dot.get());
+    const std::string graphName = text(agnameof(dot.get()));
     std::unordered_map<Agnode_t*, int> vertexOf;
     vertexOf.reserve(placed.size());
     build.reserve(placed.size(), static_cast<size_t>(agnedges(dot.get())));
     for (const Placed& p : placed) {
-        const std::string name = agnameof(p.node);
+        const std::string name = text(agnameof(p.node));
         const std::string place = "node '" + name + "'";
         // The node's own size, in inches, where the file gives both.
         double size[2] = {0.0, 0.0};
@@ -253,9 +316,15 @@ void collectDot(const std::string& text, ImportBuilder& build) {
                 build.fail(place, std::string(keys[k]) + " \"" + text + "\" is not a size in inches");
         }
         if (size[0] == 0.0 || size[1] == 0.0) size[0] = size[1] = 0.0;  // a size of its own takes both
-        vertexOf[p.node] = build.addVertexCentredAt(10.0 * p.x, 10.0 * (top - p.y), kModelPerInch * size[0],
+        const int v = vertexOf[p.node] = build.addVertexCentredAt(10.0 * p.x, 10.0 * (top - p.y), kModelPerInch * size[0],
                                                     kModelPerInch * size[1], name,
-                                                    nodeLabel(p.node, LabelNames{name, graphName, "", "", ""}), place);
+                                                    nodeLabel(p.node, LabelNames{name, graphName, "", "", ""}, text),
+                                                    place);
+        // Graphviz sizes a box for its text at `fontsize` points (14 when not given).
+        double fontSize = kDefaultFontSize;
+        const std::string fs = attribute(p.node, "fontsize");
+        if (!fs.empty() && !(ParseNumber(fs, &fontSize) && fontSize > 0 && fontSize < 10000)) fontSize = kDefaultFontSize;
+        build.setLabelStyle(v, kModelPerInch / 72.0 * fontSize, {});
     }
 
     // Each edge is listed once, under its tail; its sequence number gives the file order.
@@ -265,12 +334,15 @@ void collectDot(const std::string& text, ImportBuilder& build) {
     std::stable_sort(edges.begin(), edges.end(), [](Agedge_t* a, Agedge_t* b) { return AGSEQ(a) < AGSEQ(b); });
     const bool directed = agisdirected(dot.get());
     for (Agedge_t* e : edges) {
-        const std::string tail = agnameof(agtail(e)), head = agnameof(aghead(e));
+        const std::string tail = text(agnameof(agtail(e))), head = text(agnameof(aghead(e)));
         const LabelNames names{"", graphName, tail, head, tail + (directed ? "->" : "--") + head};
-        build.addEdge(vertexOf[agtail(e)], vertexOf[aghead(e)], directed && attribute(e, "dir") != "none",
-                      labelText(e, names, false));
+        const Arrows arrows = arrowsOf(e, directed);
+        build.addEdge(vertexOf[agtail(e)], vertexOf[aghead(e)], arrows.head, labelText(e, names, false, text),
+                      arrows.tail);
     }
-    collectClusters(dot.get(), -1, build, vertexOf);
+    collectClusters(dot.get(), -1, build, vertexOf, text);
+    if (text.guessed())
+        build.warn("", "text that is not UTF-8 was read as Latin-1; the file may need charset=latin1");
 }
 
 }  // namespace

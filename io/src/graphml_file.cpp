@@ -77,6 +77,17 @@ std::string where(const XMLElement* e, const std::string& what) {
     return "line " + std::to_string(e->GetLineNum()) + ": " + what;
 }
 
+// Every element below `parent` that `match` takes, in document order, not entering nested graphs.
+template <class Match>
+std::vector<const XMLElement*> allBelow(const XMLElement* parent, Match match) {
+    std::vector<const XMLElement*> found;
+    firstBelow(parent, [&](const XMLElement* c) {
+        if (match(c)) found.push_back(c);
+        return false;
+    });
+    return found;
+}
+
 // The text of the first element named `name` below `parent` that has text (nested graphs aside).
 std::string firstText(const XMLElement* parent, const char* name) {
     const XMLElement* e = firstBelow(parent, [name](const XMLElement* c) { return c->GetText() && localName(c) == name; });
@@ -168,11 +179,33 @@ private:
                     nodes_.emplace_back(c, group);
                 } else {
                     groups_.insert(id);
-                    const int inner = build_.addGroup(id, label(c, "NodeLabel", nodeKeys_), group);
+                    const int inner = addGroup(c, id, group);
                     for (auto g = nested.rbegin(); g != nested.rend(); ++g) levels.push_back(enter(*g, inner));
                 }
             }
         }
+    }
+
+    // A group with its label; a yEd group shown open and closed (two realizers, the closed one's
+    // State closed="true") keeps the label of each.
+    int addGroup(const XMLElement* node, const std::string& id, int parent) {
+        const auto states = allBelow(node, [](const XMLElement* c) {
+            const std::string n = localName(c);
+            return n == "GroupNode" || n == "GenericGroupNode";
+        });
+        if (states.size() < 2) return build_.addGroup(id, label(node, "NodeLabel", nodeKeys_), parent);
+        auto closed = [](const XMLElement* state) {
+            const XMLElement* s = findBelow(state, "State");
+            return s && s->Attribute("closed") && std::string(s->Attribute("closed")) == "true";
+        };
+        std::string open, shut;
+        for (const XMLElement* st : states) {
+            std::string& text = closed(st) ? shut : open;
+            if (text.empty()) text = firstText(st, "NodeLabel");
+        }
+        const int g = build_.addGroup(id, open.empty() ? label(node, "NodeLabel", nodeKeys_) : open, parent);
+        build_.setClosedLabel(g, shut);
+        return g;
     }
 
     double number(const XMLElement* e, const char* attr, const std::string& place) {
@@ -223,7 +256,18 @@ private:
             if (data.count("width") && data.count("height")) w = data["width"], h = data["height"];
         }
         if (w < 0 || h < 0) build_.fail(place, "a negative size");
-        const int v = build_.addVertexCentredAt(cx, cy, 10.0 * w, 10.0 * h, id, label(n, "NodeLabel", nodeKeys_), place);
+        // Every yEd label with text: the first is the vertex's label, and its font size the text's height.
+        const auto labels = allBelow(n, [](const XMLElement* c) { return c->GetText() && localName(c) == "NodeLabel"; });
+        std::vector<std::string> more;
+        for (size_t k = 1; k < labels.size(); ++k) more.emplace_back(labels[k]->GetText());
+        double fontSize = 0.0;
+        if (!labels.empty() && labels[0]->Attribute("fontSize") &&
+            !(ParseNumber(labels[0]->Attribute("fontSize"), &fontSize) && fontSize > 0 && fontSize < 10000))
+            fontSize = 0.0;
+        const int v = build_.addVertexCentredAt(cx, cy, 10.0 * w, 10.0 * h, id,
+                                                labels.empty() ? label(n, "NodeLabel", nodeKeys_) : labels[0]->GetText(),
+                                                place);
+        build_.setLabelStyle(v, 10.0 * fontSize, std::move(more));
         vertexOf_[id] = v;
         if (group >= 0) build_.addMember(group, v);
     }
@@ -248,13 +292,23 @@ private:
             ends[k] = v->second;
         }
         std::string text = label(e, "EdgeLabel", edgeKeys_);
+        // An arrowhead at the target of a directed edge; where yEd says which ends it draws
+        // arrowheads at, those ("none" is none).
+        const char* directed = e->Attribute("directed");
+        bool atTarget = directed ? std::string(directed) == "true" : directedByDefault, atSource = false;
+        if (const XMLElement* arrows = findBelow(e, "Arrows")) {
+            auto drawn = [arrows](const char* end) {
+                const char* v = arrows->Attribute(end);
+                return v && *v && std::string(v) != "none";
+            };
+            atTarget = drawn("target");
+            atSource = drawn("source");
+        }
         if (toGroup) {
-            build_.addGroupEdge(GroupEdge{refs[0], refs[1], std::move(text)});
+            build_.addGroupEdge(GroupEdge{refs[0], refs[1], std::move(text), atTarget, atSource});
             return false;
         }
-        const char* directed = e->Attribute("directed");
-        const int edge = build_.addEdge(ends[0], ends[1], directed ? std::string(directed) == "true" : directedByDefault,
-                                        std::move(text));
+        const int edge = build_.addEdge(ends[0], ends[1], atTarget, std::move(text), atSource);
         if (const XMLElement* path = findBelow(e, "Path")) {
             for (const XMLElement* p : children(path, "Point")) {
                 const std::string pp = place + ": " + where(p, "bend");
@@ -466,6 +520,14 @@ std::string WriteGraphML(const Graph& g) {
         out.CloseElement();
     };
 
+    // A vertex's label with the height of its text where it has one of its own.
+    auto nodeLabel = [&](const std::string& label, int size) {
+        if (label.empty()) return;
+        element("y:NodeLabel", {});
+        if (size > 0) out.pushAttribute("fontSize", pixels(size));
+        out.pushText(label);
+        out.CloseElement();
+    };
     auto vertex = [&](const Node* n) {
         const Point c = g.centre(n);
         // A size from the settings may be negative: the box is as wide either way.
@@ -483,7 +545,8 @@ std::string WriteGraphML(const Graph& g) {
         out.CloseElement();
         element("y:BorderStyle", {{"color", "#000000"}, {"type", "line"}, {"width", "1.0"}});
         out.CloseElement();
-        text("y:NodeLabel", n->label);
+        nodeLabel(n->label, n->labelSize);
+        for (const std::string& more : n->moreLabels) nodeLabel(more, n->labelSize);
         element("y:Shape", {{"type", "roundrectangle"}});
         out.CloseElement();
         out.CloseElement();  // ShapeNode
@@ -535,6 +598,19 @@ std::string WriteGraphML(const Graph& g) {
             element("y:State", {{"closed", "false"}});
             out.CloseElement();
             out.CloseElement();  // GroupNode
+            if (!g.groups[item.group].closedLabel.empty()) {
+                // The group shown closed: a small box at the frame's corner with its own label.
+                element("y:GroupNode", {});
+                element("y:Geometry", {{"x", pixels(empty ? 0.0 : static_cast<double>(frame.x0))},
+                                       {"y", pixels(empty ? 0.0 : static_cast<double>(frame.y0))},
+                                       {"width", "80"},
+                                       {"height", "40"}});
+                out.CloseElement();
+                text("y:NodeLabel", g.groups[item.group].closedLabel);
+                element("y:State", {{"closed", "true"}});
+                out.CloseElement();
+                out.CloseElement();  // GroupNode
+            }
             out.CloseElement();  // Realizers
             out.CloseElement();  // ProxyAutoBoundsNode
             out.CloseElement();  // data
@@ -543,7 +619,7 @@ std::string WriteGraphML(const Graph& g) {
         }
     };
     auto edge = [&](const std::string& id, const std::string& source, const std::string& target, const Edge* e,
-                    bool directed, const std::string& label) {
+                    bool directed, bool arrowAtSource, const std::string& label) {
         element("edge", {{"id", id}, {"source", source}, {"target", target}});
         if (directed) out.PushAttribute("directed", "true");
         element("data", {{"key", "d3"}});
@@ -567,7 +643,7 @@ std::string WriteGraphML(const Graph& g) {
         }
         element("y:LineStyle", {{"color", "#000000"}, {"type", "line"}, {"width", "2.0"}});
         out.CloseElement();
-        element("y:Arrows", {{"source", "none"}, {"target", directed ? "standard" : "none"}});
+        element("y:Arrows", {{"source", arrowAtSource ? "standard" : "none"}, {"target", directed ? "standard" : "none"}});
         out.CloseElement();
         text("y:EdgeLabel", label);
         element("y:BendStyle", {{"smoothed", "false"}});
@@ -585,13 +661,14 @@ std::string WriteGraphML(const Graph& g) {
     while (routed != g.edges.end() || loop != g.loops.end()) {
         const bool takeLoop = routed == g.edges.end() || (loop != g.loops.end() && loop->first < routed->first);
         const Edge* e = (takeLoop ? loop++ : routed++)->second.get();
-        edge("e" + std::to_string(e->id), ids.vertex.at(e->a->id), ids.vertex.at(e->b->id), e, e->directed, e->label);
+        edge("e" + std::to_string(e->id), ids.vertex.at(e->a->id), ids.vertex.at(e->b->id), e, e->directed, e->arrowAtA, e->label);
     }
     for (size_t k = 0; k < g.groupEdges.size(); ++k) {
         const GroupEdge& ge = g.groupEdges[k];
         auto source = ids.ofName.find(ge.source), target = ids.ofName.find(ge.target);
         if (source != ids.ofName.end() && target != ids.ofName.end())
-            edge("ge" + std::to_string(k), source->second, target->second, nullptr, false, ge.label);
+            edge("ge" + std::to_string(k), source->second, target->second, nullptr, ge.directed, ge.arrowAtSource,
+                 ge.label);
     }
     out.CloseElement();  // graph
     out.CloseElement();  // graphml

@@ -72,7 +72,7 @@ void ImportBuilder::reachOfBend(double v, const std::string& place) {
 int ImportBuilder::addVertexCentredAt(double cx, double cy, double width, double height, std::string name,
                                       std::string label, const std::string& place) {
     const double f = options_.scale;
-    Vertex v{cx * f, cy * f, 0.0, 0.0, std::move(name), std::move(label)};
+    Vertex v{cx * f, cy * f, 0.0, 0.0, std::move(name), std::move(label), 0.0, {}};
     const Sett& s = graph_->settings;
     double w = s.width, h = s.height;
     if (width > 0 && height > 0) {
@@ -95,8 +95,8 @@ int ImportBuilder::addVertexCentredAt(double cx, double cy, double width, double
     return static_cast<int>(vertices_.size()) - 1;
 }
 
-int ImportBuilder::addEdge(int a, int b, bool directed, std::string label) {
-    edges_.push_back({a, b, false, directed});
+int ImportBuilder::addEdge(int a, int b, bool directed, std::string label, bool arrowAtA) {
+    edges_.push_back({a, b, false, directed, arrowAtA});
     if (!label.empty()) edgeLabels_.emplace_back(static_cast<int>(edges_.size()) - 1, std::move(label));
     return static_cast<int>(edges_.size()) - 1;
 }
@@ -149,6 +149,11 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
         Node* n = own ? g.AddVAt(x, y, w, h) : g.AddVAt(x, y);
         n->name = std::move(v.name);
         n->label = std::move(v.label);
+        n->moreLabels = std::move(v.more);
+        // The text scales with the layout; the program's own height is kept as "none of its own".
+        const double size = std::round(v.labelSize * options_.scale * f);
+        if (v.labelSize > 0 && std::isfinite(size) && size != kLabelSize)
+            n->labelSize = static_cast<int>(std::clamp(size, 1.0, 100000.0));
         nodes.push_back(n);
     }
     vertices_ = {};
@@ -159,6 +164,7 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
         const Planned& p = edges_[k];
         Edge* e = g.AddFileEdge(nodes[p.a], nodes[p.b]);
         e->directed = p.directed;
+        e->arrowAtA = p.arrowAtA;
         if (label != edgeLabels_.end() && label->first == static_cast<int>(k)) e->label = std::move((label++)->second);
         for (; bend != bends_.end() && bend->first == static_cast<int>(k); ++bend) {
             const Point at(static_cast<int>(std::lround(bend->second.first * f)),

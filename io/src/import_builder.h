@@ -32,14 +32,20 @@ public:
     int addVertexCentredAt(double cx, double cy, const std::string& place) {
         return addVertexCentredAt(cx, cy, 0, 0, std::string(), std::string(), place);
     }
+    // A vertex's further labels and the height of its text (model units before the scale; 0 for
+    // the program's own).
+    void setLabelStyle(int vertex, double labelSize, std::vector<std::string> more) {
+        vertices_[vertex].labelSize = labelSize;
+        vertices_[vertex].more = std::move(more);
+    }
     // Room for that many vertices and edges, where a reader knows them: the plans never grow twice.
     void reserve(size_t vertices, size_t edges) {
         vertices_.reserve(vertices);
         edges_.reserve(edges);
     }
     // An edge between the vertices of indices a and b: every edge is kept, a loop (a == b) too.
-    // Returns the edge's index.
-    int addEdge(int a, int b, bool directed = false, std::string label = std::string());
+    // Returns the edge's index. `directed` draws an arrowhead at b, `arrowAtA` one at a.
+    int addEdge(int a, int b, bool directed = false, std::string label = std::string(), bool arrowAtA = false);
     // Appends a bend to the last added edge, `edge`; endRoute marks that the file gave its route.
     // A loop's bends are dropped: it is placed outside a corner of its vertex.
     void addBend(int edge, double x, double y, const std::string& place);
@@ -50,6 +56,7 @@ public:
     // A group (parents before their children; parent -1 for none) and its members, vertex indices.
     int addGroup(std::string name, std::string label, int parent);
     void addMember(int group, int vertex) { groups_[group].members.push_back(vertex); }
+    void setClosedLabel(int group, std::string label) { groups_[group].closedLabel = std::move(label); }
     void addGroupEdge(GroupEdge e) { groupEdges_.push_back(std::move(e)); }
     // The graph: vertices in order, then the edges in order with their bends, groups and group
     // edges. A layout beyond the coordinate range is scaled down to fit with a warning when the
@@ -60,10 +67,12 @@ private:
     struct Vertex {
         double cx, cy, width, height;  // scaled; width 0 for the settings' size
         std::string name, label;
+        double labelSize = 0.0;
+        std::vector<std::string> more;
     };
     struct Planned {
         int a, b;
-        bool routed, directed;
+        bool routed, directed, arrowAtA;
     };
     // Notes how far the layout reaches, `scaled + fixed` in magnitude of which only `scaled` grows
     // with the scale, and the first place whose stored value (`exact`) lies beyond the range.

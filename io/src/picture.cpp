@@ -1,4 +1,4 @@
-// PNG and PDF export: the canvas's drawing through the cairo painter, framed to the whole graph.
+// PNG, PDF and framed SVG export: the canvas's drawing through the cairo painter, framed to the whole graph.
 #include "kelvara/picture.h"
 
 #include <cairo-pdf.h>
@@ -210,6 +210,15 @@ bool ExportPdf(Graph& g, const std::string& path, std::string* error) {
         error);
     if (!ok && !drawError.empty() && error) *error = "cannot draw the picture: " + drawError;
     return ok;
+}
+
+bool ExportSvgPicture(Graph& g, const std::string& path, std::string* error) {
+    Frame f;
+    {
+        PictureView view(g);
+        f = frameOf(g);
+    }
+    return g.ExportGraph(path, Graph::SvgFrame{f.left, f.top, f.width, f.height}, error);
 }
 
 }  // namespace kelvara

@@ -138,3 +138,76 @@ TEST(Drawing, FitTextShortensByWholeCharacters) {
     };
     for (const Case& c : cases) EXPECT_EQ(FitText(c.text, c.room, width), c.want) << c.text << " in " << c.room;
 }
+
+// Arrowheads at the ends an edge is directed to: at b, at a, at both or at neither. The two sides
+// of a head start at the point where the route meets the vertex's box.
+//
+//   [a]----------->[b]     directed        [a]<-----------[b]   arrowAtA (drawn a to b)
+TEST(Drawing, ArrowheadsAtTheEndsTheEdgeNames) {
+    auto b = test::build({{0, 0}, {3000, 0}}, {{0, 1}});  // boxes 0..300 and 3000..3300, centres y 150
+    Graph& g = *b.g;
+    Edge* e = g.edges.at(0).get();
+    struct Case {
+        bool atB, atA;
+        int headsAtB, headsAtA;
+    };
+    const Case cases[] = {{false, false, 0, 0}, {true, false, 2, 0}, {false, true, 0, 2}, {true, true, 2, 2}};
+    for (const Case& c : cases) {
+        e->directed = c.atB;
+        e->arrowAtA = c.atA;
+        RecordingPainter p;
+        g.PrintEdges(&p);
+        int atB = 0, atA = 0;  // arrow sides: lines from a point on a box side
+        for (const std::string& call : p.calls) {
+            atB += call.rfind("line 300 15 ", 0) == 0;
+            atA += call.rfind("line 30 15 ", 0) == 0;
+        }
+        EXPECT_EQ(atB, c.headsAtB) << c.atB << c.atA;
+        EXPECT_EQ(atA, c.headsAtA) << c.atB << c.atA;
+        EXPECT_EQ(p.count("line "), 1 + c.headsAtA + c.headsAtB);
+    }
+}
+
+// A label in a box: a line per line break, made smaller (to kSmallestText at least) where it is too
+// wide or too tall, then shortened, and lines below the box left out with "…" on the last shown.
+// Widths: one unit per character at size 10.
+TEST(Drawing, FitLabelLinesSizeAndEllipsis) {
+    auto width = [](const std::string& t) {
+        double n = 0;
+        for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    struct Case {
+        const char* text;
+        double w, h;
+        double size;  // drawn at, for size 10
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"abc", 10, 20, 10, {"abc"}},
+        {"one\ntwo", 10, 30, 10, {"one", "two"}},
+        {"one\r\ntwo", 10, 30, 10, {"one", "two"}},
+        {"abcdefgh", 6, 20, 7.5, {"abcdefgh"}},             // 3/4 of the size fits it
+        {"abcdefghijklmnopqrst", 6, 20, 6, {"abcdefghi\xE2\x80\xA6"}},  // at the smallest, still cut
+        {"a\nb", 10, 16, 10 * 16.0 / 22.0, {"a", "b"}},    // two lines need 22 high
+        {"a\nb\nc\nd", 10, 10, 6, {"a\xE2\x80\xA6"}},      // only one line of 6 fits in 10
+        {"\xC3(x", 10, 20, 10, {"\xEF\xBF\xBD(x"}},         // not UTF-8: replaced
+    };
+    for (const Case& c : cases) {
+        const FittedLabel f = FitLabel(c.text, c.w, c.h, 10, width);
+        EXPECT_NEAR(f.size, c.size, 1e-9) << c.text;
+        EXPECT_EQ(f.lines, c.lines) << c.text;
+    }
+}
+
+// A vertex shows all its labels, each on lines of its own, at its own text height.
+TEST(Drawing, VertexLabelsAtTheirOwnSize) {
+    auto b = test::build({{0, 0}});
+    Node* n = b.node(0);
+    n->label = "Reading";
+    n->moreLabels = {"entry / open()", "", "exit / close()"};
+    n->labelSize = 160;
+    RecordingPainter p;
+    b.g->PrintNodes(&p);
+    EXPECT_TRUE(has(p, "text 0 0 30 30 16|Reading\nentry / open()\nexit / close()"));
+}

@@ -178,6 +178,34 @@ TEST(Export, LoopsArrowsAndEdgeLabels) {
     EXPECT_EQ(plain.find("300,15"), std::string::npos);
 }
 
+// An edge directed back (or both ways) has its arrowhead on the side of a it meets.
+TEST(Export, ArrowheadsAtEitherEnd) {
+    auto b = test::build({{0, 0}, {3000, 0}}, {{0, 1}});
+    Edge* e = b.g->edges.at(0).get();
+    e->arrowAtA = true;
+    std::string svg = exportText(*b.g);
+    EXPECT_NE(svg.find(" 30,15 "), std::string::npos);  // the tip on a's right side
+    EXPECT_EQ(svg.find(" 300,15 "), std::string::npos);
+    e->directed = true;
+    svg = exportText(*b.g);
+    EXPECT_NE(svg.find(" 30,15 "), std::string::npos);
+    EXPECT_NE(svg.find(" 300,15 "), std::string::npos);
+}
+
+// A label of several lines is a text of one tspan per line, a line apart and centred together on
+// the box's middle; its own text height sets the font size.
+TEST(Export, LabelLinesAndSize) {
+    auto b = test::build({{0, 0}});
+    Node* n = b.node(0);
+    b.g->ResizeV(n, 1000, 600);  // 100 x 60, centred on (15, 15) in SVG units
+    n->label = "one\ntwo";
+    n->labelSize = 200;
+    const std::string svg = exportText(*b.g);
+    EXPECT_NE(svg.find("<text x=\"15\" y=\"15\" style=\"font-family:sans-serif;font-size:20px;"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<tspan x=\"15\" y=\"3\">one</tspan>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<tspan x=\"15\" y=\"27\">two</tspan>"), std::string::npos) << svg;
+}
+
 // Labels may hold any character a graph file holds. The SVG stays well-formed XML: what XML 1.0
 // cannot hold becomes U+FFFD, the rest of the text stays as it was, nothing is cut at a NUL.
 TEST(Export, ControlCharactersInLabelsKeepTheDocumentWellFormed) {
@@ -190,7 +218,7 @@ TEST(Export, ControlCharactersInLabelsKeepTheDocumentWellFormed) {
         {std::string("x\0y", 3), "x\uFFFDy"},
         {"del\x7f", "del\x7f"},            // legal in XML 1.0
         {"t\tb", "t\tb"},                  // so is a tab
-        {"cr\r\nlf", "cr\r\nlf"},
+        {"cr\r\nlf", "cr\nlf"},                // two lines
         {"\xC3(", "\uFFFD("},              // not UTF-8
         {"\xEF\xBF\xBEk", "\uFFFDk"},     // U+FFFE
         {"\xC3\xA9\x0b", "\xC3\xA9\uFFFD"},  // é kept, a vertical tab replaced
@@ -213,6 +241,12 @@ TEST(Export, ControlCharactersInLabelsKeepTheDocumentWellFormed) {
     for (TiXmlElement* layer = doc.RootElement()->FirstChildElement(); layer; layer = layer->NextSiblingElement())
         for (TiXmlElement* e = layer->FirstChildElement(); e; e = e->NextSiblingElement()) {
             if (e->ValueStr() == "text" && e->GetText()) texts.emplace_back(e->GetText());
+            if (e->ValueStr() == "text" && e->FirstChildElement("tspan")) {  // the lines of a label
+                std::string lines;
+                for (const TiXmlElement* t = e->FirstChildElement("tspan"); t; t = t->NextSiblingElement("tspan"))
+                    lines += (lines.empty() ? "" : "\n") + std::string(t->GetText() ? t->GetText() : "");
+                texts.push_back(lines);
+            }
             if (e->ValueStr() == "rect" && e->Attribute("id")) rectIds.emplace_back(e->Attribute("id"));
         }
     for (const Case& c : cases)

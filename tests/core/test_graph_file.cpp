@@ -79,6 +79,38 @@ TEST(GraphFile, SizesNamesLabelsAndGroupsRoundTrip) {
     EXPECT_EQ(inner.y1, 3300 + kGroupPadding);
 }
 
+// Arrowheads at either end of an edge, and of an edge that ends at a group, are kept; a file that
+// has none writes none of the fields, as files did before there were arrowheads at a.
+TEST(GraphFile, ArrowheadsAtEitherEndRoundTrip) {
+    const char* text = R"({"vertices": [{"x": 0, "y": 0, "name": "p"}, {"x": 3000, "y": 0, "name": "q"}],
+                           "groups": [{"name": "G", "members": [1]}],
+                           "groupEdges": [{"source": "p", "target": "G", "arrowAtSource": true},
+                                          {"source": "G", "target": "p", "directed": true}],
+                           "edges": [{"a": 0, "b": 1, "arrowAtA": true},
+                                     {"a": 0, "b": 1, "directed": true, "arrowAtA": true},
+                                     {"a": 1, "b": 1, "arrowAtA": true},
+                                     {"a": 1, "b": 0}]})";
+    auto g = ReadGraph(text, "mem");
+    EXPECT_TRUE(g->edges.at(0)->arrowAtA);
+    EXPECT_FALSE(g->edges.at(0)->directed);
+    EXPECT_TRUE(g->edges.at(1)->arrowAtA && g->edges.at(1)->directed);
+    EXPECT_TRUE(g->loops.at(2)->arrowAtA);
+    EXPECT_FALSE(g->edges.at(3)->arrowAtA || g->edges.at(3)->directed);
+    ASSERT_EQ(g->groupEdges.size(), 2u);
+    EXPECT_TRUE(g->groupEdges[0].arrowAtSource && !g->groupEdges[0].directed);
+    EXPECT_TRUE(!g->groupEdges[1].arrowAtSource && g->groupEdges[1].directed);
+    const std::string written = WriteGraph(*g);
+    const auto doc = nlohmann::json::parse(written);
+    EXPECT_EQ(doc["edges"][0]["arrowAtA"], true);
+    EXPECT_FALSE(doc["edges"][3].contains("arrowAtA"));
+    EXPECT_FALSE(doc["groupEdges"][0].contains("directed"));
+    EXPECT_EQ(doc["groupEdges"][1]["directed"], true);
+    EXPECT_EQ(WriteGraph(*ReadGraph(written, "mem")), written);
+    EXPECT_EQ(WriteGraph(*g->Clone()), written);
+    EXPECT_THROW(ReadGraph(R"({"vertices": [{"x": 0, "y": 0}], "edges": [{"a": 0, "b": 0, "arrowAtA": 1}]})", "f"),
+                 GraphFileError);
+}
+
 // Every edge of a file is kept: a loop, both directions of a pair and a repeated pair, with their
 // direction and label; loops share the edges' numbering and are written among them in id order.
 // A file without directions and labels writes none.

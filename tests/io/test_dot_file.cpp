@@ -183,7 +183,8 @@ TEST(DotFile, MessagesQuoteTheFileAsOnePrintableLine) {
     const Case cases[] = {
         {"graph { \"a\x1b[31mred\" }", "f.dot: node 'a\\x1b[31mred'" + noPos},
         {"graph { \"bell\x07\x7f\" }", "f.dot: node 'bell\\x07\\x7f'" + noPos},
-        {"graph { \"bad\xff\xc2\x9b\" }", "f.dot: node 'bad\\xff\\xc2\\x9b'" + noPos},
+        // a stray byte is Latin-1 (here y with diaeresis); a C1 control is escaped
+        {"graph { \"bad\xff\xc2\x9b\" }", "f.dot: node 'bad\xc3\xbf\\xc2\\x9b'" + noPos},
         {"graph { \"caf\xc3\xa9\" }", "f.dot: node 'caf\xc3\xa9'" + noPos},
         {"graph { a [pos=\"1\x1b,2\"] }", "f.dot: node 'a': pos \"1\\x1b,2\" is not \"x,y\""},
     };
@@ -324,6 +325,89 @@ TEST(DotFile, LabelsBecomePlainText) {
         {"  spaced\n\t out  ", "spaced out"},
     };
     for (const Case& c : html) EXPECT_EQ(HtmlText(c.label), c.text) << c.label;
+}
+
+// Arrowheads where Graphviz draws them: `dir` per edge or from the `edge [...]` defaults, forward in
+// a digraph and none in an undirected graph when not given, and none at an end whose arrowhead
+// (head) or arrowtail (tail) is "none".
+TEST(DotFile, DirPutsArrowheadsAtTheEndsGraphvizDraws) {
+    struct Case {
+        const char* kind;
+        const char* body;
+        bool head, tail;
+    };
+    const Case cases[] = {
+        {"digraph", "a -> b", true, false},
+        {"digraph", "a -> b [dir=forward]", true, false},
+        {"digraph", "a -> b [dir=back]", false, true},
+        {"digraph", "a -> b [dir=both]", true, true},
+        {"digraph", "a -> b [dir=none]", false, false},
+        {"graph", "a -- b", false, false},
+        {"graph", "a -- b [dir=forward]", true, false},
+        {"graph", "a -- b [dir=back]", false, true},
+        {"graph", "edge [dir=both]; a -- b", true, true},
+        {"digraph", "edge [dir=back]; a -> b", false, true},
+        {"digraph", "edge [dir=back]; a -> b [dir=forward]", true, false},
+        {"digraph", "a -> b [dir=both, arrowtail=none]", true, false},
+        {"digraph", "a -> b [arrowhead=none]", false, false},
+        {"digraph", "a -> a [dir=back]", false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(c.kind) + " { a [pos=\"0,0\"]; b [pos=\"300,0\"]; " + c.body + " }";
+        auto g = ReadDot(text, "mem.dot");
+        ASSERT_EQ(g->edges.size() + g->loops.size(), 1u) << text;
+        const Edge* e = g->edges.empty() ? g->loops.begin()->second.get() : g->edges.begin()->second.get();
+        EXPECT_EQ(e->directed, c.head) << text;
+        EXPECT_EQ(e->arrowAtA, c.tail) << text;
+    }
+}
+
+// Text as the file draws it: line breaks kept for the drawing to show as lines, and the text's
+// height from fontsize (Graphviz's 14 points when not given; ten model units a point).
+TEST(DotFile, LabelLinesAndFontSizes) {
+    auto g = ReadDot(R"(digraph { node [pos="0,0"]; a [label="one\ntwo\lthree\r"]; b [fontsize=20];
+                                  c [fontsize=12]; d [fontsize="x"] })",
+                     "mem.dot");
+    ASSERT_EQ(g->nodes.size(), 4u);
+    EXPECT_EQ(g->nodes.at(0)->label, "one\ntwo\nthree");
+    EXPECT_EQ(g->nodes.at(0)->labelSize, 140);
+    EXPECT_EQ(g->nodes.at(1)->labelSize, 200);
+    EXPECT_EQ(g->nodes.at(2)->labelSize, 0);  // the program's own height
+    EXPECT_EQ(g->nodes.at(3)->labelSize, 140);
+}
+
+// Text in Latin-1 becomes UTF-8: all of it with charset=latin1 (under any of its names), else each
+// byte that starts no UTF-8 character, with a warning; UTF-8 stays as it is.
+TEST(DotFile, Latin1TextBecomesUtf8) {
+    struct Case {
+        std::string charset, name, label;
+        std::string wantName, wantLabel;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"latin1", "caf\xE9", "\xC0 la carte", "caf\xC3\xA9", "\xC3\x80 la carte", false},
+        {"ISO-8859-1", "\xFC", "x", "\xC3\xBC", "x", false},
+        {"latin1", "\xC3\xA9", "x", "\xC3\x83\xC2\xA9", "x", false},  // two Latin-1 characters
+        {"", "caf\xE9", "na\xEFve", "caf\xC3\xA9", "na\xC3\xAFve", true},
+        {"", "caf\xC3\xA9", "\xE2\x80\xA6", "caf\xC3\xA9", "\xE2\x80\xA6", false},
+        {"utf-8", "\xFF", "\xC3\xA9\xE9", "\xC3\xBF", "\xC3\xA9\xC3\xA9", true},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "digraph G { " + (c.charset.empty() ? "" : "charset=\"" + c.charset + "\"; ") +
+                                 "\"" + c.name + "\" [pos=\"0,0\", label=\"" + c.label + "\"]; " +
+                                 "subgraph \"cluster_" + c.name + "\" { b [pos=\"9,9\"] }; \"" + c.name +
+                                 "\" -> b [label=\"" + c.label + "\"] }";
+        std::vector<std::string> warnings;
+        auto g = ReadDot(text, "mem.dot", &warnings);
+        ASSERT_EQ(g->nodes.size(), 2u) << c.name;
+        EXPECT_EQ(g->nodes.at(0)->name, c.wantName);
+        EXPECT_EQ(g->nodes.at(0)->label, c.wantLabel);
+        EXPECT_EQ(g->edges.begin()->second->label, c.wantLabel);
+        ASSERT_EQ(g->groups.size(), 1u);
+        EXPECT_EQ(g->groups[0].name, "cluster_" + c.wantName);
+        EXPECT_EQ(!warnings.empty(), c.warned) << c.name;
+    }
 }
 
 // The edges a text can make are counted before parsing, subgraph products included, and never

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,63 @@ TEST(GraphMLFile, ReadsAYEdFile) {
     EXPECT_EQ(warnings, std::vector<std::string>{path + ": 1 edge ends at a group: kept in the file, not routed"});
     g->Algorithm2();
     EXPECT_EQ(test::checkInvariants(*g), "");
+}
+
+// yEd's y:Arrows say which ends have an arrowhead, whatever the graph's default direction ("none"
+// draws none); an edge without them takes the default. The export writes them back, for edges that
+// end at a group too.
+TEST(GraphMLFile, ArrowsAtTheEndsYEdDrawsThem) {
+    std::vector<std::string> warnings;
+    auto g = LoadGraphMLFile(kData + "/graphml/valid/yed_arrows_labels.graphml", &warnings);
+    auto arrows = [](const Graph& gr) {
+        std::map<std::string, std::string> out;  // "a->b": arrow at b, at a
+        for (const auto& kv : gr.edges) {
+            const Edge* e = kv.second.get();
+            out[e->a->name + "->" + e->b->name] = std::string(e->directed ? "b" : "-") + (e->arrowAtA ? "a" : "-");
+        }
+        for (const GroupEdge& e : gr.groupEdges)
+            out[e.source + "->" + e.target] = std::string(e.directed ? "b" : "-") + (e.arrowAtSource ? "a" : "-");
+        return out;
+    };
+    const std::map<std::string, std::string> expected = {
+        {"state->note", "b-"}, {"note->plain", "--"},   {"plain->state", "-a"},
+        {"state->grp::w", "ba"}, {"grp::w->plain", "b-"}, {"note->grp", "-a"},
+    };
+    EXPECT_EQ(arrows(*g), expected);
+    const std::string out = WriteGraphML(*g);
+    EXPECT_NE(out.find("<y:Arrows source=\"standard\" target=\"none\"/>"), std::string::npos);
+    EXPECT_NE(out.find("<y:Arrows source=\"standard\" target=\"standard\"/>"), std::string::npos);
+    EXPECT_EQ(arrows(*ReadGraphML(out, "back.graphml")), expected);
+}
+
+// Every label of a yEd node is kept (the first is the label, the others follow it), its lines
+// and its font size too; a group keeps the label it shows closed. They survive the GraphML export
+// and the graph file.
+TEST(GraphMLFile, YEdLabelsAllKept) {
+    auto g = LoadGraphMLFile(kData + "/graphml/valid/yed_arrows_labels.graphml");
+    auto summary = [](const Graph& gr) {
+        std::string s;
+        for (const auto& kv : gr.nodes) {
+            const Node* n = kv.second.get();
+            s += n->name + " [" + n->label + "] " + std::to_string(n->labelSize);
+            for (const std::string& m : n->moreLabels) s += " +[" + m + "]";
+            s += "\n";
+        }
+        for (const Group& gr2 : gr.groups) s += "group " + gr2.name + " [" + gr2.label + "] [" + gr2.closedLabel + "]\n";
+        return s;
+    };
+    const std::string expected =
+        "state [Reading] 160 +[entry / open()\ndo / read()\nexit / close()]\n"
+        "note [two\nlines] 200\n"
+        "plain [P] 0\n"
+        "grp::w [W] 0\n"
+        "group grp [Workers] [Workers (closed)]\n";
+    EXPECT_EQ(summary(*g), expected);
+    EXPECT_EQ(summary(*ReadGraphML(WriteGraphML(*g), "back.graphml")), expected);
+    EXPECT_EQ(summary(*ReadGraph(WriteGraph(*g), "back.json")), expected);
+    EXPECT_EQ(summary(*g->Clone()), expected);
+    // yEd's own file: a label of the program's size is none of its own.
+    EXPECT_EQ(LoadGraphMLFile(kData + "/graphml/valid/yed.graphml")->nodes.at(0)->labelSize, 0);
 }
 
 TEST(GraphMLFile, ReadsPlainXAndYDataAsCentres) {

@@ -169,9 +169,9 @@ public:
     // Places every loop outside a corner of its vertex, clear of other vertices where one is; the
     // loops of one vertex take other corners first, then nest, each further out than the one before.
     void PlaceLoops();
-    // A directed edge's arrowhead: its tip where the route enters b's box, and the point it
-    // comes from (on the route, model units); false when the route never leaves b's box.
-    bool ArrowTip(const Edge* e, Point& tip, Point& from) const;
+    // A directed edge's arrowhead: its tip where the route enters b's box (a's with `atA`), and the
+    // point it comes from (on the route, model units); false when the route never leaves that box.
+    bool ArrowTip(const Edge* e, Point& tip, Point& from, bool atA = false) const;
     // Where an edge's label is centred: beside the middle of its route, on the side (or further
     // along) where a box of the given size meets no vertex and none of the `taken` boxes, if there
     // is such a place.
@@ -281,8 +281,18 @@ public:
     bool ExportGraph(TiXmlDocument doc) const;
     // Writes to a temporary file beside `path` and renames it over `path` only when complete.
     bool ExportGraph(const std::string& path, std::string* error = nullptr) const;
+    // The same drawing as a picture of the part `frame` shows (SVG units, a tenth of a model
+    // unit): the root is as large as the frame, with a viewBox on it.
+    struct SvgFrame {
+        double left = 0, top = 0, width = 0, height = 0;
+    };
+    bool ExportGraph(const std::string& path, const SvgFrame& frame, std::string* error = nullptr) const;
 
     // Helpers shared by the subsystems.
+    // What a vertex's box shows: its label, then each further label on lines of its own, and at
+    // what text height (model units).
+    static std::string shownText(const Node* n);
+    static int labelSizeOf(const Node* n) { return n->labelSize > 0 ? n->labelSize : kLabelSize; }
     int widthOf(const Node* n) const { return n->ownSize ? n->width : settings.width; }
     int heightOf(const Node* n) const { return n->ownSize ? n->height : settings.height; }
     Point centre(const Node* n) const { return Point(n->x + widthOf(n) / 2, n->y + heightOf(n) / 2); }

@@ -68,6 +68,9 @@ struct Node {
     int height = 0;
     std::string name;   // the node id in the file it came from (empty for a vertex drawn here)
     std::string label;  // the text shown in its box
+    // A file's further labels of the vertex (a state's body, a note), shown below `label`.
+    std::vector<std::string> moreLabels;
+    int labelSize = 0;  // the text's height, model units; 0 for the program's own (kLabelSize)
     BoardMap nastenky;
     mutable SpokeBox spokes;
     Node();
@@ -84,6 +87,7 @@ struct Edge {
     uint32_t upSlot = UINT32_MAX;  // the edge's slot in its graph's crossing store, once it has one
     int rr = 0;
     bool directed = false;  // drawn with an arrowhead at b
+    bool arrowAtA = false;  // drawn with an arrowhead at a (a file's dir=back or dir=both)
     std::string label;
 };
 
@@ -106,12 +110,15 @@ struct Group {
     std::string label;
     int parent = -1;           // the enclosing group's index in Graph::groups, or -1
     std::vector<int> members;  // ids of the vertices directly inside
+    std::string closedLabel = {};  // a yEd group's label when it is shown closed
 };
 
 // An edge of a file that ends at a group rather than at a vertex: kept and written back, not routed.
 struct GroupEdge {
     std::string source, target;  // names of vertices or groups
     std::string label;
+    bool directed = false;       // an arrowhead at the target
+    bool arrowAtSource = false;  // an arrowhead at the source
 };
 
 // A box in model units; empty when x1 < x0.

@@ -27,5 +27,8 @@ double LargestPngScale(Graph& g, double at_most, double slack = 0.0);
 bool ExportPng(Graph& g, const std::string& path, double scale, std::string* error);
 // One canvas pixel per point.
 bool ExportPdf(Graph& g, const std::string& path, std::string* error);
+// The SVG export (as the desktop program's Save writes it) framed like the PNG and PDF: as large
+// as the whole drawing with the margin, one SVG unit per canvas pixel, with a viewBox.
+bool ExportSvgPicture(Graph& g, const std::string& path, std::string* error);
 
 }  // namespace kelvara
