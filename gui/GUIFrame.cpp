@@ -33,6 +33,7 @@ EVT_MENU(wxID_REDO, GUIFrame::OnRedo)
 EVT_MENU(idMenuExportGraphML, GUIFrame::OnExportGraphML)
 EVT_MENU(idMenuExportPng, GUIFrame::OnExportPng)
 EVT_MENU(idMenuExportPdf, GUIFrame::OnExportPdf)
+EVT_MENU(idMenuExportSvg, GUIFrame::OnExportSvg)
 EVT_MENU_RANGE(idMenuHeuristic1, idMenuHeuristic3, GUIFrame::OnHeuristic)
 EVT_MENU(idMenuLiveRouting, GUIFrame::OnLiveRouting)
 EVT_MENU(idMenuOrthogonal, GUIFrame::OnOrthogonal)
@@ -50,6 +51,7 @@ GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size,
     file->Append(idMenuExportGraphML, ui::U("Export Graph&ML\xE2\x80\xA6"), "Export the routed graph as GraphML");
     file->Append(idMenuExportPng, ui::U("Export &PNG\xE2\x80\xA6"), "Export a picture of the whole graph as PNG");
     file->Append(idMenuExportPdf, ui::U("Export P&DF\xE2\x80\xA6"), "Export a picture of the whole graph as PDF");
+    file->Append(idMenuExportSvg, ui::U("Export S&VG\xE2\x80\xA6"), "Export a picture of the whole graph as SVG");
     file->Append(idMenuSettings, "Se&ttings\tF2", "Settings of the application");
     file->Append(idMenuQuit, "&Quit\tAlt+F4", "Quit the application");
     mbar->Append(file, "&File");
@@ -275,4 +277,11 @@ void GUIFrame::OnExportPng(wxCommandEvent&) {
 void GUIFrame::OnExportPdf(wxCommandEvent&) {
     exportFile(this, "Export PDF", "graph.pdf", "PDF documents (*.pdf)|*.pdf|All files|*",
                [&](const std::string& path, std::string* reason) { return kelvara::ExportPdf(*panel->graf, path, reason); });
+}
+
+void GUIFrame::OnExportSvg(wxCommandEvent&) {
+    exportFile(this, "Export SVG", "graph.svg", "SVG pictures (*.svg)|*.svg|All files|*",
+               [&](const std::string& path, std::string* reason) {
+                   return kelvara::ExportSvgPicture(*panel->graf, path, reason);
+               });
 }

@@ -20,6 +20,7 @@ public:
         idMenuExportGraphML = 1021,
         idMenuExportPng = 1022,
         idMenuExportPdf = 1023,
+        idMenuExportSvg = 1024,
         idMenuHeuristic1 = 1031,  // the "Smerovanie" menu: ids 1031..1033 run heuristics 1..3
         idMenuHeuristic2 = 1032,
         idMenuHeuristic3 = 1033,
@@ -57,6 +58,7 @@ public:
     void OnExportGraphML(wxCommandEvent& event);
     void OnExportPng(wxCommandEvent& event);
     void OnExportPdf(wxCommandEvent& event);
+    void OnExportSvg(wxCommandEvent& event);
 
 private:
     bool saveGraph();

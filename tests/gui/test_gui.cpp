@@ -474,7 +474,8 @@ TEST_F(GuiTest, OpensDotAndGraphMLAndExportsGraphMLPngAndPdf) {
         const char* label;
     } items[] = {{GUIFrame::idMenuExportGraphML, "Export Graph&ML\xE2\x80\xA6"},
                  {GUIFrame::idMenuExportPng, "Export &PNG\xE2\x80\xA6"},
-                 {GUIFrame::idMenuExportPdf, "Export P&DF\xE2\x80\xA6"}};
+                 {GUIFrame::idMenuExportPdf, "Export P&DF\xE2\x80\xA6"},
+                 {GUIFrame::idMenuExportSvg, "Export S&VG\xE2\x80\xA6"}};
     for (const auto& it : items) {
         wxMenuItem* m = frame->GetMenuBar()->FindItem(it.id);
         ASSERT_NE(m, nullptr) << it.id;
@@ -506,6 +507,7 @@ TEST_F(GuiTest, OpensDotAndGraphMLAndExportsGraphMLPngAndPdf) {
         {GUIFrame::idMenuExportGraphML, "/g.graphml", "<?xml"},
         {GUIFrame::idMenuExportPng, "/g.png", std::string("\x89PNG\r\n\x1a\n", 8)},
         {GUIFrame::idMenuExportPdf, "/g.pdf", "%PDF-"},
+        {GUIFrame::idMenuExportSvg, "/g.svg", "<?xml"},
     };
     for (const auto& e : exports) {
         nextFile = wxString(dir) + e.file;
