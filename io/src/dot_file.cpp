@@ -121,8 +121,9 @@ public:
     std::string operator()(const char* text) const {
         std::string out;
         if (!text) return out;
-        const std::string s = text;
-        out.reserve(s.size());
+        std::string s = text;
+        if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return s;
+        out.reserve(s.size() + s.size() / 2);
         for (size_t i = 0; i < s.size();) {
             const unsigned char c = static_cast<unsigned char>(s[i]);
             unsigned long cp = 0;
@@ -161,12 +162,12 @@ std::string labelText(void* object, const LabelNames& names, bool record, const 
     return record ? RecordText(text(v), names) : ExpandDotEscapes(text(v), names);
 }
 
-// A node shows its name unless its label says otherwise ("\N", the default, is the name).
+// A node shows its name unless its label says otherwise ("\N", the default, is the name; an
+// empty label shows nothing).
 std::string nodeLabel(Agnode_t* n, const LabelNames& names, const DotText& text) {
     const std::string shape = attribute(n, "shape");
     const std::string label = labelText(n, names, shape == "record" || shape == "Mrecord", text);
-    char* v = agget(n, const_cast<char*>("label"));
-    return v && *v ? label : names.node;
+    return agget(n, const_cast<char*>("label")) ? label : names.node;
 }
 
 bool isCluster(Agraph_t* g) { return std::string(agnameof(g)).rfind("cluster", 0) == 0; }
@@ -260,6 +261,9 @@ void collectDot(const std::string& source, ImportBuilder& build) {
     {
         ParserMessages messages;
         aglexbad();
+        // Graphviz's own default label, "\N", for every graph read from now on: a node the file
+        // gives no label shows its name, one whose label is "" nothing.
+        agattr(nullptr, AGNODE, const_cast<char*>("label"), const_cast<char*>("\\N"));
         agsetfile(nullptr);  // line numbers count from 1 again, and messages carry no file name of their own
         dot.reset(agread(&channel, &disc));
         if (!dot) {

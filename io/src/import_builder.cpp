@@ -72,7 +72,7 @@ void ImportBuilder::reachOfBend(double v, const std::string& place) {
 int ImportBuilder::addVertexCentredAt(double cx, double cy, double width, double height, std::string name,
                                       std::string label, const std::string& place) {
     const double f = options_.scale;
-    Vertex v{cx * f, cy * f, 0.0, 0.0, std::move(name), std::move(label), 0.0, {}};
+    Vertex v{cx * f, cy * f, 0.0, 0.0, std::move(name), std::move(label), 0.0f};
     const Sett& s = graph_->settings;
     double w = s.width, h = s.height;
     if (width > 0 && height > 0) {
@@ -149,7 +149,6 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
         Node* n = own ? g.AddVAt(x, y, w, h) : g.AddVAt(x, y);
         n->name = std::move(v.name);
         n->label = std::move(v.label);
-        n->moreLabels = std::move(v.more);
         // The text scales with the layout; the program's own height is kept as "none of its own".
         const double size = std::round(v.labelSize * options_.scale * f);
         if (v.labelSize > 0 && std::isfinite(size) && size != kLabelSize)
@@ -157,6 +156,8 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
         nodes.push_back(n);
     }
     vertices_ = {};
+    for (auto& [v, more] : moreLabels_) nodes[v]->moreLabels = std::move(more);
+    moreLabels_ = {};
     auto bend = bends_.begin();
     auto end = ends_.begin();
     auto label = edgeLabels_.begin();

@@ -35,8 +35,8 @@ public:
     // A vertex's further labels and the height of its text (model units before the scale; 0 for
     // the program's own).
     void setLabelStyle(int vertex, double labelSize, std::vector<std::string> more) {
-        vertices_[vertex].labelSize = labelSize;
-        vertices_[vertex].more = std::move(more);
+        vertices_[vertex].labelSize = static_cast<float>(labelSize);
+        if (!more.empty()) moreLabels_.emplace_back(vertex, std::move(more));
     }
     // Room for that many vertices and edges, where a reader knows them: the plans never grow twice.
     void reserve(size_t vertices, size_t edges) {
@@ -67,8 +67,7 @@ private:
     struct Vertex {
         double cx, cy, width, height;  // scaled; width 0 for the settings' size
         std::string name, label;
-        double labelSize = 0.0;
-        std::vector<std::string> more;
+        float labelSize = 0.0f;
     };
     struct Planned {
         int a, b;
@@ -88,6 +87,7 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<Planned> edges_;
     std::vector<std::pair<int, std::string>> edgeLabels_;  // (edge index, label), few in most files
+    std::vector<std::pair<int, std::vector<std::string>>> moreLabels_;  // (vertex index, further labels)
     std::vector<std::pair<int, std::pair<double, double>>> bends_;  // (edge index, bend) in file order
     std::vector<std::pair<int, std::array<double, 4>>> ends_;  // (edge index, end offsets) in file order
     std::vector<Group> groups_;

@@ -363,14 +363,16 @@ TEST(DotFile, DirPutsArrowheadsAtTheEndsGraphvizDraws) {
     }
 }
 
-// Text as the file draws it: line breaks kept for the drawing to show as lines, and the text's
-// height from fontsize (Graphviz's 14 points when not given; ten model units a point).
+// Text as the file draws it: line breaks kept for the drawing to show as lines, an empty label
+// empty, and the text's height from fontsize (Graphviz's 14 points when not given; ten model units a point).
 TEST(DotFile, LabelLinesAndFontSizes) {
     auto g = ReadDot(R"(digraph { node [pos="0,0"]; a [label="one\ntwo\lthree\r"]; b [fontsize=20];
-                                  c [fontsize=12]; d [fontsize="x"] })",
+                                  c [fontsize=12]; d [fontsize="x"]; e [label=""] })",
                      "mem.dot");
-    ASSERT_EQ(g->nodes.size(), 4u);
+    ASSERT_EQ(g->nodes.size(), 5u);
     EXPECT_EQ(g->nodes.at(0)->label, "one\ntwo\nthree");
+    EXPECT_EQ(g->nodes.at(1)->label, "b");   // no label of its own: the name
+    EXPECT_EQ(g->nodes.at(4)->label, "");    // an empty label shows nothing
     EXPECT_EQ(g->nodes.at(0)->labelSize, 140);
     EXPECT_EQ(g->nodes.at(1)->labelSize, 200);
     EXPECT_EQ(g->nodes.at(2)->labelSize, 0);  // the program's own height

@@ -349,7 +349,7 @@ TEST(RealFiles, GraphMLExportWritesYEdGroupNodesArrowsAndLabels) {
         labels += line->FirstChildElement("y:EdgeLabel") != nullptr;
     }
     EXPECT_EQ(edges, 11);   // nine between states (two loops), two at a group
-    EXPECT_EQ(arrows, 9);   // the group edges keep no direction
+    EXPECT_EQ(arrows, 11);  // the group edges keep their direction too
     EXPECT_EQ(labels, 11);
 
     auto sizes = LoadGraphMLFile(kData + "/graphml/real/sizes.graphml");
