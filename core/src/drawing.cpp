@@ -67,8 +67,9 @@ FittedLabel FitLabel(const std::string& utf8, double maxWidth, double maxHeight,
         if (text[i] == '\n') lines.emplace_back();
         else lines.back() += text[i];
     }
-    double widest = 0.0;
-    for (const std::string& l : lines) widest = std::max(widest, measure(l));
+    std::vector<double> widths;  // each line measured once: painters measure text slowly
+    for (const std::string& l : lines) widths.push_back(measure(l));
+    const double widest = *std::max_element(widths.begin(), widths.end());
     const auto tall = [&](size_t n, double s) { return s * (1.0 + kLineSpacing * static_cast<double>(n - 1)); };
     double scale = 1.0;
     if (widest > maxWidth && widest > 0) scale = std::min(scale, maxWidth / widest);
@@ -80,7 +81,9 @@ FittedLabel FitLabel(const std::string& utf8, double maxWidth, double maxHeight,
     const auto scaled = [&](const std::string& t) { return measure(t) * k; };
     for (size_t i = 0; i < shown; ++i) {
         const bool lastOfMore = i + 1 == shown && shown < lines.size();
-        f.lines.push_back(lastOfMore ? cutWithEllipsis(lines[i], maxWidth, scaled) : FitText(lines[i], maxWidth, scaled));
+        if (lastOfMore) f.lines.push_back(cutWithEllipsis(lines[i], maxWidth, scaled));
+        else if (widths[i] * k <= maxWidth) f.lines.push_back(lines[i]);
+        else f.lines.push_back(cutWithEllipsis(lines[i], maxWidth, scaled));
     }
     return f;
 }
