@@ -13,6 +13,7 @@ public:
         dc_.SetPen(wxPen(wxColour(c.r, c.g, c.b), width, wxPENSTYLE_SOLID));
         reach_ = width + 2;
     }
+    kelvara::PixelArea visibleArea() const override { return {0, 0, size_.x - 1LL, size_.y - 1LL}; }
     void setBrush(kelvara::Colour c) override { dc_.SetBrush(wxBrush(wxColour(c.r, c.g, c.b), wxBRUSHSTYLE_SOLID)); }
     // A drawing larger than the window has most of its shapes outside it: those are skipped, which
     // spares the toolkit their paths (a drag repaints everything at every step).
