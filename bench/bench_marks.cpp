@@ -78,7 +78,8 @@ void BM_LoopOnEveryVertex(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopOnEveryVertex)->RangeMultiplier(2)->Range(4000, 32000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A repaint of the window over the middle of that drawing, nothing changed since the last one.
+// A repaint of the window over the middle of that drawing, nothing changed since the last one:
+// as the canvas paints, the check that the labels are placed, then the drawing.
 void BM_LabelledWindowRepaint(benchmark::State& state) {
     auto g = bench::LabelledEverywhere(static_cast<int>(state.range(0)));
     const Point c = g->centre(g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get());
@@ -86,7 +87,10 @@ void BM_LabelledWindowRepaint(benchmark::State& state) {
     bench::CountingPainter painter(1280, 1024);
     g->PrintGraph(&painter);
     painter.calls = 0;
-    for (auto _ : state) g->PrintGraph(&painter);
+    for (auto _ : state) {
+        g->PlaceEdgeLabels();
+        g->PrintGraph(&painter);
+    }
     state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(painter.calls), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LabelledWindowRepaint)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -325,8 +325,11 @@ void NewPanel::dragStep(Point p) {
 }
 
 void NewPanel::routeForDrag() {
-    // The drag may have ended, or another run started, before this came.
-    if (running_ || !dragStart_ || !holding || graf->stav != Graph::edit || graf->routedBy == 3) return;
+    if (running_ || !liveRouting || graf->stav != Graph::edit || graf->routedBy == 3) return;
+    if (!dragStart_ || !holding) {  // the drag ended before the run came: a step of its own then
+        RunHeuristic(3);
+        return;
+    }
     std::unique_ptr<Graph> routed = routedCopy(3);
     if (!routed) return;
     // The routed copy takes the graph's place within the drag, whose step keeps the graph from
@@ -471,7 +474,7 @@ void NewPanel::OnPaint(wxPaintEvent&) {
     graf->PrintGraph(&painter);
     if (banding_) {  // the rubber band over the drawing
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.SetPen(wxPen(wxColour(0, 0, 255), 1, wxPENSTYLE_SHORT_DASH));
+        dc.SetPen(wxPen(wxColour(0, 0, 255), 1, wxPENSTYLE_SOLID));
         dc.DrawRectangle(wxRect(wxPoint(bandFrom_.x, bandFrom_.y), wxPoint(bandTo_.x, bandTo_.y)));
     }
 }

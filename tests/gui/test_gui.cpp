@@ -1436,6 +1436,20 @@ TEST_F(GuiTest, FirstLiveDragRunCancelledOrReleasedMidway) {
     EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
     menu(wxID_UNDO);
     EXPECT_EQ(snapshot(*g()), before);
+
+    // A drag released before the run came: the move is one step, the routing that follows another.
+    mouse(wxEVT_RIGHT_DOWN, 200, 120);
+    mouse(wxEVT_MOTION, 200, 80);
+    mouse(wxEVT_RIGHT_UP, 200, 80);
+    EXPECT_EQ(g()->routedBy, 0);
+    wxTheApp->Yield(true);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(g()->routedBy, 3);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Heuristika 3");
+    menu(wxID_UNDO);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
 }
 
 // Several vertices: a rubber band selects those wholly inside it, Shift+click adds one; dragging
