@@ -200,6 +200,7 @@ void NewPanel::OnLeftDown(wxMouseEvent& e) {
     } else if (graf->stav == Graph::edit) {
         // Shift+click adds a vertex to the selection or takes it out; a press on empty canvas
         // starts a rubber band (with Shift, adding to what is selected).
+        banding_ = toggled_ = false;  // a band whose release went elsewhere
         if (e.ShiftDown() && graf->FindV(at(e))) {
             graf->ToggleSelect(at(e));
             toggled_ = true;

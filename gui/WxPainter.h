@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <wx/dc.h>
 
 #include "kelvara/painter.h"
@@ -32,12 +33,22 @@ public:
 
     void text(int x, int y, int w, int h, int size, const std::string& utf8) override {
         if (size < 4 || h < size / 2 || w < size || !seenBox(x, y, w, h)) return;  // too small to read
-        wxFont font(wxFontInfo(wxSize(0, size)).Family(wxFONTFAMILY_SWISS));
-        dc_.SetFont(font);
+        // Making a font of a pixel size searches the sizes: one per size and painter, set when it changes.
+        if (fontSize_ != size) {
+            auto at = fonts_.find(size);
+            if (at == fonts_.end()) at = fonts_.emplace(size, wxFont(wxFontInfo(wxSize(0, size)).Family(wxFONTFAMILY_SWISS))).first;
+            dc_.SetFont(at->second);
+            fontSize_ = size;
+        }
         dc_.SetTextForeground(dc_.GetPen().GetColour());
-        auto width = [&](const std::string& t) { return double(dc_.GetTextExtent(wxString::FromUTF8(t)).x); };
-        const wxString shown = wxString::FromUTF8(kelvara::FitText(utf8, w - size / 2.0, width));
-        const wxSize ext = dc_.GetTextExtent(shown);
+        const double room = w - size / 2.0;
+        wxString shown = wxString::FromUTF8(utf8);
+        wxSize ext = dc_.GetTextExtent(shown);
+        if (ext.x > room) {  // measured once where it fits, as FitText would find
+            auto width = [&](const std::string& t) { return double(dc_.GetTextExtent(wxString::FromUTF8(t)).x); };
+            shown = wxString::FromUTF8(kelvara::FitText(utf8, room, width));
+            ext = dc_.GetTextExtent(shown);
+        }
         wxDCClipper clip(dc_, x, y, w, h);
         dc_.DrawText(shown, x + (w - ext.x) / 2, y + (h - ext.y) / 2);
     }
@@ -54,5 +65,7 @@ private:
     }
     wxDC& dc_;
     wxSize size_;
+    std::map<int, wxFont> fonts_;
+    int fontSize_ = 0;  // the size of the font this painter set last (the painter alone sets fonts)
     long long reach_ = 3;
 };
