@@ -3,12 +3,14 @@
 // window's size, as the panel's buffered paint does. Needs a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <string>
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/init.h>
 
 #include "WxPainter.h"
+#include "labelled_drawing.h"
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
 
@@ -46,6 +48,31 @@ BENCHMARK(BM_LiveDragStepWxPaint)
     ->Args({static_cast<int>(Family::Clustered), 1000})
     ->Args({static_cast<int>(Family::RandomFar), 1000})
     ->Unit(benchmark::kMillisecond);
+
+// The same on a drawing with a label on every vertex and edge (vertices of mixed sizes), the
+// window over its middle: what the toolkit spends on texts and shapes besides the routing.
+void BM_LabelledLiveDragWxPaint(benchmark::State& state) {
+    auto g = bench::LabelledEverywhere(static_cast<int>(state.range(0)));
+    g->selectedV = g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get();
+    const Point c = g->centre(g->selectedV);
+    bench::CentreWindowOn(*g, c);
+    wxBitmap canvas(1280, 1024);
+    wxMemoryDC dc(canvas);
+    WxPainter painter(dc);
+    int step = 0;
+    for (auto _ : state) {
+        const int dx = (step++ % 20 < 10 ? step % 10 : 10 - step % 10) * 60;
+        g->MoveVTo(g->selectedV, Point(c.x + dx, c.y + dx / 2));
+        g->RerouteWhileMoving(g->selectedV->id);
+        g->PlaceEdgeLabels();
+
+        dc.SetBrush(*wxLIGHT_GREY_BRUSH);
+        dc.DrawRectangle(0, 0, 1280, 1024);
+        g->PrintGraph(&painter);
+    }
+    g->SettleCrossings();
+}
+BENCHMARK(BM_LabelledLiveDragWxPaint)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

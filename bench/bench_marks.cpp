@@ -4,6 +4,7 @@
 #include <string>
 
 #include "counting_painter.h"
+#include "labelled_drawing.h"
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
 
@@ -30,6 +31,7 @@ void BM_LabelledMoveAndPaint(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         g->MoveVTo(v, Point(c.x + (step++ % 2) * 60, c.y));
+        g->PlaceEdgeLabels();
         g->PrintGraph(&painter);
     }
     state.counters["edges"] = static_cast<double>(g->edges.size());
@@ -53,7 +55,7 @@ BENCHMARK(BM_LabelPlacement)->RangeMultiplier(2)->Range(4000, 32000)->Unit(bench
 void BM_LabelledRepaint(benchmark::State& state) {
     auto g = labelled(static_cast<int>(state.range(0)));
     bench::CountingPainter painter;
-    g->PrintGraph(&painter);  // the labels are placed here, once
+    g->PlaceEdgeLabels();
     for (auto _ : state) g->PrintGraph(&painter);
 }
 BENCHMARK(BM_LabelledRepaint)->RangeMultiplier(2)->Range(4000, 32000)->Unit(benchmark::kMillisecond);
@@ -75,5 +77,45 @@ void BM_LoopOnEveryVertex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoopOnEveryVertex)->RangeMultiplier(2)->Range(4000, 32000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A repaint of the window over the middle of that drawing, nothing changed since the last one:
+// as the canvas paints, the check that the labels are placed, then the drawing.
+void BM_LabelledWindowRepaint(benchmark::State& state) {
+    auto g = bench::LabelledEverywhere(static_cast<int>(state.range(0)));
+    const Point c = g->centre(g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get());
+    bench::CentreWindowOn(*g, c);
+    bench::CountingPainter painter(1280, 1024);
+    g->PrintGraph(&painter);
+    painter.calls = 0;
+    for (auto _ : state) {
+        g->PlaceEdgeLabels();
+        g->PrintGraph(&painter);
+    }
+    state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(painter.calls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LabelledWindowRepaint)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A live-routed drag step there: the vertex in the middle moves, the edges it affects are
+// re-routed, their labels follow, and the window is painted.
+void BM_LabelledLiveDrag(benchmark::State& state) {
+    auto g = bench::LabelledEverywhere(static_cast<int>(state.range(0)));
+    g->selectedV = g->nodes.at(static_cast<int>(g->nodes.size()) / 2).get();
+    const Point c = g->centre(g->selectedV);
+    bench::CentreWindowOn(*g, c);
+    bench::CountingPainter painter(1280, 1024);
+    g->PrintGraph(&painter);
+    painter.calls = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const int dx = (step++ % 20 < 10 ? step % 10 : 10 - step % 10) * 60;
+        g->MoveVTo(g->selectedV, Point(c.x + dx, c.y + dx / 2));
+        g->RerouteWhileMoving(g->selectedV->id);
+        g->PlaceEdgeLabels();
+        g->PrintGraph(&painter);
+    }
+    g->SettleCrossings();
+    state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(painter.calls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LabelledLiveDrag)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -175,7 +175,11 @@ void NewPanel::SyncCheckBoxes() {
     CheckBox3->SetValue(graf->settings.simple);
 }
 
-void NewPanel::repaint() { Refresh(true); }
+// Labels are placed here, after the change, so that the paint only draws them.
+void NewPanel::repaint() {
+    graf->PlaceEdgeLabels();
+    Refresh(true);
+}
 
 void NewPanel::OnButton1Click(wxCommandEvent&) {
     switch (graf->stav) {
@@ -194,7 +198,20 @@ void NewPanel::OnLeftDown(wxMouseEvent& e) {
         holding = true;
         graf->Select(at(e));
     } else if (graf->stav == Graph::edit) {
-        graf->Select(at(e));
+        // Shift+click adds a vertex to the selection or takes it out; a press on empty canvas
+        // starts a rubber band (with Shift, adding to what is selected).
+        banding_ = toggled_ = false;  // a band whose release went elsewhere
+        if (e.ShiftDown() && graf->FindV(at(e))) {
+            graf->ToggleSelect(at(e));
+            toggled_ = true;
+        } else {
+            if (!e.ShiftDown()) graf->Select(at(e));
+            if (!graf->FindV(at(e))) {
+                banding_ = true;
+                bandAdd_ = e.ShiftDown();
+                bandFrom_ = bandTo_ = at(e);
+            }
+        }
     }
     repaint();
 }
@@ -214,9 +231,14 @@ void NewPanel::OnLeftUp(wxMouseEvent& e) {
             });
         }
     } else if (graf->stav == Graph::edit) {
-        kelvara::Node* n = graf->FindV(at(e));
-        if (graf->isSelectedV() && n) graf->selectedE = graf->FindE(graf->selectedV, n);
+        if (banding_) {
+            graf->SelectInRect(bandFrom_, at(e), bandAdd_);
+        } else if (!toggled_) {
+            kelvara::Node* n = graf->FindV(at(e));
+            if (graf->isSelectedV() && n) graf->selectedE = graf->FindE(graf->selectedV, n);
+        }
     }
+    banding_ = toggled_ = false;
     holding = false;
     repaint();
 }
@@ -244,12 +266,13 @@ void NewPanel::OnLeftDClick(wxMouseEvent& e) {
 void NewPanel::OnRightDown(wxMouseEvent& e) {
     finishDrag();  // a drag whose release went elsewhere
     holding = true;
-    graf->Select(at(e));
+    graf->Pick(at(e));  // a press on one of several selected vertices carries them all
     // A drag is one undoable step: keep the graph as it was when the vertex was picked up.
     if (graf->stav == Graph::edit && graf->isSelectedV()) {
         dragStart_ = graf->Clone(false);
         dragged_ = graf->selectedV->id;
         dragRouted_ = false;
+        routeAsked_ = false;
     }
 }
 
@@ -269,6 +292,10 @@ void NewPanel::OnMouseMove(wxMouseEvent& e) {
     std::snprintf(text, sizeof text, "%5.1f, %5.1f", (e.GetX() + s.posunx) / static_cast<double>(s.zoom),
                   (e.GetY() + s.posuny) / static_cast<double>(s.zoom));
     if (StatusBar) StatusBar->SetStatusText(text, 0);
+    if (banding_) {
+        bandTo_ = at(e);
+        Refresh(false);
+    }
     if (holding && graf->stav == Graph::edit && graf->isSelectedV()) {
         dragStep(at(e));
         repaint();
@@ -282,21 +309,42 @@ void NewPanel::dragStep(Point p) {
         dragged_ = graf->selectedV->id;
         dragRouted_ = false;
     }
-    const int x = graf->selectedV->x, y = graf->selectedV->y;
-    graf->MoveV(p);
-    const bool moved = graf->selectedV->x != x || graf->selectedV->y != y;
-    if (!liveRouting || !dragStart_ || !moved) return;  // e.g. the release where the last motion was
+    const std::vector<kelvara::Node*> moved = graf->MoveSelection(p);
+    if (!liveRouting || !dragStart_ || moved.empty()) return;  // e.g. the release where the last motion was
     if (graf->routedBy != 3) {
         // Re-routing after a move builds on Heuristic 3's routes: the graph is routed so once, as
-        // part of the drag's step, so that undoing the drag brings the earlier routes back.
-        wxBusyCursor wait;
-        graf->Algorithm3();
-        dragRouted_ = true;
+        // a run with its progress and cancel once this event is done, and as part of the drag's
+        // step, so that undoing the drag brings the earlier routes back. Until then the vertices
+        // only move; after a cancel they only move for the rest of the drag.
+        if (!routeAsked_) CallAfter(&NewPanel::routeForDrag);
+        routeAsked_ = true;
         return;
     }
     // The crossing records of the other edges wait for the drag's end: re-recording them at every
     // step would cost far more than the routes on graphs with long edges.
-    graf->RerouteWhileMoving(graf->selectedV->id);
+    for (const kelvara::Node* v : moved) graf->RerouteWhileMoving(v->id);
+}
+
+void NewPanel::routeForDrag() {
+    if (running_ || !liveRouting || graf->stav != Graph::edit || graf->routedBy == 3) return;
+    if (!dragStart_ || !holding) {  // the drag ended before the run came: a step of its own then
+        RunHeuristic(3);
+        return;
+    }
+    std::unique_ptr<Graph> routed = routedCopy(3);
+    if (!routed) return;
+    // The routed copy takes the graph's place within the drag, whose step keeps the graph from
+    // before it; selection, view and mode came along with the copy.
+    routed->stav = graf->stav;
+    std::swap(owned_, routed);
+    graf = owned_.get();
+    dragRouted_ = true;
+    // A release while the run worked went to the disabled window: the drag ends here then.
+    if (!buttonHeld || !buttonHeld()) {
+        finishDrag();
+        holding = false;
+    }
+    repaint();
 }
 
 void NewPanel::OnRightUp(wxMouseEvent& e) {
@@ -310,6 +358,7 @@ void NewPanel::OnButton3Click(wxCommandEvent&) {
     if (!graf->settings.maz) graf->pomocnyvypis.clear();
     if (graf->stav == Graph::edit) {
         if (graf->isSelectedE()) Change("Delete Edge", [&] { return graf->DestroyE(); });
+        else if (graf->selectedVs.size() > 1) Change("Delete Vertices", [&] { return graf->DestroySelection(); });
         else if (graf->isSelectedV()) Change("Delete Vertex", [&] { return graf->DestroyV(); });
     }
     repaint();
@@ -421,8 +470,14 @@ void NewPanel::PaintBackground(wxDC& dc) {
 void NewPanel::OnPaint(wxPaintEvent&) {
     wxBufferedPaintDC dc(this);
     PaintBackground(dc);
+    graf->PlaceEdgeLabels();  // a change made without repaint() (a dialog's); else nothing to do
     WxPainter painter(dc);
     graf->PrintGraph(&painter);
+    if (banding_) {  // the rubber band over the drawing
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.SetPen(wxPen(wxColour(0, 0, 255), 1, wxPENSTYLE_SOLID));
+        dc.DrawRectangle(wxRect(wxPoint(bandFrom_.x, bandFrom_.y), wxPoint(bandTo_.x, bandTo_.y)));
+    }
 }
 
 unsigned long long NewPanel::timeDif(timeval* before, timeval* after) {
@@ -488,9 +543,7 @@ bool NewPanel::runOnWorker(Graph& work, int which, timeval* start, timeval* end)
     return !cancelled;
 }
 
-void NewPanel::RunHeuristic(int which) {
-    if (running_) return;
-    finishDrag();
+std::unique_ptr<Graph> NewPanel::routedCopy(int which) {
     // The run works on a copy on a worker thread while the window paints the untouched graph;
     // the copy replaces the graph when the run completes, and is dropped when it is cancelled.
     // The pass rebuilds or clears the sight lines, so the copy need not carry them.
@@ -498,14 +551,22 @@ void NewPanel::RunHeuristic(int which) {
     if (work->settings.maz) work->pomocnyvypis.clear();
     timeval start, end;
     try {
-        if (!runOnWorker(*work, which, &start, &end)) return;  // the graph stays exactly as it was
+        if (!runOnWorker(*work, which, &start, &end)) return nullptr;  // the graph stays exactly as it was
     } catch (const std::exception& e) {
         // The run worked on a copy: the graph is as it was, and the user is told why nothing changed.
         ui::ShowMessage(wxString::FromUTF8(e.what()), runName(which), this);
-        return;
+        return nullptr;
     }
     double seconds = static_cast<double>(timeDif(&start, &end)) / 1000000.0;
     work->pomocnyvypis += kelvara::RunReport(which, seconds, work->Quality());
+    return work;
+}
+
+void NewPanel::RunHeuristic(int which) {
+    if (running_) return;
+    finishDrag();
+    std::unique_ptr<Graph> work = routedCopy(which);
+    if (!work) return;
     std::unique_ptr<Graph> before = std::move(work);
     ExchangeGraph(before, true);
     history.Submit(new GraphStep(this, runName(which), std::move(before)));

@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/cmdproc.h>
 #include <wx/filedlg.h>
+#include <wx/utils.h>
 #include <wx/panel.h>
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
@@ -96,11 +97,19 @@ public:
     wxCommandProcessor history{100};  // undo and redo, and whether the graph changed since saved
     int progressDelayMs = 500;         // a run lasting longer shows its progress window
     std::function<void()> reportHook;  // called on the run's thread as the pass asks to go on (tests)
+    // Whether the dragging button is still down when a run started by a drag has finished.
+    std::function<bool()> buttonHeld = [] { return wxGetMouseState().RightIsDown(); };
 
 private:
     // Runs heuristic `which` on `work` on a worker thread, showing progress when it lasts; false
     // when the user cancelled it.
     bool runOnWorker(kelvara::Graph& work, int which, timeval* start, timeval* end);
+    // A copy of the graph routed by heuristic `which` as a run (progress, cancel, the log's
+    // report); null when the run was cancelled or failed (the user has been told why).
+    std::unique_ptr<kelvara::Graph> routedCopy(int which);
+    // The first live-routed drag on a graph Heuristic 3 has not routed: routes it as a run, within
+    // the drag's step, then the drag goes on re-routing.
+    void routeForDrag();
     void repaint();
     std::unique_ptr<kelvara::Graph> owned_;
     // One step of a drag: the vertex to p, and with live routing its affected edges re-routed.
@@ -108,6 +117,11 @@ private:
     std::unique_ptr<kelvara::Graph> dragStart_;
     int dragged_ = -1;
     bool dragRouted_ = false;  // the drag routed the whole graph with Heuristic 3 first
+    bool routeAsked_ = false;  // this drag has asked for that run (once, even when cancelled)
+    // A rubber band from a left press on empty canvas in Edit mode, in panel pixels.
+    bool banding_ = false, bandAdd_ = false;
+    kelvara::Point bandFrom_, bandTo_;
+    bool toggled_ = false;  // the press was a Shift+click on a vertex
     bool running_ = false;
     wxSize barsFor_;  // the panel size the scroll bars were made for
     DECLARE_EVENT_TABLE()

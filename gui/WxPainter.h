@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <wx/dc.h>
 
 #include "kelvara/painter.h"
@@ -13,6 +14,7 @@ public:
         dc_.SetPen(wxPen(wxColour(c.r, c.g, c.b), width, wxPENSTYLE_SOLID));
         reach_ = width + 2;
     }
+    kelvara::PixelArea visibleArea() const override { return {0, 0, size_.x - 1LL, size_.y - 1LL}; }
     void setBrush(kelvara::Colour c) override { dc_.SetBrush(wxBrush(wxColour(c.r, c.g, c.b), wxBRUSHSTYLE_SOLID)); }
     // A drawing larger than the window has most of its shapes outside it: those are skipped, which
     // spares the toolkit their paths (a drag repaints everything at every step).
@@ -31,12 +33,13 @@ public:
 
     void text(int x, int y, int w, int h, int size, const std::string& utf8) override {
         if (size < 4 || h < size / 2 || w < size || !seenBox(x, y, w, h)) return;  // too small to read
-        dc_.SetFont(wxFont(wxFontInfo(wxSize(0, size)).Family(wxFONTFAMILY_SWISS)));
+        // Making a font of a pixel size searches the sizes: one per size and painter, set when it changes.
+        setFontSize(size);
         dc_.SetTextForeground(dc_.GetPen().GetColour());
         auto width = [&](const std::string& t) { return double(dc_.GetTextExtent(wxString::FromUTF8(t)).x); };
         const kelvara::FittedLabel fit = kelvara::FitLabel(utf8, w - size / 2.0, h, size, width);
         const int shown = std::max(1, static_cast<int>(fit.size + 0.5));
-        if (shown != size) dc_.SetFont(wxFont(wxFontInfo(wxSize(0, shown)).Family(wxFONTFAMILY_SWISS)));
+        if (shown != size) setFontSize(shown);
         wxDCClipper clip(dc_, x, y, w, h);
         // Each line centred across the box, the lines together centred in its height.
         const double top = y + (h - fit.height()) / 2;
@@ -49,6 +52,13 @@ public:
     }
 
 private:
+    void setFontSize(int size) {
+        if (fontSize_ == size) return;
+        auto at = fonts_.find(size);
+        if (at == fonts_.end()) at = fonts_.emplace(size, wxFont(wxFontInfo(wxSize(0, size)).Family(wxFONTFAMILY_SWISS))).first;
+        dc_.SetFont(at->second);
+        fontSize_ = size;
+    }
     // Whether the box (widened by the pen) meets the device's area. Boxes in 64 bits: shapes of
     // far-off vertices may lie near the int limits.
     bool seen(long long x0, long long y0, long long x1, long long y1) const {
@@ -60,5 +70,7 @@ private:
     }
     wxDC& dc_;
     wxSize size_;
+    std::map<int, wxFont> fonts_;
+    int fontSize_ = 0;  // the size of the font this painter set last (the painter alone sets fonts)
     long long reach_ = 3;
 };

@@ -27,6 +27,22 @@ struct Screen {
     int y(int m) const { return truncScreen(static_cast<double>(m) * s.zoom / 10.0 - s.posuny); }
     int len(int l) const { return truncScreen(static_cast<double>(l) * s.zoom / 10.0); }
 };
+
+// The painter's visible area widened by the widest pen and the largest circle, in screen pixels:
+// a shape whose box misses it cannot leave a mark there.
+struct Seen {
+    PixelArea a;
+    explicit Seen(const Painter* dc) : a(dc->visibleArea()) {
+        constexpr long long reach = 8;
+        a = {a.x0 - reach, a.y0 - reach, a.x1 + reach, a.y1 + reach};
+    }
+    bool box(long long x0, long long y0, long long x1, long long y1) const {  // corners in any order
+        if (x1 < x0) std::swap(x0, x1);
+        if (y1 < y0) std::swap(y0, y1);
+        return x1 >= a.x0 && x0 <= a.x1 && y1 >= a.y0 && y0 <= a.y1;
+    }
+    bool sized(int x, int y, int w, int h) const { return box(x, y, 0LL + x + w, 0LL + y + h); }
+};
 }  // namespace
 
 namespace {
@@ -97,28 +113,38 @@ std::string Graph::shownText(const Node* n) {
 
 void Graph::PrintOkraje(Painter* dc) const {
     Screen sc{settings};
+    const Seen seen(dc);
     const int o = settings.okrajE;
     dc->setBrush(kGrey);
     for (const auto& kv : nodes) {
         const Node* n = kv.second.get();
-        dc->rectangle(sc.x(n->x - o), sc.y(n->y - o), sc.len(widthOf(n) + 2 * o), sc.len(heightOf(n) + 2 * o));
+        const int x = sc.x(n->x - o), y = sc.y(n->y - o), w = sc.len(widthOf(n) + 2 * o), h = sc.len(heightOf(n) + 2 * o);
+        if (seen.sized(x, y, w, h)) dc->rectangle(x, y, w, h);
     }
 }
 
 void Graph::PrintEdges(Painter* dc) const {
     Screen sc{settings};
+    const Seen seen(dc);
+    // Only the segments that reach into the view are drawn; an edge with none sets no pen either.
     auto draw = [&](const Edge* e) {
-        dc->setPen(e == selectedE ? kRed : kBlack, 2);
+        bool penSet = false;
+        auto line = [&](Point a, Point b) {
+            const int x1 = sc.x(a.x), y1 = sc.y(a.y), x2 = sc.x(b.x), y2 = sc.y(b.y);
+            if (!seen.box(x1, y1, x2, y2)) return;
+            if (!penSet) dc->setPen(e == selectedE ? kRed : kBlack, 2);
+            penSet = true;
+            dc->line(x1, y1, x2, y2);
+        };
         if (e->points.empty()) return;
         auto prev = e->points.begin();
-        for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev)
-            dc->line(sc.x(prev->point.x), sc.y(prev->point.y), sc.x(it->point.x), sc.y(it->point.y));
+        for (auto it = std::next(prev); it != e->points.end(); ++it, ++prev) line(prev->point, it->point);
         for (const bool atA : {false, true}) {
             Point tip, from, left, right;
             if (!(atA ? e->arrowAtA : e->directed) || !ArrowTip(e, tip, from, atA)) continue;
             ArrowSides(tip, from, kArrowLength, left, right);
-            dc->line(sc.x(tip.x), sc.y(tip.y), sc.x(left.x), sc.y(left.y));
-            dc->line(sc.x(tip.x), sc.y(tip.y), sc.x(right.x), sc.y(right.y));
+            line(tip, left);
+            line(tip, right);
         }
     };
     for (const auto& kv : edges) draw(kv.second.get());
@@ -128,25 +154,30 @@ void Graph::PrintEdges(Painter* dc) const {
 
 void Graph::PrintEdgeLabels(Painter* dc) const {
     Screen sc{settings};
-    for (const auto& [e, b] : EdgeLabelBoxes()) {
-        dc->setPen(kBlack, 1);
+    const Seen seen(dc);
+    // The places as PlaceEdgeLabels left them: a paint never places.
+    for (const auto& [e, b] : labelBoxes_) {
         const int x0 = static_cast<int>(b.x0), y0 = static_cast<int>(b.y0);
-        dc->text(sc.x(x0), sc.y(y0), sc.len(static_cast<int>(b.x1 - b.x0)), sc.len(static_cast<int>(b.y1 - b.y0)),
-                 sc.len(kLabelSize), e->label);
+        const int x = sc.x(x0), y = sc.y(y0), w = sc.len(static_cast<int>(b.x1 - b.x0)), h = sc.len(static_cast<int>(b.y1 - b.y0));
+        if (!seen.sized(x, y, w, h)) continue;
+        dc->setPen(kBlack, 1);
+        dc->text(x, y, w, h, sc.len(kLabelSize), e->label);
     }
 }
 
 void Graph::PrintNodes(Painter* dc) const {
     Screen sc{settings};
+    const Seen seen(dc);
     dc->setBrush(kYellow);
     for (const auto& kv : nodes) {
         const Node* n = kv.second.get();
-        const bool selected = n == selectedV;
+        const bool selected = n == selectedV || isInSelection(n);
+        const int x = sc.x(n->x), y = sc.y(n->y), w = sc.len(widthOf(n)), h = sc.len(heightOf(n));
+        // The sight lines reach far from their vertex: with them shown, every vertex is drawn.
+        if (!settings.visi && !seen.sized(x, y, w, h)) continue;
         if (selected) dc->setPen(kRed, 1);
-        dc->roundedRectangle(sc.x(n->x), sc.y(n->y), sc.len(widthOf(n)), sc.len(heightOf(n)), sc.len(settings.rx));
-        if (!n->label.empty() || !n->moreLabels.empty())
-            dc->text(sc.x(n->x), sc.y(n->y), sc.len(widthOf(n)), sc.len(heightOf(n)), sc.len(labelSizeOf(n)),
-                     shownText(n));
+        dc->roundedRectangle(x, y, w, h, sc.len(settings.rx));
+        if (!n->label.empty() || !n->moreLabels.empty()) dc->text(x, y, w, h, sc.len(labelSizeOf(n)), shownText(n));
         if (settings.visi) {
             for (const auto& bk : n->nastenky) {
                 const Nastenka* b = bk.second.get();
@@ -167,17 +198,20 @@ void Graph::PrintNodes(Painter* dc) const {
 
 void Graph::PrintZhluks(Painter* dc) const {
     Screen sc{settings};
+    const Seen seen(dc);
+    auto line = [&](Point a, Point b) {
+        const int x1 = sc.x(a.x), y1 = sc.y(a.y), x2 = sc.x(b.x), y2 = sc.y(b.y);
+        if (seen.box(x1, y1, x2, y2)) dc->line(x1, y1, x2, y2);
+    };
     for (const auto& kv : zhluks) {
         const Zhluk* z = kv.second.get();
         dc->setBrush(kYellow);
-        dc->circle(sc.x(z->centroid.x), sc.y(z->centroid.y), 5);
+        const int cx = sc.x(z->centroid.x), cy = sc.y(z->centroid.y);
+        if (seen.box(cx, cy, cx, cy)) dc->circle(cx, cy, 5);
         if (!z->OkrajKonvex.empty()) {
             auto prev = z->OkrajKonvex.begin();
-            for (auto it = std::next(prev); it != z->OkrajKonvex.end(); ++it, ++prev)
-                dc->line(sc.x(prev->x), sc.y(prev->y), sc.x(it->x), sc.y(it->y));
-            const Point& l = z->OkrajKonvex.back();
-            const Point& f = z->OkrajKonvex.front();
-            dc->line(sc.x(l.x), sc.y(l.y), sc.x(f.x), sc.y(f.y));
+            for (auto it = std::next(prev); it != z->OkrajKonvex.end(); ++it, ++prev) line(*prev, *it);
+            line(z->OkrajKonvex.back(), z->OkrajKonvex.front());
         }
         if (settings.visi) {
             for (const auto& bk : z->nastenky) {
@@ -202,6 +236,7 @@ void Graph::PrintGroups(Painter* dc) const {
     for (size_t i = 0; i < groups.size(); ++i) {
         const Box& f = frames[i];
         if (f.x1 < f.x0) continue;  // no members
+        if (!Seen(dc).box(sc.x(f.x0), sc.y(f.y0), sc.x(f.x1), sc.y(f.y1))) continue;
         dc->setBrush(kGroupFill);
         dc->setPen(kGroupLine, 1);
         dc->rectangle(sc.x(f.x0), sc.y(f.y0), sc.len(f.x1 - f.x0), sc.len(f.y1 - f.y0));

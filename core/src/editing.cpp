@@ -1,4 +1,5 @@
-// Editing: AddV, FindV, Select, DestroyV, ChangeId, MoveV, AddE, AppendEdge, UpdateE, existE, FindE, DestroyE.
+// Editing: AddV, FindV, Select, DestroyV, ChangeId, MoveV, AddE, AppendEdge, UpdateE, existE, FindE, DestroyE,
+// and the selection of several vertices (SelectInRect, ToggleSelect, Pick, MoveSelection, DestroySelection).
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -118,6 +119,7 @@ Node* Graph::FindV(Point p) const {
 }
 
 void Graph::Select(Point p) {
+    selectedVs.clear();
     selectedV = FindV(p);
     selectedZ = (selectedV && selectedV->inZhluk != -1) ? zhlukById(selectedV->inZhluk) : nullptr;
 }
@@ -154,6 +156,7 @@ bool Graph::DestroyV() {
             continue;
         }
         if (selectedE == it->second.get()) selectedE = nullptr;
+        forgetLabelPlaces();
         it = loops.erase(it);
     }
     placeLoopsAt(v, {});  // forgets v's loops
@@ -168,6 +171,8 @@ bool Graph::DestroyV() {
     int id = v->id;
     for (Group& gr : groups) gr.members.erase(std::remove(gr.members.begin(), gr.members.end(), id), gr.members.end());
     selectedV = nullptr;
+    selectedVs.erase(std::remove(selectedVs.begin(), selectedVs.end(), v), selectedVs.end());
+    if (selectedVs.size() < 2) selectedVs.clear();
     nodes.erase(id);
     ++nodesVersion_;
     ChangeId(id);
@@ -186,6 +191,7 @@ void Graph::ChangeId(int id) {
     n->id = id;
     for (auto& kv : n->nastenky) kv.second->nid = id;
     nodes[id] = std::move(n);
+    std::sort(selectedVs.begin(), selectedVs.end(), [](const Node* a, const Node* b) { return a->id < b->id; });
     ++nodesVersion_;
     --maxid;
 }
@@ -355,8 +361,100 @@ void Graph::DestroyE(Edge* e) {
     sortedEdges.remove(e);
     parallelPairs_.clear();  // made anew by each pass
     if (selectedE == e) selectedE = nullptr;
+    forgetLabelPlaces();  // they name the edge
     int id = e->id;
     edges.erase(id);
+}
+
+std::vector<Node*> Graph::SelectedVertices() const {
+    if (!selectedVs.empty()) return selectedVs;
+    if (selectedV) return {selectedV};
+    return {};
+}
+
+bool Graph::isInSelection(const Node* n) const {
+    return n == selectedV || std::binary_search(selectedVs.begin(), selectedVs.end(), n,
+                                                [](const Node* a, const Node* b) { return a->id < b->id; });
+}
+
+size_t Graph::SelectInRect(Point a, Point b, bool add) {
+    const double ax = toModel(a.x, settings.posunx, settings.zoom), ay = toModel(a.y, settings.posuny, settings.zoom);
+    const double bx = toModel(b.x, settings.posunx, settings.zoom), by = toModel(b.y, settings.posuny, settings.zoom);
+    const double x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by), y1 = std::max(ay, by);
+    std::vector<Node*> chosen = add ? SelectedVertices() : std::vector<Node*>();
+    for (const auto& kv : nodes) {
+        Node* n = kv.second.get();
+        if (x0 <= n->x && 0.0 + n->x + widthOf(n) <= x1 && y0 <= n->y && 0.0 + n->y + heightOf(n) <= y1) chosen.push_back(n);
+    }
+    std::sort(chosen.begin(), chosen.end(), [](const Node* p, const Node* q) { return p->id < q->id; });
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    Node* keep = selectedV && std::find(chosen.begin(), chosen.end(), selectedV) != chosen.end() ? selectedV : nullptr;
+    selectedV = keep ? keep : (chosen.empty() ? nullptr : chosen.front());
+    selectedVs = chosen.size() >= 2 ? chosen : std::vector<Node*>();
+    selectedZ = (selectedV && selectedV->inZhluk != -1) ? zhlukById(selectedV->inZhluk) : nullptr;
+    return chosen.size();
+}
+
+void Graph::ToggleSelect(Point p) {
+    Node* n = FindV(p);
+    if (!n) return;
+    std::vector<Node*> chosen = SelectedVertices();
+    auto at = std::find(chosen.begin(), chosen.end(), n);
+    if (at != chosen.end()) chosen.erase(at);
+    else chosen.push_back(n);
+    std::sort(chosen.begin(), chosen.end(), [](const Node* a, const Node* b) { return a->id < b->id; });
+    if (at == chosen.end() || std::find(chosen.begin(), chosen.end(), n) != chosen.end()) selectedV = n;
+    if (std::find(chosen.begin(), chosen.end(), selectedV) == chosen.end()) selectedV = chosen.empty() ? nullptr : chosen.front();
+    selectedVs = chosen.size() >= 2 ? chosen : std::vector<Node*>();
+    selectedZ = (selectedV && selectedV->inZhluk != -1) ? zhlukById(selectedV->inZhluk) : nullptr;
+}
+
+void Graph::Pick(Point p) {
+    Node* n = FindV(p);
+    if (n && selectedVs.size() >= 2 && isInSelection(n)) {
+        selectedV = n;
+        selectedZ = n->inZhluk != -1 ? zhlukById(n->inZhluk) : nullptr;
+        return;
+    }
+    Select(p);
+}
+
+std::vector<Node*> Graph::MoveSelection(Point p) {
+    if (!selectedV) return {};
+    const std::vector<Node*> all = SelectedVertices();
+    const Point from = centre(selectedV);
+    MoveV(p);
+    long long dx = 0LL + centre(selectedV).x - from.x, dy = 0LL + centre(selectedV).y - from.y;
+    // The offset is cut so that every vertex stays in the model's range and the group keeps its shape.
+    // (MoveV kept the carried vertex in range; any smaller offset keeps it there too.)
+    for (const Node* n : all) {
+        if (n == selectedV) continue;
+        dx = std::clamp<long long>(dx, -kVertexLimit - 0LL - n->x, kVertexLimit - 0LL - n->x);
+        dy = std::clamp<long long>(dy, -kVertexLimit - 0LL - n->y, kVertexLimit - 0LL - n->y);
+    }
+    std::vector<Node*> moved;
+    if (dx == 0 && dy == 0) {
+        if (centre(selectedV) != from) MoveVTo(selectedV, from);
+        return moved;
+    }
+    for (Node* n : all) {
+        const Point c = n == selectedV ? from : centre(n);
+        const Point to(static_cast<int>(c.x + dx), static_cast<int>(c.y + dy));
+        if (n != selectedV || centre(n) != to) MoveVTo(n, to);
+        moved.push_back(n);
+    }
+    return moved;
+}
+
+bool Graph::DestroySelection() {
+    const std::vector<Node*> all = SelectedVertices();
+    for (Node* n : all) {
+        selectedV = n;
+        DestroyV();
+    }
+    selectedVs.clear();
+    selectedV = nullptr;
+    return !all.empty();
 }
 
 }  // namespace kelvara

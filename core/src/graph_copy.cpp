@@ -148,6 +148,7 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     }
 
     g->selectedV = remap(nodeMap, selectedV);
+    for (const Node* n : selectedVs) g->selectedVs.push_back(remap(nodeMap, n));
     g->selectedE = remap(edgeMap, selectedE);
     g->selectedZ = remap(zhlukMap, selectedZ);
     return g;

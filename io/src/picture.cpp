@@ -55,7 +55,8 @@ class PictureView {
 public:
     explicit PictureView(Graph& g)
         : g_(g), zoom_(g.settings.zoom), px_(g.settings.posunx), py_(g.settings.posuny),
-          v_(g.selectedV), e_(g.selectedE), z_(g.selectedZ) {
+          v_(g.selectedV), e_(g.selectedE), z_(g.selectedZ), vs_(std::move(g.selectedVs)) {
+        g.selectedVs.clear();
         g.settings.zoom = 1.0f;
         g.settings.posunx = g.settings.posuny = 0;
         g.selectedV = nullptr;
@@ -69,6 +70,7 @@ public:
         g_.selectedV = v_;
         g_.selectedE = e_;
         g_.selectedZ = z_;
+        g_.selectedVs = std::move(vs_);
     }
     PictureView(const PictureView&) = delete;
     PictureView& operator=(const PictureView&) = delete;
@@ -80,6 +82,7 @@ private:
     Node* v_;
     Edge* e_;
     Zhluk* z_;
+    std::vector<Node*> vs_;
 };
 
 struct Frame {
@@ -88,6 +91,7 @@ struct Frame {
 };
 
 Frame frameOf(const Graph& g) {
+    g.PlaceEdgeLabels();  // the picture shows the drawing as it is now
     BoundsPainter b;
     g.PrintGraph(&b);
     Frame f;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
+#include <string>
 
 #include "kelvara/graph.h"
 #include "test_support.h"
@@ -210,4 +212,86 @@ TEST(Drawing, VertexLabelsAtTheirOwnSize) {
     RecordingPainter p;
     b.g->PrintNodes(&p);
     EXPECT_TRUE(has(p, "text 0 0 30 30 16|Reading\nentry / open()\nexit / close()"));
+}
+
+namespace {
+// A recording painter that shows only a window of the surface, as the canvas does.
+class WindowPainter : public RecordingPainter {
+public:
+    PixelArea area;
+    explicit WindowPainter(PixelArea a) : area(a) {}
+    PixelArea visibleArea() const override { return area; }
+};
+
+// The screen box of a recorded shape ("rrect x y w h r", "rect", "text", "line", "circle");
+// false for pens and brushes.
+bool shapeBox(const std::string& call, long long b[4]) {
+    std::istringstream in(call);
+    std::string kind;
+    long long v[4] = {0, 0, 0, 0};
+    in >> kind;
+    if (kind == "rrect" || kind == "rect" || kind == "text") {
+        in >> v[0] >> v[1] >> v[2] >> v[3];
+        b[0] = std::min(v[0], v[0] + v[2]), b[1] = std::min(v[1], v[1] + v[3]);
+        b[2] = std::max(v[0], v[0] + v[2]), b[3] = std::max(v[1], v[1] + v[3]);
+    } else if (kind == "line") {
+        in >> v[0] >> v[1] >> v[2] >> v[3];
+        b[0] = std::min(v[0], v[2]), b[1] = std::min(v[1], v[3]), b[2] = std::max(v[0], v[2]), b[3] = std::max(v[1], v[3]);
+    } else if (kind == "circle") {
+        in >> v[0] >> v[1] >> v[2];
+        b[0] = v[0] - v[2], b[1] = v[1] - v[2], b[2] = v[0] + v[2], b[3] = v[1] + v[2];
+    } else {
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+// A window over part of a large labelled drawing: the painter is asked for no shape outside the
+// window (a pen's width aside), and for every shape that lies wholly inside it, as the whole
+// drawing would draw it. Scrolled, zoomed and with clearances and clusters shown alike.
+TEST(Drawing, PaintsOnlyWhatTheWindowShows) {
+    auto g = test::generated(Family::Clustered, 400, 5, 300, 900);
+    for (auto& kv : g->nodes) kv.second->label = "v" + std::to_string(kv.first);
+    for (auto& kv : g->edges) kv.second->label = "e" + std::to_string(kv.first);
+    g->Algorithm3();
+    g->FindZ();
+    g->PlaceEdgeLabels();
+    struct View {
+        const char* name;
+        float zoom;
+        int dx, dy;  // the window's top left from the middle vertex's centre, in pixels
+        bool okraje;
+    };
+    const View views[] = {{"middle", 1.0f, -300, -200, false},
+                          {"beside, with clearances", 1.0f, -500, 0, true},
+                          {"zoomed in", 2.2f, -100, -300, false},
+                          {"zoomed out", 0.4f, -300, -200, true}};
+    const PixelArea window{0, 0, 599, 399};
+    const Point c = g->centre(g->nodes.at(200).get());
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        g->settings.zoom = v.zoom;
+        g->settings.posunx = static_cast<int>(c.x * v.zoom / 10) + v.dx;
+        g->settings.posuny = static_cast<int>(c.y * v.zoom / 10) + v.dy;
+        g->settings.okraje = v.okraje;
+        RecordingPainter whole;
+        WindowPainter seen(window);
+        g->PrintGraph(&whole);
+        g->PrintGraph(&seen);
+        long long b[4];
+        size_t inside = 0, shapes = 0;
+        for (const std::string& c : seen.calls) {
+            if (!shapeBox(c, b)) continue;
+            ++shapes;
+            EXPECT_TRUE(b[2] >= window.x0 - 8 && b[0] <= window.x1 + 8 && b[3] >= window.y0 - 8 && b[1] <= window.y1 + 8) << c;
+        }
+        for (const std::string& c : whole.calls) {
+            if (!shapeBox(c, b) || b[0] < window.x0 || b[2] > window.x1 || b[1] < window.y0 || b[3] > window.y1) continue;
+            ++inside;
+            EXPECT_TRUE(has(seen, c)) << c;
+        }
+        EXPECT_GT(inside, 3u);  // the window shows some of the drawing whole
+        EXPECT_LT(shapes * 2, static_cast<size_t>(whole.count("rrect") + whole.count("line") + whole.count("text")));
+    }
 }

@@ -169,12 +169,13 @@ TEST(LabelPlaces, SameAsTestingEveryVertexAndLabel) {
     }
 }
 
-// A repaint with nothing changed draws the labels where they were placed, without placing them
-// again; each kind of change places them anew, once, at the next paint.
+// A paint never places the labels: it draws them where they were placed last. Each kind of
+// change places them anew, once, when the program asks after the change.
 TEST(LabelPlaces, PlacedOncePerChangeNotPerPaint) {
     auto g = test::generated(Family::Random, 60, 3);
     labelEveryEdge(*g);
     test::RecordingPainter p;
+    g->PlaceEdgeLabels();
     g->PrintGraph(&p);
     const size_t placed = g->labelPlacements();
     const std::vector<std::string> firstPaint = p.calls;
@@ -203,6 +204,9 @@ TEST(LabelPlaces, PlacedOncePerChangeNotPerPaint) {
         const size_t before = g->labelPlacements();
         change();
         g->PrintGraph(&p);
+        EXPECT_EQ(g->labelPlacements(), before);
+        g->PlaceEdgeLabels();
+        g->PlaceEdgeLabels();
         g->PrintGraph(&p);
         EXPECT_EQ(g->labelPlacements(), before + 1);
         EXPECT_TRUE(sameBoxes(g->EdgeLabelBoxes(), labelsTestingEverything(*g)));

@@ -1,6 +1,9 @@
 // The model: defaults, vertex and edge editing, renumbering and pointer hygiene after deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "kelvara/graph.h"
 #include "test_support.h"
 
@@ -170,4 +173,105 @@ TEST(Edges, DeletingAVertexLeavesNoDanglingPointers) {
     g.selectedE = g.edges.begin()->second.get();
     EXPECT_TRUE(g.DestroyE());
     EXPECT_EQ(checkInvariants(g), "");
+}
+
+// Several vertices at once, on a row of four joined in a chain (screen pixels at zoom 1):
+//   [0]---[1]---[2]---[3]    corners at x = 0, 600, 1200, 1800 (model), y = 0
+namespace {
+struct Row {
+    test::Built b = test::build({{0, 0}, {600, 0}, {1200, 0}, {1800, 0}}, {{0, 1}, {1, 2}, {2, 3}});
+    Graph& g = *b.g;
+    std::vector<int> selected() const {
+        std::vector<int> ids;
+        for (const Node* n : g.SelectedVertices()) ids.push_back(n->id);
+        return ids;
+    }
+};
+}  // namespace
+
+TEST(Selection, RubberBandAndShiftClickChooseVertices) {
+    struct Case {
+        const char* name;
+        std::function<void(Graph&)> act;
+        std::vector<int> want;
+        int carried;  // selectedV's id, -1 for none
+    };
+    const Case cases[] = {
+        {"band over the first two", [](Graph& g) { g.SelectInRect(Point(-5, -5), Point(100, 40), false); }, {0, 1}, 0},
+        {"band drawn from the other corner", [](Graph& g) { g.SelectInRect(Point(100, 40), Point(-5, -5), false); }, {0, 1}, 0},
+        {"band that cuts a vertex leaves it out", [](Graph& g) { g.SelectInRect(Point(-5, -5), Point(80, 40), false); }, {0}, 0},
+        {"band over one vertex is a plain selection", [](Graph& g) { g.SelectInRect(Point(55, -5), Point(95, 40), false); }, {1}, 1},
+        {"band over nothing", [](Graph& g) { g.SelectInRect(Point(0, 100), Point(50, 150), false); }, {}, -1},
+        {"band added to a band", [](Graph& g) {
+             g.SelectInRect(Point(-5, -5), Point(40, 40), false);
+             g.SelectInRect(Point(175, -5), Point(215, 40), true);
+         }, {0, 3}, 0},
+        {"shift+click adds, then removes", [](Graph& g) {
+             g.Select(Point(15, 15));
+             g.ToggleSelect(Point(135, 15));
+             g.ToggleSelect(Point(75, 15));
+             g.ToggleSelect(Point(15, 15));
+         }, {1, 2}, 1},
+        {"a plain click ends the selection of several", [](Graph& g) {
+             g.SelectInRect(Point(-5, -5), Point(250, 40), false);
+             g.Select(Point(135, 15));
+         }, {2}, 2},
+        {"a press on one of several picks it and keeps them", [](Graph& g) {
+             g.SelectInRect(Point(-5, -5), Point(250, 40), false);
+             g.Pick(Point(135, 15));
+         }, {0, 1, 2, 3}, 2},
+        {"a press beside them ends them", [](Graph& g) {
+             g.SelectInRect(Point(-5, -5), Point(100, 40), false);
+             g.Pick(Point(135, 15));
+         }, {2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row r;
+        c.act(r.g);
+        EXPECT_EQ(r.selected(), c.want);
+        EXPECT_EQ(r.g.selectedV ? r.g.selectedV->id : -1, c.carried);
+        for (const auto& kv : r.g.nodes)
+            EXPECT_EQ(r.g.isInSelection(kv.second.get()), std::count(c.want.begin(), c.want.end(), kv.first) == 1) << kv.first;
+    }
+}
+
+// Dragging one of several moves them all by the same offset; their edges follow, the rest stays.
+TEST(Selection, MovingOneMovesThemAll) {
+    Row r;
+    r.g.SelectInRect(Point(-5, -5), Point(100, 40), false);
+    r.g.Pick(Point(75, 15));  // vertex 1, centre (750, 150)
+    const std::vector<Node*> moved = r.g.MoveSelection(Point(80, 45));
+    EXPECT_EQ(moved.size(), 2u);
+    EXPECT_EQ(r.g.centre(r.b.node(1)), Point(800, 450));
+    EXPECT_EQ(r.g.centre(r.b.node(0)), Point(200, 450));
+    EXPECT_EQ(r.g.centre(r.b.node(2)), Point(1350, 150));
+    EXPECT_EQ(r.b.edge(0)->points.front().point, Point(200, 450));
+    EXPECT_EQ(r.b.edge(1)->points.front().point, Point(800, 450));
+    EXPECT_EQ(test::checkInvariants(r.g), "");
+    // Near the model's edge the group stops as a whole, keeping its shape.
+    r.g.MoveSelection(Point(-2000000, 45));
+    EXPECT_EQ(r.g.centre(r.b.node(1)).x - r.g.centre(r.b.node(0)).x, 600);
+    EXPECT_GE(r.b.node(0)->x, -kVertexLimit);
+}
+
+// Deleting several deletes each with its edges; the renumbering of the others keeps the graph whole.
+TEST(Selection, DeletingSeveralAndCopying) {
+    Row r;
+    r.g.SelectInRect(Point(-5, -5), Point(100, 40), false);
+    auto copy = r.g.Clone(false);
+    ASSERT_EQ(copy->SelectedVertices().size(), 2u);
+    EXPECT_EQ(copy->SelectedVertices()[0], copy->nodes.at(0).get());
+    EXPECT_TRUE(r.g.DestroySelection());
+    EXPECT_EQ(r.g.nodes.size(), 2u);
+    EXPECT_EQ(r.g.edges.size(), 1u);
+    EXPECT_TRUE(r.g.SelectedVertices().empty());
+    EXPECT_EQ(test::checkInvariants(r.g), "");
+    EXPECT_FALSE(r.g.DestroySelection());
+    // Deleting one vertex of several the plain way leaves the others selected, or one alone.
+    Row s;
+    s.g.SelectInRect(Point(-5, -5), Point(160, 40), false);
+    s.g.selectedV = s.b.node(1);
+    s.g.DestroyV();
+    EXPECT_EQ(s.selected(), (std::vector<int>{0, 2}));  // vertex 3, unselected, took number 1
 }

@@ -225,6 +225,7 @@ TEST(EdgeLabels, BesideTheMiddleClearOfVertices) {
     EXPECT_GT(c.y, 150);  // above the route stands vertex 2: below it
     EXPECT_NEAR(c.x, 1650, 1);
     test::RecordingPainter p;
+    g.PlaceEdgeLabels();
     g.PrintGraph(&p);
     EXPECT_EQ(p.count("text "), 1);
 }

@@ -94,6 +94,7 @@ struct GuiTest : ::testing::Test {
         frame = new GUIFrame(nullptr, wxID_ANY, "ignored", wxDefaultPosition, wxSize(600, 500),
                              wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
         panel = frame->panel;
+        panel->buttonHeld = [] { return true; };  // a test's drag holds its button until its release event
         frame->Show();
         frame->SendSizeEvent();
         wxTheApp->Yield(true);
@@ -115,9 +116,10 @@ struct GuiTest : ::testing::Test {
         e.SetInt(c->GetValue());
         c->ProcessWindowEvent(e);
     }
-    void mouse(wxEventType type, int x, int y) {
+    void mouse(wxEventType type, int x, int y, bool shift = false) {
         wxMouseEvent e(type);
         e.SetPosition(wxPoint(x, y));
+        e.SetShiftDown(shift);
         e.SetEventObject(panel);
         panel->ProcessWindowEvent(e);
     }
@@ -1266,6 +1268,7 @@ void dragC(GuiTest& t, const std::function<void()>& eachStep) {
     t.mouse(wxEVT_RIGHT_DOWN, 200, 120);
     for (int y = 110; y >= 40; y -= 10) {
         t.mouse(wxEVT_MOTION, 200, y);
+        wxTheApp->Yield(true);  // what the event loop does between two motions
         eachStep();
     }
     t.mouse(wxEVT_RIGHT_UP, 200, 40);
@@ -1349,4 +1352,187 @@ TEST_F(GuiTest, PainterDrawsWhatReachesIntoTheCanvas) {
         wxImage img = bmp.ConvertToImage();
         EXPECT_LT(img.GetRed(c.inked.x, c.inked.y), 128) << "at " << c.inked.x << "," << c.inked.y;
     }
+}
+
+namespace {
+void liveRoutingOn(GuiTest& t) {
+    wxMenuItem* live = t.frame->GetMenuBar()->FindItem(GUIFrame::idMenuLiveRouting);
+    live->Check(true);
+    wxCommandEvent on(wxEVT_MENU, GUIFrame::idMenuLiveRouting);
+    on.SetInt(1);
+    t.frame->ProcessWindowEvent(on);
+    ASSERT_TRUE(t.panel->liveRouting);
+}
+}  // namespace
+
+// The first live-routed drag on a graph Heuristic 3 has not routed does not route inside the
+// mouse handler: the handler only moves the vertex, and the routing comes next as a run with its
+// progress window ("Heuristika 3") and cancel; then the drag re-routes as it goes, all one step.
+TEST_F(GuiTest, FirstLiveDragRoutesAsARunAfterTheMouseHandler) {
+    liveDragLayout(*this);
+    const std::string before = snapshot(*g());
+    liveRoutingOn(*this);
+    panel->progressDelayMs = 0;
+    int shown = 0;
+    RunProgress::shownHook() = [&](RunProgress& w) {
+        ++shown;
+        EXPECT_EQ(w.GetTitle(), "Heuristika 3");
+        EXPECT_TRUE(panel->Running());
+    };
+    setMode(Graph::edit);
+    mouse(wxEVT_RIGHT_DOWN, 200, 120);
+    mouse(wxEVT_MOTION, 200, 110);
+    EXPECT_EQ(g()->routedBy, 0);  // the handler has returned without routing
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(2000, 1100));
+    wxTheApp->Yield(true);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(g()->routedBy, 3);
+    EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(2000, 1100));
+    for (int y = 100; y >= 40; y -= 10) {
+        mouse(wxEVT_MOTION, 200, y);
+        wxTheApp->Yield(true);
+        EXPECT_EQ(ComputeMetrics(*g()).violations, 0) << "at y " << y;
+    }
+    mouse(wxEVT_RIGHT_UP, 200, 40);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(2000, 400));
+    EXPECT_NE(g()->pomocnyvypis.find("Heuristika 3 trvala "), std::string::npos);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
+}
+
+// Cancelling that run leaves the routes as they were and the drag goes on moving only, without
+// asking again; a release while the run works ends the drag once the run is done.
+TEST_F(GuiTest, FirstLiveDragRunCancelledOrReleasedMidway) {
+    liveDragLayout(*this);
+    const std::string before = snapshot(*g());
+    liveRoutingOn(*this);
+    panel->progressDelayMs = 0;
+    int shown = 0;
+    RunProgress::shownHook() = [&](RunProgress& w) {
+        ++shown;
+        wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+        press.SetEventObject(w.cancel);
+        w.cancel->ProcessWindowEvent(press);
+    };
+    dragC(*this, [] {});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(g()->routedBy, 0);
+    EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(2000, 400));
+    EXPECT_EQ(ComputeMetrics(*g()).violations, 2);  // moved only, as without live routing
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
+
+    RunProgress::shownHook() = [&](RunProgress&) { ++shown; };
+    panel->buttonHeld = [] { return false; };  // the user let go while the run worked
+    mouse(wxEVT_RIGHT_DOWN, 200, 120);
+    mouse(wxEVT_MOTION, 200, 80);
+    wxTheApp->Yield(true);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(g()->routedBy, 3);
+    EXPECT_FALSE(panel->holding);
+    mouse(wxEVT_MOTION, 200, 60);  // no button held: nothing follows the pointer
+    EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(2000, 800));
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
+
+    // A drag released before the run came: the move is one step, the routing that follows another.
+    mouse(wxEVT_RIGHT_DOWN, 200, 120);
+    mouse(wxEVT_MOTION, 200, 80);
+    mouse(wxEVT_RIGHT_UP, 200, 80);
+    EXPECT_EQ(g()->routedBy, 0);
+    wxTheApp->Yield(true);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(g()->routedBy, 3);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Heuristika 3");
+    menu(wxID_UNDO);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
+}
+
+// Several vertices: a rubber band selects those wholly inside it, Shift+click adds one; dragging
+// one of them moves them all, with live routing too; Delete removes them all; each is one step.
+// A plain press afterwards brings the single-vertex behaviour back.
+TEST_F(GuiTest, RubberBandSelectDragDeleteAndUndo) {
+    const wxPoint at[] = {{60, 100}, {130, 100}, {300, 300}, {400, 120}};
+    for (const wxPoint& p : at) leftClick(p.x, p.y);
+    mouse(wxEVT_LEFT_DOWN, 60, 100);
+    mouse(wxEVT_LEFT_UP, 300, 300);
+    mouse(wxEVT_LEFT_DOWN, 130, 100);
+    mouse(wxEVT_LEFT_UP, 400, 120);
+    const std::string before = snapshot(*g());
+    setMode(Graph::edit);
+    mouse(wxEVT_LEFT_DOWN, 30, 70);  // empty canvas
+    mouse(wxEVT_MOTION, 100, 120);
+    panel->Update();
+    wxTheApp->Yield(true);
+    const wxImage band = grab(panel);
+    EXPECT_EQ(band.GetBlue(65, 70), 255);  // the band's top edge, drawn as it is pulled
+    EXPECT_LT(band.GetRed(65, 70), 128);
+    mouse(wxEVT_MOTION, 170, 130);
+    mouse(wxEVT_LEFT_UP, 170, 130);
+    ASSERT_EQ(g()->SelectedVertices().size(), 2u);
+    EXPECT_TRUE(g()->isInSelection(g()->nodes.at(0).get()));
+    EXPECT_TRUE(g()->isInSelection(g()->nodes.at(1).get()));
+    EXPECT_EQ(snapshot(*g()), before);  // selecting is no change
+
+    mouse(wxEVT_RIGHT_DOWN, 130, 100);  // carries vertex 1, and vertex 0 with it
+    mouse(wxEVT_MOTION, 140, 130);
+    mouse(wxEVT_MOTION, 150, 160);
+    mouse(wxEVT_RIGHT_UP, 150, 160);
+    EXPECT_EQ(g()->centre(g()->nodes.at(1).get()), kelvara::Point(1500, 1600));
+    EXPECT_EQ(g()->centre(g()->nodes.at(0).get()), kelvara::Point(800, 1600));
+    EXPECT_EQ(g()->centre(g()->nodes.at(2).get()), kelvara::Point(3000, 3000));
+    EXPECT_EQ(g()->edges.at(0)->points.back().point, kelvara::Point(800, 1600));  // edges end at their first vertex
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Move");
+    const std::string moved = snapshot(*g());
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), before);
+    menu(wxID_REDO);
+    EXPECT_EQ(snapshot(*g()), moved);
+
+    // With live routing the edges of all the carried vertices follow.
+    liveRoutingOn(*this);
+    click(panel->Button2);  // some routes to begin with; the drag's run replaces them
+    g()->SelectInRect(kelvara::Point(0, 0), kelvara::Point(200, 200), false);
+    ASSERT_EQ(g()->SelectedVertices().size(), 2u);
+    const std::string routedBefore = snapshot(*g());
+    mouse(wxEVT_RIGHT_DOWN, 80, 160);
+    mouse(wxEVT_MOTION, 80, 200);
+    wxTheApp->Yield(true);
+    mouse(wxEVT_MOTION, 80, 250);
+    mouse(wxEVT_RIGHT_UP, 80, 250);
+    EXPECT_EQ(g()->routedBy, 3);
+    EXPECT_EQ(g()->centre(g()->nodes.at(1).get()), kelvara::Point(1500, 2500));
+    EXPECT_EQ(g()->edges.at(0)->points.back().point, kelvara::Point(800, 2500));
+    EXPECT_EQ(g()->edges.at(1)->points.back().point, kelvara::Point(1500, 2500));
+    EXPECT_EQ(ComputeMetrics(*g()).violations, 0);
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), routedBefore);
+
+    // Shift+click adds vertex 3; Delete removes all three with their edges, as one step.
+    mouse(wxEVT_LEFT_DOWN, 400, 120, true);
+    mouse(wxEVT_LEFT_UP, 400, 120, true);
+    EXPECT_EQ(g()->SelectedVertices().size(), 3u);
+    g()->pomocnyvypis.clear();  // the Delete button empties the log, outside the step
+    const std::string three = snapshot(*g());
+    click(panel->Button3);
+    EXPECT_EQ(g()->nodes.size(), 1u);
+    EXPECT_TRUE(g()->edges.empty());
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Delete Vertices");
+    menu(wxID_UNDO);
+    EXPECT_EQ(snapshot(*g()), three);
+    EXPECT_EQ(g()->nodes.size(), 4u);
+
+    // A plain left press picks one vertex again: a drag moves it alone, Delete removes it alone.
+    mouse(wxEVT_LEFT_DOWN, 300, 300);
+    mouse(wxEVT_LEFT_UP, 300, 300);
+    EXPECT_EQ(g()->SelectedVertices().size(), 1u);
+    click(panel->Button3);
+    EXPECT_EQ(g()->nodes.size(), 3u);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Delete Vertex");
 }

@@ -112,6 +112,10 @@ public:
     Node* selectedV = nullptr;
     Edge* selectedE = nullptr;
     Zhluk* selectedZ = nullptr;  // compared only; reset when its cluster goes
+    // Vertices selected together (a rubber band, Shift+click), by ascending id; empty when one
+    // vertex or none is selected, which `selectedV` alone then says. With two or more, selectedV
+    // is one of them: the one picked last, which a drag carries and the others follow.
+    std::vector<Node*> selectedVs;
     Stav stav = insert;
     int maxid = 0;
     int maxeid = 0;
@@ -151,6 +155,23 @@ public:
     void Select(Point p);
     bool isSelectedV() const { return selectedV != nullptr; }
     bool DestroyV();
+    // Several vertices at once (screen positions as for Select). The selected vertices: the
+    // selection of several, else selectedV alone, else none.
+    std::vector<Node*> SelectedVertices() const;
+    bool isInSelection(const Node* n) const;
+    // Selects the vertices whose boxes lie wholly inside the rectangle with corners a and b; with
+    // `add` they join the vertices selected already. Returns how many are selected now.
+    size_t SelectInRect(Point a, Point b, bool add);
+    // Shift+click: the vertex under p joins the selection, or leaves it if it was in it.
+    void ToggleSelect(Point p);
+    // A press on a vertex of a selection of several keeps the selection and picks that vertex
+    // (the one a drag carries); anywhere else it is Select(p).
+    void Pick(Point p);
+    // Moves the selected vertex as MoveV does and the other selected vertices by the same offset,
+    // each kept in the model's range; returns the vertices that moved.
+    std::vector<Node*> MoveSelection(Point p);
+    // Deletes every selected vertex with its edges, as DestroyV deletes one.
+    bool DestroySelection();
     void ChangeId(int id);
     void MoveV(Point p);
     // Moves vertex n so that its centre is at c (model units), as MoveV moves the selected vertex;
@@ -180,6 +201,10 @@ public:
     // Placed when the drawing has changed since the last call (vertices, routes, labels), else the
     // boxes placed then; the reference holds until the next call.
     const std::vector<std::pair<const Edge*, Box>>& EdgeLabelBoxes() const;
+    // Places the labels when the drawing has changed since they were placed. Painting never
+    // places: it draws the boxes placed last, so whoever changes the drawing calls this before
+    // the next paint.
+    void PlaceEdgeLabels() const { EdgeLabelBoxes(); }
     // How many times the labels have been placed (each change, not each paint).
     size_t labelPlacements() const { return labelPlacements_; }
     // The same edge without the checks, for callers that keep their own index of joined pairs
@@ -276,7 +301,8 @@ public:
     // Every group's frame at once (groupFrame of each index), in time linear in the groups.
     std::vector<Box> groupFrames() const;
     // The whole drawing in the canvas's order: groups, clearances when shown, edges, vertices,
-    // clusters when shown, starting from a yellow brush and a thin black pen.
+    // clusters when shown, starting from a yellow brush and a thin black pen. Only what meets the
+    // painter's visible area; edge labels where PlaceEdgeLabels put them.
     void PrintGraph(Painter* dc) const;
     bool ExportGraph(TiXmlDocument doc) const;
     // Writes to a temporary file beside `path` and renames it over `path` only when complete.
@@ -485,6 +511,11 @@ private:
     mutable uint64_t labelDigest_ = 0;
     mutable bool labelsPlaced_ = false;
     mutable size_t labelPlacements_ = 0;
+    // An edge going: the kept places name it, so nothing is drawn until they are placed again.
+    void forgetLabelPlaces() {
+        labelBoxes_.clear();
+        labelsPlaced_ = false;
+    }
 
     // Heuristic 3: seed the edge with its two centres, route it (paying for crossings with the
     // routes noted in `crossings`, if given), put it on the boards it passes. With `holes` the

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,20 @@ struct Colour {
     bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
+// A rectangle of the surface in its pixels, both corners included.
+struct PixelArea {
+    long long x0, y0, x1, y1;
+};
+
 class Painter {
 public:
     virtual ~Painter() = default;
+    // The part of the surface that shows: the drawing leaves out what lies wholly outside it.
+    // Unbounded unless the surface says otherwise (a picture or an export shows everything).
+    virtual PixelArea visibleArea() const {
+        constexpr long long far = std::numeric_limits<long long>::max() / 4;
+        return {-far, -far, far, far};
+    }
     virtual void setPen(Colour c, int width) = 0;  // solid pen
     virtual void setBrush(Colour c) = 0;           // solid brush
     virtual void rectangle(int x, int y, int w, int h) = 0;
