@@ -104,3 +104,35 @@ TEST(Heuristic3Oracle, AsShortAsTheShortestCleanRoutesOnEveryFamily) {
         EXPECT_LE(routed / shortest, 1.01);
     }
 }
+
+// Two bends in a row round one side of a vertex are one bend where the lines into and out of the
+// side meet just beyond it: a few units longer, one bend fewer. A, B as above; C in the way.
+//
+//            X                 one bend at X = (1650, -150) instead of two at C's grown corners
+//   [A]    [ C ]    [B]
+// Three such vertices side by side: the side is long, the meeting point far above it, and the
+// detour costs more than the bend saved, so both bends stay.
+TEST(Heuristic3Oracle, TwoBendsRoundASideBecomeOneWhereItPays) {
+    struct Case {
+        const char* name;
+        std::vector<Point> corners;  // A, B, then the vertices in the way (300 x 300)
+        size_t bends;
+    };
+    const std::vector<Case> cases = {
+        {"round the top of C", {{0, 0}, {3000, 0}, {1500, 0}}, 1},
+        {"round the top of a side too long to cut", {{0, 0}, {3000, 0}, {1200, 0}, {1500, 0}, {1800, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = test::build(c.corners, {{0, 1}});
+        b.g->settings.style = RouteStyle::Polyline;
+        b.g->Algorithm3();
+        const Edge* e = b.edge(0);
+        const std::vector<Point> route = test::polyline(e);
+        EXPECT_EQ(route.size() - 2, c.bends);
+        EXPECT_TRUE(test::keepsClearance(*b.g, e, route, 100));
+        const CleanRoute best = test::shortestCleanRoute(*b.g, e, 100);
+        ASSERT_TRUE(best.exists);
+        EXPECT_LE(test::routeLength(route), 1.01 * best.length);
+    }
+}

@@ -289,6 +289,51 @@ void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exe
     keys.swap(k2);
 }
 
+void Router::straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, const Exempt& ex) const {
+    // pts = S, inner..., T. Two bends in a row (round the two corners of a side, or of two boxes)
+    // become one where the lines that lead into the first and out of the second meet beyond them:
+    // the route keeps its clearance and enters no more, and the detour costs less than the bend saved.
+    for (size_t j = 1; j + 2 < pts.size();) {
+        const Point a = pts[j - 1], p = pts[j], q = pts[j + 1], b = pts[j + 2];
+        bool merged = false;
+        if (inner[j - 1].NastenkaId == -1 && inner[j].NastenkaId == -1) {
+            // X = p + t (p - a) = q + s (q - b), t and s positive.
+            const double ux = double(p.x) - a.x, uy = double(p.y) - a.y, vx = double(q.x) - b.x, vy = double(q.y) - b.y;
+            const double den = ux * vy - uy * vx;
+            if (den != 0) {
+                const double wx = double(q.x) - p.x, wy = double(q.y) - p.y;
+                const double t = (wx * vy - wy * vx) / den, s = (wx * uy - wy * ux) / den;
+                if (t > 0 && s > 0) {
+                    const double fx = p.x + t * ux, fy = p.y + t * uy;
+                    if (std::abs(fx) < 1e9 && std::abs(fy) < 1e9) {
+                        const Point x(static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy)));
+                        const double extra = dist(a, x) + dist(x, b) - dist(a, p) - dist(p, q) - dist(q, b);
+                        const double saved = bendCost(a, p, q) + bendCost(p, q, b) - bendCost(a, x, b);
+                        if (x != a && x != b && Kd_ * extra < saved && !index_.blocked(x, ex)) {
+                            int hard = 0, soft = 0;
+                            for (size_t i = j - 1; i <= j + 1; ++i) {
+                                const Shot s0 = index_.shoot(pts[i], pts[i + 1], ex, false);
+                                hard += s0.hard;
+                                soft += s0.soft;
+                            }
+                            const Shot s1 = index_.shoot(a, x, ex, false), s2 = index_.shoot(x, b, ex, false);
+                            if (s1.hard + s2.hard <= hard && s1.soft + s2.soft <= soft) {
+                                pts[j] = x;
+                                pts.erase(pts.begin() + static_cast<long>(j) + 1);
+                                inner[j - 1].point = x;
+                                inner.erase(inner.begin() + static_cast<long>(j));
+                                merged = true;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        // A merged bend may merge again with the next one.
+        if (!merged) ++j;
+    }
+}
+
 OrthoFound Router::routeOrthogonal(const Edge* e, bool countCrossings) {
     if (!ortho_) {
         std::vector<Point> centres;
@@ -359,6 +404,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     std::vector<Point> pts = pointsOf(S, T, keys);
     simplify(pts, keys, open);
     for (int k : keys) out.inner.push_back(vpointOf(k));
+    straighten(pts, out.inner, open);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         entered_.clear();
         out.hard += index_.shoot(pts[i], pts[i + 1], ex, false, INT_MAX, &entered_).hard;
