@@ -289,10 +289,11 @@ void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exe
     keys.swap(k2);
 }
 
-void Router::straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, const Exempt& ex) const {
+void Router::straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, const Exempt& ex, CrossingIndex* crossings) const {
     // pts = S, inner..., T. Two bends in a row (round the two corners of a side, or of two boxes)
     // become one where the lines that lead into the first and out of the second meet beyond them:
-    // the route keeps its clearance and enters no more, and the detour costs less than the bend saved.
+    // the route keeps its clearance and enters no more, and the detour and the crossings it adds
+    // cost less than the bend saved.
     for (size_t j = 1; j + 2 < pts.size();) {
         const Point a = pts[j - 1], p = pts[j], q = pts[j + 1], b = pts[j + 2];
         bool merged = false;
@@ -317,7 +318,12 @@ void Router::straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, con
                                 soft += s0.soft;
                             }
                             const Shot s1 = index_.shoot(a, x, ex, false), s2 = index_.shoot(x, b, ex, false);
-                            if (s1.hard + s2.hard <= hard && s1.soft + s2.soft <= soft) {
+                            double more = 0;
+                            if (crossings && crossCost_ > 0 && s1.hard + s2.hard <= hard && s1.soft + s2.soft <= soft) {
+                                more = crossings->count(a, x) + crossings->count(x, b);
+                                for (size_t i = j - 1; i <= j + 1; ++i) more -= crossings->count(pts[i], pts[i + 1]);
+                            }
+                            if (s1.hard + s2.hard <= hard && s1.soft + s2.soft <= soft && Kd_ * extra + crossCost_ * more < saved) {
                                 pts[j] = x;
                                 pts.erase(pts.begin() + static_cast<long>(j) + 1);
                                 inner[j - 1].point = x;
@@ -404,7 +410,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     std::vector<Point> pts = pointsOf(S, T, keys);
     simplify(pts, keys, open);
     for (int k : keys) out.inner.push_back(vpointOf(k));
-    straighten(pts, out.inner, open);
+    straighten(pts, out.inner, open, crossings);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         entered_.clear();
         out.hard += index_.shoot(pts[i], pts[i + 1], ex, false, INT_MAX, &entered_).hard;

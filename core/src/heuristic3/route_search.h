@@ -80,7 +80,8 @@ private:
     std::vector<Point> pointsOf(Point S, Point T, const std::vector<int>& keys) const;
     void simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const;
     // Two bends in a row made one where that pays (inner: the route's inner points, pts[1..]).
-    void straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, const Exempt& ex) const;
+    // With `crossings`, a merge that crosses more of the routes noted there pays for them.
+    void straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, const Exempt& ex, CrossingIndex* crossings) const;
     double bendCost(Point a, Point b, Point c) const;
     static double lengthOf(const std::vector<Point>& pts);
     // From corner `key` (a vertex's, below 8 n), the direction into its box: ix, iy each 1 or -1.
