@@ -294,6 +294,23 @@ void Router::straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, con
     // become one where the lines that lead into the first and out of the second meet beyond them:
     // the route keeps its clearance and enters no more, and the detour and the crossings it adds
     // cost less than the bend saved.
+    struct Seg {
+        int hard = -1, soft = 0, crossed = -1;  // -1: not known yet
+    };
+    std::vector<Seg> seg(pts.size() - 1);
+    auto shot = [&](size_t i) -> Seg& {
+        if (seg[i].hard < 0) {
+            const Shot s = index_.shoot(pts[i], pts[i + 1], ex, false);
+            seg[i].hard = s.hard;
+            seg[i].soft = s.soft;
+        }
+        return seg[i];
+    };
+    auto crossed = [&](size_t i) {
+        if (seg[i].crossed < 0) seg[i].crossed = crossings->count(pts[i], pts[i + 1]);
+        return seg[i].crossed;
+    };
+    const bool countCrossings = crossings && crossCost_ > 0;
     for (size_t j = 1; j + 2 < pts.size();) {
         const Point a = pts[j - 1], p = pts[j], q = pts[j + 1], b = pts[j + 2];
         bool merged = false;
@@ -301,36 +318,37 @@ void Router::straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, con
             // X = p + t (p - a) = q + s (q - b), t and s positive.
             const double ux = double(p.x) - a.x, uy = double(p.y) - a.y, vx = double(q.x) - b.x, vy = double(q.y) - b.y;
             const double den = ux * vy - uy * vx;
-            if (den != 0) {
-                const double wx = double(q.x) - p.x, wy = double(q.y) - p.y;
-                const double t = (wx * vy - wy * vx) / den, s = (wx * uy - wy * ux) / den;
-                if (t > 0 && s > 0) {
-                    const double fx = p.x + t * ux, fy = p.y + t * uy;
-                    if (std::abs(fx) < 1e9 && std::abs(fy) < 1e9) {
-                        const Point x(static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy)));
-                        const double extra = dist(a, x) + dist(x, b) - dist(a, p) - dist(p, q) - dist(q, b);
-                        const double saved = bendCost(a, p, q) + bendCost(p, q, b) - bendCost(a, x, b);
-                        if (x != a && x != b && Kd_ * extra < saved && !index_.blocked(x, ex)) {
-                            int hard = 0, soft = 0;
-                            for (size_t i = j - 1; i <= j + 1; ++i) {
-                                const Shot s0 = index_.shoot(pts[i], pts[i + 1], ex, false);
-                                hard += s0.hard;
-                                soft += s0.soft;
-                            }
-                            const Shot s1 = index_.shoot(a, x, ex, false), s2 = index_.shoot(x, b, ex, false);
-                            double more = 0;
-                            if (crossings && crossCost_ > 0 && s1.hard + s2.hard <= hard && s1.soft + s2.soft <= soft) {
-                                more = crossings->count(a, x) + crossings->count(x, b);
-                                for (size_t i = j - 1; i <= j + 1; ++i) more -= crossings->count(pts[i], pts[i + 1]);
-                            }
-                            if (s1.hard + s2.hard <= hard && s1.soft + s2.soft <= soft && Kd_ * extra + crossCost_ * more < saved) {
-                                pts[j] = x;
-                                pts.erase(pts.begin() + static_cast<long>(j) + 1);
-                                inner[j - 1].point = x;
-                                inner.erase(inner.begin() + static_cast<long>(j));
-                                merged = true;
-                            }
-                        }
+            const double wx = double(q.x) - p.x, wy = double(q.y) - p.y;
+            const double t = den != 0 ? (wx * vy - wy * vx) / den : 0, s = den != 0 ? (wx * uy - wy * ux) / den : 0;
+            const double fx = p.x + t * ux, fy = p.y + t * uy;
+            if (t > 0 && s > 0 && std::abs(fx) < 1e9 && std::abs(fy) < 1e9) {
+                const Point x(static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy)));
+                const double extra = dist(a, x) + dist(x, b) - dist(a, p) - dist(p, q) - dist(q, b);
+                const double saved = bendCost(a, p, q) + bendCost(p, q, b) - bendCost(a, x, b);
+                if (x != a && x != b && Kd_ * extra < saved && !index_.blocked(x, ex)) {
+                    const int hard = shot(j - 1).hard + shot(j).hard + shot(j + 1).hard;
+                    const int soft = seg[j - 1].soft + seg[j].soft + seg[j + 1].soft;
+                    const Shot s1 = index_.shoot(a, x, ex, false);
+                    const Shot s2 = s1.hard <= hard && s1.soft <= soft ? index_.shoot(x, b, ex, false) : s1;
+                    bool fits = s1.hard + s2.hard <= hard && s1.soft + s2.soft <= soft;
+                    int c1 = 0, c2 = 0;
+                    if (fits && countCrossings) {
+                        // Each crossing costs more than the bend weighs, so more of them rarely pays.
+                        const int had = crossed(j - 1) + crossed(j) + crossed(j + 1);
+                        const double room = (saved - Kd_ * extra) / crossCost_ + had;
+                        c1 = crossings->count(a, x);
+                        c2 = c1 < room ? crossings->count(x, b) : 0;
+                        fits = c1 + c2 < room;
+                    }
+                    if (fits) {
+                        pts[j] = x;
+                        pts.erase(pts.begin() + static_cast<long>(j) + 1);
+                        inner[j - 1].point = x;
+                        inner.erase(inner.begin() + static_cast<long>(j));
+                        seg[j - 1] = Seg{s1.hard, s1.soft, countCrossings ? c1 : -1};
+                        seg[j] = Seg{s2.hard, s2.soft, countCrossings ? c2 : -1};
+                        seg.erase(seg.begin() + static_cast<long>(j) + 1);
+                        merged = true;
                     }
                 }
             }
