@@ -228,8 +228,9 @@ std::vector<int> Router::keysOf(const Frontier& F, bool reversed) const {
     return keys;
 }
 
-int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vector<int>& keys) {
+int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, double longest, std::vector<int>& keys) {
     begin(forward_, S, T);
+    forward_.longest = longest;
     bool back = false, backDone = false;
     for (;;) {
         const int f = step(forward_, mode, ex, false);
@@ -247,6 +248,7 @@ int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vecto
         }
         if (!back && forward_.expansions >= kAloneFirst) {
             begin(backward_, T, S);
+            backward_.longest = longest;
             back = true;
         }
         if (back && !backDone) {
@@ -391,8 +393,12 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     // The shortest route that keeps every clearance; else the shortest that enters no vertex,
     // a clearance entered counting as a detour; else one that pays for every vertex it enters.
     // An end inside another vertex: every route enters it, so none is clean and the price decides.
+    // Every search keeps within three straight lines and the ends' sizes: a route that keeps out
+    // of vertices only by winding round a pile gives way to one that enters them at their price.
+    const Box &A = index_.plain(ex.a), &B = index_.plain(ex.b);
+    const double longest = longestRoute(dist(S, T), double(A.r - A.l), double(A.b - A.t), double(B.r - B.l), double(B.b - B.t));
     std::vector<int> keys;
-    int found = covers > 0 ? 0 : searchBoth(S, T, Mode::Clearance, open, keys);
+    int found = covers > 0 ? 0 : searchBoth(S, T, Mode::Clearance, open, longest, keys);
     // Among the routes at most 1 % longer than that one, the one that pays least for crossing the
     // routes before it, within a budget. Where most such searches of this router gave up (dense,
     // long routes), the rest keep the shortest at once.
@@ -400,7 +406,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
         crossings_ = crossings;
         workLimit_ = crossings_->work() + crossBudget_;
         begin(forward_, S, T);
-        forward_.longest = 1.01 * lengthOf(pointsOf(S, T, keys)) + 1.0;
+        forward_.longest = std::min(longest, 1.01 * lengthOf(pointsOf(S, T, keys)) + 1.0);
         int r = 0;
         while (r == 0 && crossings_->work() <= workLimit_) r = step(forward_, Mode::Clearance, open, true);
         if (r == 1) keys = keysOf(forward_, false);
@@ -411,14 +417,12 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     std::vector<int> met;
     if (found == 0 && covers == 0) {
         met_ = &met;
-        found = searchBoth(S, T, Mode::Plain, open, keys);
+        found = searchBoth(S, T, Mode::Plain, open, longest, keys);
         met_ = nullptr;
     }
     if (found == 0) {
         begin(forward_, S, T);
-        // A detour to keep out of vertices ends somewhere: three times the straight line and
-        // the ends' sizes at most.
-        forward_.longest = 3.0 * dist(S, T) + price_[ex.a] + price_[ex.b];
+        forward_.longest = longest;
         while (step(forward_, Mode::Priced, open, false) == 0) {
         }
         keys = forward_.reached >= 0 ? keysOf(forward_, false) : std::vector<int>();

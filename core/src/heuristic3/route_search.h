@@ -72,8 +72,9 @@ private:
     // One expansion: 1 when the goal is taken, -1 when nothing is left to expand, 0 otherwise.
     int step(Frontier& F, Mode mode, const Exempt& ex, bool crossings);
     // A search from S to T and, once that takes a while, one from T to S beside it: where either
-    // end's reach is shut in, that side runs out early. 1 found, 0 none.
-    int searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vector<int>& keys);
+    // end's reach is shut in, that side runs out early. No way longer than `longest` is taken.
+    // 1 found, 0 none.
+    int searchBoth(Point S, Point T, Mode mode, const Exempt& ex, double longest, std::vector<int>& keys);
     std::vector<int> keysOf(const Frontier& F, bool reversed) const;
     // The route S, keys..., T: its points; the vertices and clearance rectangles it enters,
     // summed segment by segment.
