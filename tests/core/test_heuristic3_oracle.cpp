@@ -1,6 +1,7 @@
 // Heuristic 3's polyline routes against the brute-force shortest routes that keep clearance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -56,7 +57,9 @@ TEST(ShortestCleanRoute, HandMadeCases) {
 // Where a route keeping okrajE from every vertex but the ends exists, Heuristic 3 takes one, and
 // the family's routes are as short as the shortest such routes (1 % allowed, for rounding and
 // the weights of bends and crossings). Lengths are compared over the routes that keep clearance.
-// The clearance of the ends' cluster mates is spared, as the quality figures spare it.
+// The clearance of the ends' cluster mates is spared, as the quality figures spare it. A clean
+// route longer than three straight lines and the ends' sizes (each its longer side) winds round
+// piles and is not wanted: such edges are left out.
 TEST(Heuristic3Oracle, AsShortAsTheShortestCleanRoutesOnEveryFamily) {
     struct Case {
         Family family;
@@ -78,7 +81,11 @@ TEST(Heuristic3Oracle, AsShortAsTheShortestCleanRoutesOnEveryFamily) {
             for (const auto& kv : g->edges) {
                 const Edge* e = kv.second.get();
                 const CleanRoute best = test::shortestCleanRoute(*g, e, k, true);
-                if (!best.exists) continue;
+                const Point a = g->centre(e->a), b = g->centre(e->b);
+                const double longest = 3 * std::hypot(double(a.x) - b.x, double(a.y) - b.y) +
+                                       std::max(g->widthOf(e->a), g->heightOf(e->a)) +
+                                       std::max(g->widthOf(e->b), g->heightOf(e->b));
+                if (!best.exists || best.length > longest) continue;
                 ++withRoute;
                 const std::vector<Point> route = test::polyline(e);
                 // A route that cuts through a clearance is counted there, not as a short route.
