@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "box_grid.h"
+#include "heuristic3/obstacle_index.h"
 #include "kelvara/graph.h"
 
 namespace kelvara {
@@ -124,6 +125,35 @@ void Graph::placeNextLoop(Edge* e, LoopsAt& at, const BoxGrid& grid) {
                                                    b.y0 < 0LL + m->y + heightOf(m) && m->y < b.y1);
                             });
     };
+    // How many other vertices the loop's segments pass through.
+    auto entered = [&](const std::vector<Point>& pts) {
+        Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+        for (const Point& p : pts) {
+            b.x0 = std::min<long long>(b.x0, p.x), b.x1 = std::max<long long>(b.x1, p.x);
+            b.y0 = std::min<long long>(b.y0, p.y), b.y1 = std::max<long long>(b.y1, p.y);
+        }
+        std::vector<int> near;  // a box over several cells comes once per cell
+        grid.forNear(static_cast<double>(b.x0), static_cast<double>(b.y0), static_cast<double>(b.x1),
+                     static_cast<double>(b.y1), [&](int id) {
+                         near.push_back(id);
+                         return true;
+                     });
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        int n = 0;
+        for (int id : near) {
+            const Node* m = all[static_cast<size_t>(id)];
+            if (m == v) continue;
+            const h3::Box box{std::min(0LL + m->x, 0LL + m->x + widthOf(m)), std::min(0LL + m->y, 0LL + m->y + heightOf(m)),
+                              std::max(0LL + m->x, 0LL + m->x + widthOf(m)), std::max(0LL + m->y, 0LL + m->y + heightOf(m))};
+            for (size_t k = 0; k + 1 < pts.size(); ++k)
+                if (h3::entersBox(pts[k], pts[k + 1], box)) {
+                    ++n;
+                    break;
+                }
+        }
+        return n;
+    };
     // The clear corner with the fewest loops (the first such corner on a tie); where none is
     // clear, the corner with the fewest loops. One lone loop thus takes the first clear corner.
     int best = -1;
@@ -134,10 +164,14 @@ void Graph::placeNextLoop(Edge* e, LoopsAt& at, const BoxGrid& grid) {
         if (clear(i, tried, outerBox(tried))) best = i, pts = std::move(tried);
     }
     if (best < 0) {
-        best = 0;
-        for (int i = 1; i < 4; ++i)
-            if (at.next[i] < at.next[best]) best = i;
-        pts = points(best);
+        // No corner clear: the one whose loop enters the fewest other vertices, then the one with
+        // the fewest loops (the first such corner on a tie), as a route enters only what it must.
+        int fewest = INT_MAX;
+        for (int i = 0; i < 4; ++i) {
+            std::vector<Point> tried = points(i);
+            const int n = entered(tried);
+            if (n < fewest || (n == fewest && at.next[i] < at.next[best])) best = i, fewest = n, pts = std::move(tried);
+        }
     }
     ++at.next[best];
     at.outer[best] = pts;

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "heuristic3/entry_price.h"
+
 namespace kelvara {
 
 namespace {
@@ -192,8 +194,8 @@ Metrics ComputeMetrics(const Graph& g, Lines lines) {
         Point a = g.centre(e->a), b = g.centre(e->b);
         double direct = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
         double ratio = direct > 0 ? length / direct : 1.0;
-        const double sizes = std::max(g.widthOf(e->a), g.heightOf(e->a)) + std::max(g.widthOf(e->b), g.heightOf(e->b));
-        if (length > 3 * direct + sizes) ++m.longRoutes;
+        if (length > h3::longestRoute(direct, g.widthOf(e->a), g.heightOf(e->a), g.widthOf(e->b), g.heightOf(e->b)))
+            ++m.longRoutes;
         m.meanBends += bends;
         m.maxBends = std::max(m.maxBends, bends);
         m.meanRatio += ratio;

@@ -53,6 +53,18 @@ using test::endsAndCorners;
 // routes bend only at rectangle corners, so a search over all corners decides it.
 bool cleanRouteExists(const Graph& g, const Edge* e) { return test::fewestCleanSegments(g, e) > 0; }
 
+// The longest route worth keeping out of vertices: three straight lines between the centres and
+// the longer side of each end.
+double longestWanted(const Graph& g, const Edge* e) {
+    const Point a = g.centre(e->a), b = g.centre(e->b);
+    return 3 * std::hypot(double(a.x) - b.x, double(a.y) - b.y) + std::max(g.widthOf(e->a), g.heightOf(e->a)) +
+           std::max(g.widthOf(e->b), g.heightOf(e->b));
+}
+
+// Brute force: the shortest route from centre to centre that enters no other vertex (Dijkstra over
+// every corner), or none.
+test::CleanRoute shortestUnentered(const Graph& g, const Edge* e) { return test::shortestCleanRoute(g, e, 0); }
+
 // Brute force: the fewest vertices a route from centre to centre enters, counted segment by
 // segment (so at least the vertices it enters), over routes that bend at rectangle corners.
 int fewestEnteredAtCorners(const Graph& g, const Edge* e) {
@@ -185,7 +197,9 @@ TEST(Heuristic3, KeepsClearanceWhereTheGapsAllow) {
     }
 }
 
-TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
+// A clean route counts where it is no longer than three straight lines and the ends' sizes;
+// beyond that the route may enter vertices, but is no longer than that itself.
+TEST(Heuristic3, CleanWhereverACleanRouteWithinTheLongestWantedExistsOnEveryFamily) {
     for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
                      Family::Overlapping})
         for (uint32_t seed = 1; seed <= (f == Family::Overlapping ? 12u : 6u); ++seed) {
@@ -201,7 +215,13 @@ TEST(Heuristic3, CleanWhereverACleanRouteExistsOnEveryFamily) {
                 const Edge* e = kv.second.get();
                 const bool exists = cleanRouteExists(*g, e);
                 if (exists) {
-                    EXPECT_EQ(enteredByRoute(*g, e), 0) << "edge " << e->id;
+                    // An entering route where a clean one exists: that one is longer than wanted.
+                    const int n = enteredByRoute(*g, e);
+                    if (n > 0) {
+                        EXPECT_GT(shortestUnentered(*g, e).length, longestWanted(*g, e)) << "edge " << e->id;
+                    }
+                    EXPECT_LE(test::routeLength(polyline(e)), longestWanted(*g, e) + 1e-6) << "edge " << e->id;
+                    unclean += n > 0;
                 } else {
                     ++unclean;
                     EXPECT_EQ(e->rr, 1) << "edge " << e->id;
@@ -412,8 +432,9 @@ TEST(Heuristic3, RerouteWhileMovingDefersOnlyTheRecords) {
 namespace {
 // A square spiral wall of overlapping vertices (one every 250 units) with arms `pitch` apart,
 // winding out from around (0, 0) until it has about `count` vertices; vertex 0 sits at the centre
-// and vertex 1 outside, so the one edge 0-1 must follow the open corridor all the way round.
-std::vector<Point> spiral(int count, int pitch) {
+// and vertex 1 outside, `beyond` units right of the outermost arm, so a clean edge 0-1 must
+// follow the open corridor all the way round.
+std::vector<Point> spiral(int count, int pitch, int beyond) {
     std::vector<Point> v{{-150, -150}, {0, 0}};
     const int dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
     Point at(-pitch / 2 - 150, -pitch / 2 - 150);
@@ -426,29 +447,78 @@ std::vector<Point> spiral(int count, int pitch) {
     }
     int far = 0;
     for (const Point& p : v) far = std::max({far, std::abs(p.x), std::abs(p.y)});
-    v[1] = Point(far + 2 * pitch, 0);
+    v[1] = Point(far + beyond, 0);
     return v;
 }
 }  // namespace
 
 TEST(Heuristic3, FollowsTheCorridorOfALargeSpiral) {
-    // The small spiral is checked by brute force; the large ones are the same shape wound further.
-    auto small = build(spiral(120, 1000), {{0, 1}});
-    ASSERT_TRUE(cleanRouteExists(*small.g, small.edge(0)));
-    for (int count : {120, 1300, 1800}) {
-        SCOPED_TRACE(count);
-        auto b = build(spiral(count, 1000), {{0, 1}});
+    // With the other end as far beyond the spiral as its walls are long, the corridor is within
+    // three straight lines: the route follows it all the way round, however far the spiral winds
+    // (the small spiral is checked by brute force; the large ones are the same shape wound
+    // further). With the other end just beyond the spiral, the corridor is far longer than that:
+    // the route cuts through the arms instead, and is no longer than three straight lines.
+    struct Case {
+        int count, beyond;
+        bool corridor;  // the corridor is within the longest route wanted
+    };
+    const std::vector<Case> cases = {
+        {120, 120 * 250, true}, {1300, 1300 * 250, true}, {1800, 1800 * 250, true}, {120, 2000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " vertices, the other end " + std::to_string(c.beyond) + " beyond");
+        auto b = build(spiral(c.count, 1000, c.beyond), {{0, 1}});
+        const Edge* e = b.edge(0);
+        if (c.count == 120) {
+            const test::CleanRoute clean = shortestUnentered(*b.g, e);
+            ASSERT_TRUE(clean.exists);
+            ASSERT_EQ(clean.length <= longestWanted(*b.g, e), c.corridor);
+        }
         b.g->Algorithm3();
-        EXPECT_EQ(enteredByRoute(*b.g, b.edge(0)), 0);
-        EXPECT_EQ(b.g->settings.errout, "");
         EXPECT_EQ(checkInvariants(*b.g), "");
         EXPECT_EQ(boardsAgree(*b.g), "");
+        if (c.corridor) {
+            EXPECT_EQ(enteredByRoute(*b.g, e), 0);
+            EXPECT_EQ(b.g->settings.errout, "");
+        } else {
+            EXPECT_GE(enteredByRoute(*b.g, e), 1);
+            EXPECT_EQ(lines(b.g->settings.errout), 1);
+        }
+        EXPECT_LE(test::routeLength(polyline(e)), longestWanted(*b.g, e) + 1e-6);
+    }
+}
+
+TEST(Heuristic3, NeverWindsRoundAPileToSaveAnEntry) {
+    // A square ring of overlapping vertices round one end, its one gap on the far side from the
+    // other end: the clean way out goes round the whole ring, far longer than three straight
+    // lines and the ends' sizes; entering the one layer between the ends is the route.
+    //   |=========|
+    //        a    |  b
+    //   gap       |
+    //   |=========|
+    std::vector<Point> pile{{0, 0}, {2600, 0}};
+    for (int x = -2000; x <= 2000; x += 250)
+        for (int y = -2000; y <= 2000; y += 250)
+            if ((std::abs(x) == 2000 || std::abs(y) == 2000) && Point(x, y) != Point(-2000, 0)) pile.push_back(Point(x, y));
+    for (float kd : {0.5f, 2.0f, 1e12f}) {
+        SCOPED_TRACE("Kd " + std::to_string(kd));
+        auto b = build(pile, {{0, 1}});
+        b.g->settings.Kd = kd;
+        const Edge* e = b.edge(0);
+        const test::CleanRoute clean = shortestUnentered(*b.g, e);
+        ASSERT_TRUE(clean.exists);
+        ASSERT_GT(clean.length, longestWanted(*b.g, e));
+        b.g->Algorithm3();
+        EXPECT_EQ(checkInvariants(*b.g), "");
+        EXPECT_EQ(enteredByRoute(*b.g, e), 1);
+        EXPECT_LE(test::routeLength(polyline(e)), longestWanted(*b.g, e) + 1e-6);
+        EXPECT_EQ(lines(b.g->settings.errout), 1);
+        EXPECT_EQ(ComputeMetrics(*b.g).longRoutes, 0);
     }
 }
 
 TEST(Heuristic3, EnteringAVertexCostsADetourOfItsSize) {
     // A ring with one gap: the clean way round is long, the way through one layer short; a clean
-    // route exists, so it is taken at any length.
+    // route within three straight lines and the ends' sizes exists, so it is taken.
     // A shut-in end whose ring is two layers thick on the side of the other end: the way out
     // through one layer goes round the back (thousands of units), the short one enters one vertex
     // more (a detour of 600 at most): the short one.

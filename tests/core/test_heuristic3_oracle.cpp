@@ -1,6 +1,7 @@
 // Heuristic 3's polyline routes against the brute-force shortest routes that keep clearance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -56,7 +57,9 @@ TEST(ShortestCleanRoute, HandMadeCases) {
 // Where a route keeping okrajE from every vertex but the ends exists, Heuristic 3 takes one, and
 // the family's routes are as short as the shortest such routes (1 % allowed, for rounding and
 // the weights of bends and crossings). Lengths are compared over the routes that keep clearance.
-// The clearance of the ends' cluster mates is spared, as the quality figures spare it.
+// The clearance of the ends' cluster mates is spared, as the quality figures spare it. A clean
+// route longer than three straight lines and the ends' sizes (each its longer side) winds round
+// piles and is not wanted: such edges are left out.
 TEST(Heuristic3Oracle, AsShortAsTheShortestCleanRoutesOnEveryFamily) {
     struct Case {
         Family family;
@@ -78,7 +81,11 @@ TEST(Heuristic3Oracle, AsShortAsTheShortestCleanRoutesOnEveryFamily) {
             for (const auto& kv : g->edges) {
                 const Edge* e = kv.second.get();
                 const CleanRoute best = test::shortestCleanRoute(*g, e, k, true);
-                if (!best.exists) continue;
+                const Point a = g->centre(e->a), b = g->centre(e->b);
+                const double longest = 3 * std::hypot(double(a.x) - b.x, double(a.y) - b.y) +
+                                       std::max(g->widthOf(e->a), g->heightOf(e->a)) +
+                                       std::max(g->widthOf(e->b), g->heightOf(e->b));
+                if (!best.exists || best.length > longest) continue;
                 ++withRoute;
                 const std::vector<Point> route = test::polyline(e);
                 // A route that cuts through a clearance is counted there, not as a short route.
@@ -102,5 +109,37 @@ TEST(Heuristic3Oracle, AsShortAsTheShortestCleanRoutesOnEveryFamily) {
         EXPECT_EQ(unclean, 0);
         EXPECT_LE(mean, 1.01);
         EXPECT_LE(routed / shortest, 1.01);
+    }
+}
+
+// Two bends in a row round one side of a vertex are one bend where the lines into and out of the
+// side meet just beyond it: a few units longer, one bend fewer. A, B as above; C in the way.
+//
+//            X                 one bend at X = (1650, -150) instead of two at C's grown corners
+//   [A]    [ C ]    [B]
+// Three such vertices side by side: the side is long, the meeting point far above it, and the
+// detour costs more than the bend saved, so both bends stay.
+TEST(Heuristic3Oracle, TwoBendsRoundASideBecomeOneWhereItPays) {
+    struct Case {
+        const char* name;
+        std::vector<Point> corners;  // A, B, then the vertices in the way (300 x 300)
+        size_t bends;
+    };
+    const std::vector<Case> cases = {
+        {"round the top of C", {{0, 0}, {3000, 0}, {1500, 0}}, 1},
+        {"round the top of a side too long to cut", {{0, 0}, {3000, 0}, {1200, 0}, {1500, 0}, {1800, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = test::build(c.corners, {{0, 1}});
+        b.g->settings.style = RouteStyle::Polyline;
+        b.g->Algorithm3();
+        const Edge* e = b.edge(0);
+        const std::vector<Point> route = test::polyline(e);
+        EXPECT_EQ(route.size() - 2, c.bends);
+        EXPECT_TRUE(test::keepsClearance(*b.g, e, route, 100));
+        const CleanRoute best = test::shortestCleanRoute(*b.g, e, 100);
+        ASSERT_TRUE(best.exists);
+        EXPECT_LE(test::routeLength(route), 1.01 * best.length);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "kelvara/generator.h"
 #include "kelvara/graph.h"
+#include "kelvara/metrics.h"
 #include "test_support.h"
 
 using namespace kelvara;
@@ -68,14 +69,34 @@ std::vector<std::pair<const Edge*, Box>> labelsTestingEverything(const Graph& g)
 }
 
 // A lone loop's points, trying its vertex's corners in turn against every other vertex.
+// Does the segment pass through the open box (clipped in doubles: the coordinates here are small)?
+bool passesThrough(Point p, Point q, double l, double t, double r, double b) {
+    double t0 = 0, t1 = 1;
+    const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+    const double ps[4] = {-dx, dx, -dy, dy}, qs[4] = {p.x - l, r - p.x, p.y - t, b - p.y};
+    for (int k = 0; k < 4; ++k) {
+        if (ps[k] == 0) {
+            if (qs[k] <= 0) return false;
+        } else if (ps[k] < 0) {
+            t0 = std::max(t0, qs[k] / ps[k]);
+        } else {
+            t1 = std::min(t1, qs[k] / ps[k]);
+        }
+    }
+    return t1 - t0 > 1e-12;
+}
+
 std::vector<Point> loneLoopTestingEverything(const Graph& g, const Node* v) {
     const Point c = g.centre(v);
     const int w = g.widthOf(v), h = g.heightOf(v);
     const int s = std::max(150, std::min(std::abs(w), std::abs(h)) / 2);
     const int sxs[4] = {1, 1, -1, -1}, sys[4] = {-1, 1, 1, -1};
-    std::vector<Point> chosen;
-    for (int i = 3; i >= -1; --i) {  // the first clear corner wins; corner 0 when none is clear
-        const int k = i < 0 ? 0 : i, sx = sxs[k], sy = sys[k];
+    // The first clear corner wins; where none is clear, the first of those whose loop passes
+    // through the fewest other vertices.
+    std::vector<Point> chosen, fewestAt;
+    int fewest = INT32_MAX;
+    for (int k = 0; k < 4; ++k) {
+        const int sx = sxs[k], sy = sys[k];
         const Point K(sx > 0 ? v->x + w : v->x, sy > 0 ? v->y + h : v->y);
         const std::vector<Point> pts{c, Point(K.x - sx * s / 2, K.y), Point(K.x - sx * s / 2, K.y + sy * s),
                                      Point(K.x + sx * s, K.y + sy * s), Point(K.x + sx * s, K.y - sy * s / 2),
@@ -86,13 +107,21 @@ std::vector<Point> loneLoopTestingEverything(const Graph& g, const Node* v) {
             y0 = std::min<long long>(y0, pts[j].y), y1 = std::max<long long>(y1, pts[j].y);
         }
         bool clear = true;
+        int entered = 0;
         for (const auto& kv : g.nodes) {
             const Node* m = kv.second.get();
-            if (m != v && x0 < 0LL + m->x + g.widthOf(m) && m->x < x1 && y0 < 0LL + m->y + g.heightOf(m) && m->y < y1) clear = false;
+            if (m == v) continue;
+            if (x0 < 0LL + m->x + g.widthOf(m) && m->x < x1 && y0 < 0LL + m->y + g.heightOf(m) && m->y < y1) clear = false;
+            for (size_t j = 0; j + 1 < pts.size(); ++j)
+                if (passesThrough(pts[j], pts[j + 1], m->x, m->y, double(m->x) + g.widthOf(m), double(m->y) + g.heightOf(m))) {
+                    ++entered;
+                    break;
+                }
         }
-        if (i >= 0 ? clear : chosen.empty()) chosen = pts;
+        if (clear && chosen.empty()) chosen = pts;
+        if (entered < fewest) fewest = entered, fewestAt = pts;
     }
-    return chosen;
+    return chosen.empty() ? fewestAt : chosen;
 }
 
 long long cross(Point o, Point a, Point b) {
@@ -232,6 +261,27 @@ TEST(LoopPlaces, LoneLoopTakesTheFirstClearCorner) {
         if (f != Family::Grid) {
             EXPECT_GT(corners.size(), 1u);
         }
+    }
+}
+
+// Where every corner is blocked, a loop goes where it passes through the fewest other vertices:
+// round vertex 0 (300 x 300 at the origin), two vertices over the upper right corner's place and
+// one over each other corner's.
+//
+//   [U]     [P1]           the loop at the lower right corner enters Q only; at the upper right
+//       [0] [P2]           one it would enter P1 and P2
+//   [R]     [Q]
+TEST(LoopPlaces, NoCornerClearTakesTheOneEnteringFewest) {
+    auto b = test::build({{0, 0}, {350, -400}, {400, -120}, {350, 350}, {-400, 350}, {-400, -400}});
+    Graph& g = *b.g;
+    g.AddFileEdge(b.node(0), b.node(0));
+    for (int pass = 0; pass < 2; ++pass) {  // as added, then placed again
+        EXPECT_EQ(ComputeMetrics(g).entries, 1);
+        const std::vector<Point> pts = test::polyline(g.loops.begin()->second.get());
+        ASSERT_EQ(pts.size(), 7u);
+        EXPECT_GT(pts[3].x, pts[0].x);  // lower right
+        EXPECT_GT(pts[3].y, pts[0].y);
+        g.PlaceLoops();
     }
 }
 

@@ -228,8 +228,9 @@ std::vector<int> Router::keysOf(const Frontier& F, bool reversed) const {
     return keys;
 }
 
-int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vector<int>& keys) {
+int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, double longest, std::vector<int>& keys) {
     begin(forward_, S, T);
+    forward_.longest = longest;
     bool back = false, backDone = false;
     for (;;) {
         const int f = step(forward_, mode, ex, false);
@@ -247,6 +248,7 @@ int Router::searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vecto
         }
         if (!back && forward_.expansions >= kAloneFirst) {
             begin(backward_, T, S);
+            backward_.longest = longest;
             back = true;
         }
         if (back && !backDone) {
@@ -289,6 +291,75 @@ void Router::simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exe
     keys.swap(k2);
 }
 
+void Router::straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, const Exempt& ex, CrossingIndex* crossings) const {
+    // pts = S, inner..., T. Two bends in a row (round the two corners of a side, or of two boxes)
+    // become one where the lines that lead into the first and out of the second meet beyond them:
+    // the route keeps its clearance and enters no more, and the detour and the crossings it adds
+    // cost less than the bend saved.
+    struct Seg {
+        int hard = -1, soft = 0, crossed = -1;  // -1: not known yet
+    };
+    std::vector<Seg> seg(pts.size() - 1);
+    auto shot = [&](size_t i) -> Seg& {
+        if (seg[i].hard < 0) {
+            const Shot s = index_.shoot(pts[i], pts[i + 1], ex, false);
+            seg[i].hard = s.hard;
+            seg[i].soft = s.soft;
+        }
+        return seg[i];
+    };
+    auto crossed = [&](size_t i) {
+        if (seg[i].crossed < 0) seg[i].crossed = crossings->count(pts[i], pts[i + 1]);
+        return seg[i].crossed;
+    };
+    const bool countCrossings = crossings && crossCost_ > 0;
+    for (size_t j = 1; j + 2 < pts.size();) {
+        const Point a = pts[j - 1], p = pts[j], q = pts[j + 1], b = pts[j + 2];
+        bool merged = false;
+        if (inner[j - 1].NastenkaId == -1 && inner[j].NastenkaId == -1) {
+            // X = p + t (p - a) = q + s (q - b), t and s positive.
+            const double ux = double(p.x) - a.x, uy = double(p.y) - a.y, vx = double(q.x) - b.x, vy = double(q.y) - b.y;
+            const double den = ux * vy - uy * vx;
+            const double wx = double(q.x) - p.x, wy = double(q.y) - p.y;
+            const double t = den != 0 ? (wx * vy - wy * vx) / den : 0, s = den != 0 ? (wx * uy - wy * ux) / den : 0;
+            const double fx = p.x + t * ux, fy = p.y + t * uy;
+            if (t > 0 && s > 0 && std::abs(fx) < 1e9 && std::abs(fy) < 1e9) {
+                const Point x(static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy)));
+                const double extra = dist(a, x) + dist(x, b) - dist(a, p) - dist(p, q) - dist(q, b);
+                const double saved = bendCost(a, p, q) + bendCost(p, q, b) - bendCost(a, x, b);
+                if (x != a && x != b && Kd_ * extra < saved && !index_.blocked(x, ex)) {
+                    const int hard = shot(j - 1).hard + shot(j).hard + shot(j + 1).hard;
+                    const int soft = seg[j - 1].soft + seg[j].soft + seg[j + 1].soft;
+                    const Shot s1 = index_.shoot(a, x, ex, false);
+                    const Shot s2 = s1.hard <= hard && s1.soft <= soft ? index_.shoot(x, b, ex, false) : s1;
+                    bool fits = s1.hard + s2.hard <= hard && s1.soft + s2.soft <= soft;
+                    int c1 = 0, c2 = 0;
+                    if (fits && countCrossings) {
+                        // Each crossing costs more than the bend weighs, so more of them rarely pays.
+                        const int had = crossed(j - 1) + crossed(j) + crossed(j + 1);
+                        const double room = (saved - Kd_ * extra) / crossCost_ + had;
+                        c1 = crossings->count(a, x);
+                        c2 = c1 < room ? crossings->count(x, b) : 0;
+                        fits = c1 + c2 < room;
+                    }
+                    if (fits) {
+                        pts[j] = x;
+                        pts.erase(pts.begin() + static_cast<long>(j) + 1);
+                        inner[j - 1].point = x;
+                        inner.erase(inner.begin() + static_cast<long>(j));
+                        seg[j - 1] = Seg{s1.hard, s1.soft, countCrossings ? c1 : -1};
+                        seg[j] = Seg{s2.hard, s2.soft, countCrossings ? c2 : -1};
+                        seg.erase(seg.begin() + static_cast<long>(j) + 1);
+                        merged = true;
+                    }
+                }
+            }
+        }
+        // A merged bend may merge again with the next one.
+        if (!merged) ++j;
+    }
+}
+
 OrthoFound Router::routeOrthogonal(const Edge* e, bool countCrossings) {
     if (!ortho_) {
         std::vector<Point> centres;
@@ -322,8 +393,12 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     // The shortest route that keeps every clearance; else the shortest that enters no vertex,
     // a clearance entered counting as a detour; else one that pays for every vertex it enters.
     // An end inside another vertex: every route enters it, so none is clean and the price decides.
+    // Every search keeps within three straight lines and the ends' sizes: a route that keeps out
+    // of vertices only by winding round a pile gives way to one that enters them at their price.
+    const Box &A = index_.plain(ex.a), &B = index_.plain(ex.b);
+    const double longest = longestRoute(dist(S, T), double(A.r - A.l), double(A.b - A.t), double(B.r - B.l), double(B.b - B.t));
     std::vector<int> keys;
-    int found = covers > 0 ? 0 : searchBoth(S, T, Mode::Clearance, open, keys);
+    int found = covers > 0 ? 0 : searchBoth(S, T, Mode::Clearance, open, longest, keys);
     // Among the routes at most 1 % longer than that one, the one that pays least for crossing the
     // routes before it, within a budget. Where most such searches of this router gave up (dense,
     // long routes), the rest keep the shortest at once.
@@ -331,7 +406,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
         crossings_ = crossings;
         workLimit_ = crossings_->work() + crossBudget_;
         begin(forward_, S, T);
-        forward_.longest = 1.01 * lengthOf(pointsOf(S, T, keys)) + 1.0;
+        forward_.longest = std::min(longest, 1.01 * lengthOf(pointsOf(S, T, keys)) + 1.0);
         int r = 0;
         while (r == 0 && crossings_->work() <= workLimit_) r = step(forward_, Mode::Clearance, open, true);
         if (r == 1) keys = keysOf(forward_, false);
@@ -342,14 +417,12 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     std::vector<int> met;
     if (found == 0 && covers == 0) {
         met_ = &met;
-        found = searchBoth(S, T, Mode::Plain, open, keys);
+        found = searchBoth(S, T, Mode::Plain, open, longest, keys);
         met_ = nullptr;
     }
     if (found == 0) {
         begin(forward_, S, T);
-        // A detour to keep out of vertices ends somewhere: three times the straight line and
-        // the ends' sizes at most.
-        forward_.longest = 3.0 * dist(S, T) + price_[ex.a] + price_[ex.b];
+        forward_.longest = longest;
         while (step(forward_, Mode::Priced, open, false) == 0) {
         }
         keys = forward_.reached >= 0 ? keysOf(forward_, false) : std::vector<int>();
@@ -359,6 +432,7 @@ Found Router::route(const Edge* e, CrossingIndex* crossings) {
     std::vector<Point> pts = pointsOf(S, T, keys);
     simplify(pts, keys, open);
     for (int k : keys) out.inner.push_back(vpointOf(k));
+    straighten(pts, out.inner, open, crossings);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         entered_.clear();
         out.hard += index_.shoot(pts[i], pts[i + 1], ex, false, INT_MAX, &entered_).hard;

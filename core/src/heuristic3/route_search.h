@@ -72,13 +72,17 @@ private:
     // One expansion: 1 when the goal is taken, -1 when nothing is left to expand, 0 otherwise.
     int step(Frontier& F, Mode mode, const Exempt& ex, bool crossings);
     // A search from S to T and, once that takes a while, one from T to S beside it: where either
-    // end's reach is shut in, that side runs out early. 1 found, 0 none.
-    int searchBoth(Point S, Point T, Mode mode, const Exempt& ex, std::vector<int>& keys);
+    // end's reach is shut in, that side runs out early. No way longer than `longest` is taken.
+    // 1 found, 0 none.
+    int searchBoth(Point S, Point T, Mode mode, const Exempt& ex, double longest, std::vector<int>& keys);
     std::vector<int> keysOf(const Frontier& F, bool reversed) const;
     // The route S, keys..., T: its points; the vertices and clearance rectangles it enters,
     // summed segment by segment.
     std::vector<Point> pointsOf(Point S, Point T, const std::vector<int>& keys) const;
     void simplify(std::vector<Point>& pts, std::vector<int>& keys, const Exempt& ex) const;
+    // Two bends in a row made one where that pays (inner: the route's inner points, pts[1..]).
+    // With `crossings`, a merge that crosses more of the routes noted there pays for them.
+    void straighten(std::vector<Point>& pts, std::vector<VPoint>& inner, const Exempt& ex, CrossingIndex* crossings) const;
     double bendCost(Point a, Point b, Point c) const;
     static double lengthOf(const std::vector<Point>& pts);
     // From corner `key` (a vertex's, below 8 n), the direction into its box: ix, iy each 1 or -1.
