@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the routing core as WebAssembly with Debian's emscripten into build-web/ (or $1), and lays
+# out there the npm package (package/) and the demo page with the package beside it (demo/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-build-web}")
+# Debian's emscripten runs its JS tools with the machine's node, which must find Debian's acorn.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+export EM_CACHE=${EM_CACHE:-}
+[ -n "$EM_CACHE" ] || unset EM_CACHE
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+emcmake cmake -S web -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+cmake --build "$out/wasm" -j"${KELVARA_JOBS:-$(nproc)}"
+
+rm -rf "$out/package" "$out/demo"
+mkdir -p "$out/package" "$out/demo"
+cp web/package/package.json web/package/index.js web/package/index.d.ts web/package/README.md "$out/package/"
+cp "$out/wasm/kelvara_core.mjs" "$out/wasm/kelvara_core.wasm" "$out/package/"
+cp -r web/demo/. "$out/demo/"
+cp -r "$out/package" "$out/demo/kelvara"
+echo "build-web: $out/package ($(gzip -9c "$out/package/kelvara_core.wasm" | wc -c) bytes of wasm gzipped)"
