@@ -6,11 +6,15 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-build-web}")
 # Debian's emscripten runs its JS tools with the machine's node, which must find Debian's acorn.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-export EM_CACHE=${EM_CACHE:-}
-[ -n "$EM_CACHE" ] || unset EM_CACHE
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-emcmake cmake -S web -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the checkout, so that another clone (CI's) finds the same objects cached.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+fi
+# Configured once; the build re-runs cmake itself when web/CMakeLists.txt or core/CMakeLists.txt change.
+[ -f "$out/wasm/CMakeCache.txt" ] ||
+  emcmake cmake -S web -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
 cmake --build "$out/wasm" -j"${KELVARA_JOBS:-$(nproc)}"
 
 rm -rf "$out/package" "$out/demo"

@@ -1,16 +1,26 @@
 // The demo page in headless Chromium: open a graph file, check the drawing, drag a vertex with the mouse.
-// Environment: KELVARA_DEMO (the built demo folder), KELVARA_GRAPH (a graph file of vertices apart),
-// KELVARA_SCREENSHOT (where the picture goes), CHROMIUM (default /usr/bin/chromium).
+// Environment: KELVARA_DEMO (the built demo folder), KELVARA_GEN (the native kelvara-gen, which makes the
+// graph file: vertices apart), KELVARA_SCREENSHOT (where the picture goes), CHROMIUM (default /usr/bin/chromium).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { serve } from './serve.mjs';
-import puppeteer from 'puppeteer-core';
 
 const demo = process.env.KELVARA_DEMO;
-const graphFile = process.env.KELVARA_GRAPH;
+const gen = process.env.KELVARA_GEN;
 const screenshot = process.env.KELVARA_SCREENSHOT;
-if (!demo || !graphFile || !screenshot) throw new Error('set KELVARA_DEMO, KELVARA_GRAPH and KELVARA_SCREENSHOT');
+if (!demo || !gen || !screenshot) throw new Error('set KELVARA_DEMO, KELVARA_GEN and KELVARA_SCREENSHOT');
+const work = mkdtempSync(path.join(tmpdir(), 'kelvara-page-'));
+process.on('exit', () => rmSync(work, { recursive: true, force: true }));
+const graphFile = path.join(work, 'dense-far-150.json');
+execFileSync(gen, ['dense-far', '150', '3', graphFile]);
+
+const puppeteer = (await import('puppeteer-core').catch(() => {
+  throw new Error('puppeteer-core is not installed: scripts/install-deps.sh installs it (npm ci in web/test)');
+})).default;
 
 let server, browser, page, url;
 const pageErrors = [];
