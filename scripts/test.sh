@@ -18,6 +18,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failu
 for t in test_python test_package test_web_package test_web_browser; do
   ctest --test-dir build -N -R "^$t\$" | grep -q "Total Tests: 1" || { echo "test.sh: $t is not in the suite" >&2; exit 1; }
 done
+# A browser test that gave way says why (only where Chromium cannot start).
+grep -h "^SKIP: Chromium" build/Testing/Temporary/LastTest.log || true
 
 if command -v clang++ >/dev/null; then
   # The fuzzing time is shared by the three readers: half for the graph file, a quarter each for
