@@ -146,24 +146,39 @@ function showWarnings() {
   $('warnings').textContent = w.join('\n');
 }
 
+// The run's time and quality at once; the other figures (which take a while on large graphs) after
+// the drawing has been painted.
+let figures = 0;
 function describe(what, t) {
-  const m = router.metrics();
   const h = router.heuristic;
-  say(`${vertexEls.size} vertices, ${edgeEls.size} edges · Heuristic ${h}${h === 3 ? ` (${router.style})` : ''} · ` +
-    `${what} ${ms(t)} ms · quality ${m.quality.toFixed(4)} · through vertices ${m.violations} · ` +
-    `crossings ${m.crossings} · bends ${m.meanBends.toFixed(2)} per edge` +
-    (router.warnings.length ? ` · ${router.warnings.length} warnings` : ''));
+  const head = `${vertexEls.size} vertices, ${edgeEls.size} edges · Heuristic ${h}${h === 3 ? ` (${router.style})` : ''} · ` +
+    `${what} ${ms(t)} ms · quality ${router.quality.toFixed(4)}` +
+    (router.warnings.length ? ` · ${router.warnings.length} warnings` : '');
+  say(head);
+  clearTimeout(figures);
+  const r = router;
+  figures = setTimeout(() => {
+    if (r !== router || drag) return;
+    const m = router.metrics();
+    say(`${head} · through vertices ${m.violations} · crossings ${m.crossings} · bends ${m.meanBends.toFixed(2)} per edge`);
+  }, 100);
 }
 
+// Routes every edge once the page has painted "Routing…" (a large graph takes a moment).
 function routeAll() {
   state('routing');
-  const t0 = performance.now();
-  router.route();
-  const t = performance.now() - t0;
-  drawRoutes();
-  showWarnings();
-  describe('route', t);
-  state('routed');
+  say('Routing…');
+  requestAnimationFrame(() => setTimeout(() => {
+    try {
+      const t0 = performance.now();
+      router.route();
+      const t = performance.now() - t0;
+      drawRoutes();
+      showWarnings();
+      describe('route', t);
+      state('routed');
+    } catch (e) { fail(e); }
+  }, 0));
 }
 
 // Takes over a Router (from a file or a sample), draws and routes it.
@@ -207,9 +222,11 @@ function dragStep() {
   v.x = x; v.y = y;
   placeVertex(v);
   const changed = drawRoutes();
+  const drawn = performance.now() - t0 - t;
   ++drag.steps;
   document.body.dataset.dragSteps = String(drag.steps);
-  say(`dragging vertex ${router.vertex(drag.id).name || drag.id}: step ${ms(t)} ms, ${changed} routes redrawn`);
+  say(`dragging vertex ${router.vertex(drag.id).name || drag.id}: routed in ${ms(t)} ms, ` +
+    `${changed} routes redrawn in ${ms(drawn)} ms`);
 }
 svg.addEventListener('pointerdown', (ev) => {
   const g = ev.target.closest && ev.target.closest('.vertex');
