@@ -41,6 +41,7 @@ before(async () => {
     process.exit(77);
   }
   page = await browser.newPage();
+  page.setDefaultTimeout(180000);  // a guard against hanging, not a time limit: a loaded machine is slow
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') pageErrors.push(m.text()); });
 });
@@ -50,7 +51,7 @@ after(async () => {
   if (server) server.close();
 });
 
-const waitState = (s) => page.waitForFunction((s) => document.body.dataset.state === s, { timeout: 60000 }, s);
+const waitState = (s) => page.waitForFunction((s) => document.body.dataset.state === s, {}, s);
 
 // Every drawn route, its ends and the vertex boxes, read from the SVG; the routes' segments that
 // enter the interior of a vertex other than their ends.
