@@ -13,8 +13,9 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 fi
 # Configured once; the build re-runs cmake itself when web/CMakeLists.txt or core/CMakeLists.txt change.
+# (-Wno-dev: the core's shared library is built static here, as the platform has no other kind.)
 [ -f "$out/wasm/CMakeCache.txt" ] ||
-  emcmake cmake -S web -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+  emcmake cmake -S web -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -Wno-dev "${launcher[@]}" >/dev/null
 cmake --build "$out/wasm" -j"${KELVARA_JOBS:-$(nproc)}"
 
 rm -rf "$out/package" "$out/demo"

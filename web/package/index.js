@@ -97,10 +97,7 @@ class Kelvara {
       // One vertex: {id, x, y, width, height, name, label}.
       vertex(id) {
         const r = this._r();
-        const text = this._check(r.vertexText(intRange(id, 'vertex')));
-        const v = this.vertices();
-        const i = v.ids.indexOf(id);
-        return { id, x: v.x[i], y: v.y[i], width: v.width[i], height: v.height[i], name: text.name, label: text.label };
+        return this._check(r.vertex(intRange(id, 'vertex')));
       }
       // Every edge, loops included, ascending ids: {ids, source, target}.
       edges() {

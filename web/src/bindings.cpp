@@ -102,15 +102,19 @@ public:
             return viewOf(out_);
         }, val::null());
     }
-    val vertexText(int id) {
+    val vertex(int id) {
         return guarded([&] {
-            r_->centre(id);  // checks the id
+            const kelvara::Point c = r_->centre(id);  // checks the id
             const kelvara::Graph& g = r_->graph();
             const kelvara::Node* n = g.nodeById(id);
             val o = val::object();
+            o.set("id", id);
+            o.set("x", c.x);
+            o.set("y", c.y);
+            o.set("width", g.widthOf(n));
+            o.set("height", g.heightOf(n));
             o.set("name", n->name);
             o.set("label", n->label);
-            o.set("shownName", g.vertexName(n));
             return o;
         }, val::null());
     }
@@ -214,7 +218,7 @@ EMSCRIPTEN_BINDINGS(kelvara) {
         .function("settle", &WebRouter::settle)
         .function("vertexTable", &WebRouter::vertexTable)
         .function("edgeTable", &WebRouter::edgeTable)
-        .function("vertexText", &WebRouter::vertexText)
+        .function("vertex", &WebRouter::vertex)
         .function("polyline", &WebRouter::polyline)
         .function("polylineTable", &WebRouter::polylineTable)
         .function("metrics", &WebRouter::metrics)
