@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite (GUI tests under Xvfb, the
-# Python tests with pytest, the Debian package unpacked and used),
+# Python tests with pytest, the Debian package unpacked and used, the WebAssembly package in node and
+# the demo page in headless Chromium),
 # a bounded fuzzing run of the graph-file, DOT and GraphML readers, then the core tests again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -euo pipefail
@@ -12,10 +13,13 @@ bash scripts/build.sh
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
 # The suite holds the Python tests (pytest; any exit code but 0 fails them, "no tests" too) and
-# the Debian package test; a build that left either out must not pass unnoticed.
-for t in test_python test_package; do
+# the Debian package test, the web package's node test and the page's browser test; a build that left
+# any out must not pass unnoticed.
+for t in test_python test_package test_web_package test_web_browser; do
   ctest --test-dir build -N -R "^$t\$" | grep -q "Total Tests: 1" || { echo "test.sh: $t is not in the suite" >&2; exit 1; }
 done
+# A browser test that gave way says why (only where Chromium cannot start).
+grep -h "^SKIP: Chromium" build/Testing/Temporary/LastTest.log || true
 
 if command -v clang++ >/dev/null; then
   # The fuzzing time is shared by the three readers: half for the graph file, a quarter each for

@@ -99,6 +99,14 @@ static void doubleEdges(Graph& g, Rng& rng, int percent) {
         }
 }
 
+// A point in [0, side) squared. The draws are sequenced, y first: the order the families have had
+// since they were made (a constructor's arguments have no order of their own, compilers differ).
+static Point randomPoint(Rng& rng, int side) {
+    const int y = rng.below(side);
+    const int x = rng.below(side);
+    return Point(x, y);
+}
+
 // Mixed sizes come last, so the layout and the edges are those of the uniform family.
 static void giveSizes(Graph& g, Rng& rng, int lo, int hi) {
     lo = std::max(1, std::min(lo, hi));
@@ -133,7 +141,7 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
             std::vector<Point> placed;
             for (int i = 0; i < n; ++i) {
                 for (int attempt = 0; attempt < 1000; ++attempt) {
-                    Point p(rng.below(side), rng.below(side));
+                    const Point p = randomPoint(rng, side);
                     bool overlaps = std::any_of(placed.begin(), placed.end(), [&](const Point& q) {
                         return std::abs(p.x - q.x) < w && std::abs(p.y - q.y) < h;
                     });
@@ -174,10 +182,12 @@ std::unique_ptr<Graph> Generate(const GenOptions& o) {
             const int side = static_cast<int>(std::sqrt(static_cast<double>(std::max(n, 1))) * 1000) + 1000;
             std::vector<Point> placed;
             for (int i = 0; i < n; ++i) {
-                Point p(rng.below(side), rng.below(side));
+                Point p = randomPoint(rng, side);
                 if (i % 8 == 7) {
                     const Point& q = placed[static_cast<size_t>(rng.below(i))];
-                    p = Point(q.x + rng.below(2 * w - 1) - (w - 1), q.y + rng.below(2 * h - 1) - (h - 1));
+                    const int dy = rng.below(2 * h - 1) - (h - 1);  // y first, as randomPoint
+                    const int dx = rng.below(2 * w - 1) - (w - 1);
+                    p = Point(q.x + dx, q.y + dy);
                 }
                 placed.push_back(p);
                 g->AddVAt(p.x, p.y);
