@@ -322,7 +322,9 @@ bool GUIFrame::OpenGraphFile(const wxString& path, bool undoable) {
     setCurrentFile(path);
     wxString text;
     for (const std::string& w : warnings) text += wxString::FromUTF8(w) + "\n";
-    if (!text.empty()) ui::ShowMessage(text, "Open graph", this);  // e.g. edges that end at a group
+    // E.g. edges that end at a group; many lines go to the scrollable text box.
+    if (text.Freq('\n') > 12) ui::ShowText(text, "Open graph", this);
+    else if (!text.empty()) ui::ShowMessage(text, "Open graph", this);
     return true;
 }
 
