@@ -158,6 +158,7 @@ private:
     const void* extentOf_[3] = {nullptr, nullptr, nullptr};  // graph, history step, steps held
     int band_ = 24;
     bool panning_ = false;
+    bool bandPress_ = false;  // the button went down in the band: its release is dropped too
     wxPoint panFrom_;
     int panX_ = 0, panY_ = 0;
     DECLARE_EVENT_TABLE()

@@ -271,4 +271,16 @@ void NewPanel::bindNavigation() {
     // Bound after the editing handler, so called before it.
     Bind(wxEVT_MOTION, &NewPanel::OnPanMotion, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { panning_ = false; });
+    // A click in the band beside the controls would act on a drawing nobody sees there: a press
+    // there and its release are dropped; a drag from the canvas still ends where it is released.
+    for (const wxEventTypeTag<wxMouseEvent>& t : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_DCLICK})
+        Bind(t, [this](wxMouseEvent& e) {
+            bandPress_ = e.GetY() < band_;
+            if (!bandPress_) e.Skip();
+        });
+    for (const wxEventTypeTag<wxMouseEvent>& t : {wxEVT_LEFT_UP, wxEVT_RIGHT_UP})
+        Bind(t, [this](wxMouseEvent& e) {
+            if (!bandPress_) e.Skip();
+            bandPress_ = false;
+        });
 }
