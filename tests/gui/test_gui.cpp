@@ -1505,6 +1505,13 @@ TEST_F(GuiTest, LabelledFileWithNegativeCoordinatesOpensFitted) {
     EXPECT_EQ(inBand, 0);
     EXPECT_GT(below, 100);
 
+    // A click in the band, beside the controls, adds nothing there.
+    leftClick(590, band / 2);
+    EXPECT_EQ(g()->nodes.size(), 24u);
+    leftClick(590, band + 40);
+    EXPECT_EQ(g()->nodes.size(), 25u);
+    menu(wxID_UNDO);
+
     // View → Fit brings the whole drawing back.
     menu(GUIFrame::idMenuFit);
     EXPECT_TRUE(canvas.Contains(screenBox(*g())));
