@@ -116,6 +116,7 @@ void NewPanel::SetGraph(std::unique_ptr<Graph> g) {
     dragStart_.reset();
     owned_ = std::move(g);
     graf = owned_.get();
+    extentOf_[0] = nullptr;  // measured again for the new graph, wherever it lives
     graf->stav = Graph::insert;
     Button1->SetLabel("Insert");
     SyncCheckBoxes();
@@ -146,6 +147,7 @@ void NewPanel::ExchangeGraph(std::unique_ptr<Graph>& other, bool keepView) {
     other->stav = graf->stav;
     std::swap(owned_, other);
     graf = owned_.get();
+    extentOf_[0] = nullptr;
     SyncCheckBoxes();
     if (!keepView) SyncScrollBars();
     repaint();
