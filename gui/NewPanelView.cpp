@@ -36,10 +36,10 @@ bool NewPanel::drawingExtent(kelvara::Box& out) {
     return extentKnown_;
 }
 
-// The area scrolled over spans what the specified scroll model covers (the largest panel size at
-// the zoom, from 0) and, where the drawing reaches beyond it (left of 0, under the band, under the
-// scroll bars), the drawing with a margin. Over the specified area alone the bar has the
-// specified 30 steps; a larger area gets more, so that no step is wider than half the window.
+// The area scrolled over spans the largest panel size at the zoom, from 0, and, where the drawing
+// reaches beyond it (left of 0, under the band, under the scroll bars), the drawing with a margin.
+// Over the panel's area alone the bar has its 30 steps (offset = range / 30 * thumb); a larger
+// area gets more, so that no step is wider than half the window.
 NewPanel::ScrollAxis NewPanel::scrollAxis(bool horizontal) {
     int cw, ch;
     GetClientSize(&cw, &ch);
@@ -98,7 +98,7 @@ void NewPanel::OnButton7Click(wxCommandEvent&) {
     Refresh(true);
 }
 
-// Above zoom 1 "-" takes the specified step and ends at exactly 1 with the offsets at 0; at 1 and
+// Above zoom 1 "-" takes its step of zfactor and ends at exactly 1 with the offsets at 0; at 1 and
 // below it divides the zoom by (1 + zfactor), keeping the middle of the window where it is.
 void NewPanel::OnButton8Click(wxCommandEvent&) {
     kelvara::Sett& s = graf->settings;

@@ -1620,7 +1620,7 @@ TEST_F(GuiTest, WheelZoomsAroundThePointerScrollsAndTheMiddleButtonPans) {
     EXPECT_EQ(g()->nodes.size(), 1u);  // panning edits nothing
     EXPECT_EQ(g()->centre(g()->nodes.at(0).get()), centre);
 
-    // "-" above 1 keeps its specified steps down to exactly 1; below 1 it divides by 1 + zfactor.
+    // "-" above 1 steps by zfactor down to exactly 1; below 1 it divides by 1 + zfactor.
     g()->settings.zoom = 1.4f;
     click(panel->Button8);
     click(panel->Button8);
