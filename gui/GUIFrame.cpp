@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 #include <wx/accel.h>
+#include <wx/config.h>
+#include <wx/dnd.h>
 #include <wx/filename.h>
 #include <wx/strconv.h>
 #include <wx/stdpaths.h>
@@ -38,7 +40,25 @@ EVT_MENU_RANGE(idMenuHeuristic1, idMenuHeuristic3, GUIFrame::OnHeuristic)
 EVT_MENU(idMenuLiveRouting, GUIFrame::OnLiveRouting)
 EVT_MENU(idMenuOrthogonal, GUIFrame::OnOrthogonal)
 EVT_UPDATE_UI(idMenuOrthogonal, GUIFrame::OnUpdateOrthogonal)
+EVT_MENU(idMenuFit, GUIFrame::OnFit)
+EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, GUIFrame::OnRecentFile)
+EVT_CHAR_HOOK(GUIFrame::OnCharHook)
+EVT_IDLE(GUIFrame::OnIdle)
 END_EVENT_TABLE()
+
+namespace {
+// A graph file dropped on the canvas opens as Open graph… would open it.
+class GraphDropTarget : public wxFileDropTarget {
+public:
+    explicit GraphDropTarget(GUIFrame* frame) : frame_(frame) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+        return !files.empty() && frame_->OpenAsked(files[0]);
+    }
+
+private:
+    GUIFrame* frame_;
+};
+}  // namespace
 
 GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size, int style)
     : wxFrame(parent, id, "Kelvara", pos, size, style, "frame") {
@@ -52,13 +72,19 @@ GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size,
     file->Append(idMenuExportPng, ui::U("Export &PNG\xE2\x80\xA6"), "Export a picture of the whole graph as PNG");
     file->Append(idMenuExportPdf, ui::U("Export P&DF\xE2\x80\xA6"), "Export a picture of the whole graph as PDF");
     file->Append(idMenuExportSvg, ui::U("Export S&VG\xE2\x80\xA6"), "Export a picture of the whole graph as SVG");
+    auto* recent = new wxMenu();
+    file->AppendSubMenu(recent, "&Recent files", "Open a graph file opened or saved lately");
+    recentFiles.UseMenu(recent);
     file->Append(idMenuSettings, "Se&ttings\tF2", "Settings of the application");
     file->Append(idMenuQuit, "&Quit\tAlt+F4", "Quit the application");
     mbar->Append(file, "&File");
     auto* edit = new wxMenu();
     edit->Append(wxID_UNDO, "&Undo\tCtrl+Z");
     edit->Append(wxID_REDO, "&Redo\tCtrl+Y");
-    mbar->Append(edit, ui::U("\xC3\x9A&pravy"));
+    mbar->Append(edit, "&Edit");
+    auto* view = new wxMenu();
+    view->Append(idMenuFit, "&Fit\tCtrl+F", "Show the whole drawing in the window");
+    mbar->Append(view, "&View");
     auto* routing = new wxMenu();
     routing->Append(idMenuHeuristic1, "Heuristika &1", "Route the edges with heuristic 1");
     routing->Append(idMenuHeuristic2, "Heuristika &2", "Route the edges with heuristic 2");
@@ -68,7 +94,7 @@ GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size,
                              "Re-route the edges of a vertex while it is dragged in edit mode");
     routing->AppendCheckItem(idMenuOrthogonal, ui::U("Pravouhl\xC3\xA9 hrany v H3"),
                              "Route with heuristic 3 in horizontal and vertical segments only");
-    mbar->Append(routing, "&Smerovanie");
+    mbar->Append(routing, "&Routing");
     auto* help = new wxMenu();
     help->Append(idMenuHelp, "Ho&w to\tF3", "Show help how to use this application");
     help->Append(idMenuAbout, "&About\tF1", "Show info about this application");
@@ -81,6 +107,66 @@ GUIFrame::GUIFrame(wxWindow* parent, int id, wxString, wxPoint pos, wxSize size,
     panel->history.Initialize();
     wxAcceleratorEntry redoToo(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO);
     SetAcceleratorTable(wxAcceleratorTable(1, &redoToo));
+    panel->SetDropTarget(new GraphDropTarget(this));
+}
+
+void GUIFrame::setCurrentFile(const wxString& path) {
+    currentFile = path;
+    SetTitle(path.empty() ? wxString("Kelvara") : "Kelvara - " + wxFileName(path).GetFullName());
+    if (path.empty()) return;
+    recentFiles.AddFileToHistory(wxFileName(path).GetAbsolutePath());
+    if (recentConfig) {
+        recentFiles.Save(*recentConfig);
+        recentConfig->Flush();
+    }
+}
+
+wxString GUIFrame::folder() const { return currentFile.empty() ? wxString() : wxFileName(currentFile).GetPath(); }
+
+void GUIFrame::OnFit(wxCommandEvent&) { panel->FitToWindow(NewPanel::kFitMaxZoom); }
+
+bool GUIFrame::OpenAsked(const wxString& path) {
+    if (panel->Running() || !ConfirmDiscard()) return false;
+    return OpenGraphFile(path, true);
+}
+
+void GUIFrame::OnRecentFile(wxCommandEvent& event) {
+    const size_t i = static_cast<size_t>(event.GetId() - wxID_FILE1);
+    if (i >= recentFiles.GetCount()) return;
+    const wxString path = recentFiles.GetHistoryFile(i);
+    if (!wxFileName::FileExists(path)) {
+        recentFiles.RemoveFileFromHistory(i);
+        ui::ShowMessage("The file '" + path + "' is no longer there.", "Open graph", this);
+        return;
+    }
+    OpenAsked(path);
+}
+
+// The Delete key does what the Delete button does, wherever the focus is in the window.
+void GUIFrame::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if ((key == WXK_DELETE || key == WXK_NUMPAD_DELETE) && event.GetModifiers() == wxMOD_NONE && !panel->Running()) {
+        wxCommandEvent none;
+        panel->OnButton3Click(none);
+        return;
+    }
+    event.Skip();
+}
+
+wxString GUIFrame::StatusText() const {
+    const kelvara::Graph& g = *panel->graf;
+    wxString text = wxString::Format(ui::U("Vrcholy: %zu, hrany: %zu"), g.nodes.size(), g.edges.size() + g.loops.size());
+    const NewPanel::RunFigures& r = panel->lastRun;
+    if (r.which > 0)
+        text += wxString::Format(ui::U("  |  Heuristika %d: %.3f s, kvalita %.3f"), r.which, r.seconds,
+                                 static_cast<double>(r.quality));
+    return text;
+}
+
+void GUIFrame::OnIdle(wxIdleEvent& event) {
+    const wxString text = StatusText();
+    if (statusBar && statusBar->GetStatusText(1) != text) statusBar->SetStatusText(text, 1);
+    event.Skip();
 }
 
 void GUIFrame::OnClose(wxCloseEvent& event) {
@@ -124,15 +210,16 @@ void GUIFrame::OnUpdateOrthogonal(wxUpdateUIEvent& event) {
 
 bool GUIFrame::ConfirmDiscard() {
     if (!panel->history.IsDirty()) return true;
+    // The message dialog answers with button ids (wxID_YES), not wxMessageBox's wxYES.
     switch (ui::AskSave(this)) {
-        case wxYES: return saveGraph();
-        case wxNO: return true;
+        case wxID_YES: return saveGraph();
+        case wxID_NO: return true;
         default: return false;
     }
 }
 
 void GUIFrame::OnSave(wxCommandEvent&) {
-    wxString path = ui::ChooseFile(this, "Select file", "*.svg", "*.*", true, panel->FileDialog1);
+    wxString path = ui::ChooseFile(this, "Select file", "*.svg", "*.*", true, panel->FileDialog1, folder());
     if (path.empty()) return;
     // No drive prefix on this platform: the chosen path is used as it is.
     panel->finishDrag();
@@ -205,7 +292,7 @@ void GUIFrame::OnOpenGraph(wxCommandEvent&) {
                                    "All graphs (*.json;*.dot;*.gv;*.graphml)|*.json;*.dot;*.gv;*.graphml|"
                                    "Graph files (*.json)|*.json|Graphviz DOT (*.dot;*.gv)|*.dot;*.gv|"
                                    "GraphML (*.graphml)|*.graphml|All files|*",
-                                   false);
+                                   false, nullptr, folder());
     if (path.empty()) return;
     OpenGraphFile(path, true);
 }
@@ -232,16 +319,28 @@ bool GUIFrame::OpenGraphFile(const wxString& path, bool undoable) {
     }
     if (undoable) panel->OpenGraph(std::move(g));
     else panel->SetGraph(std::move(g));
+    // A layout made elsewhere opens whole in the window; a view that already shows it all stays.
+    if (!panel->ShowsWholeDrawing()) panel->FitToWindow(1.0f);
+    setCurrentFile(path);
     wxString text;
     for (const std::string& w : warnings) text += wxString::FromUTF8(w) + "\n";
-    if (!text.empty()) ui::ShowMessage(text, "Open graph", this);  // e.g. edges that end at a group
+    // E.g. edges that end at a group; many lines go to the scrollable text box.
+    if (text.Freq('\n') > 12) ui::ShowText(text, "Open graph", this);
+    else if (!text.empty()) ui::ShowMessage(text, "Open graph", this);
     return true;
 }
 
 void GUIFrame::OnSaveGraph(wxCommandEvent&) { saveGraph(); }
 
 bool GUIFrame::saveGraph() {
-    wxString path = ui::ChooseFile(this, "Save graph", "graph.json", "Graph files (*.json)|*.json|All files|*", true);
+    // A graph opened from a graph file is saved there by default; other formats get a .json beside them.
+    wxString name = "graph.json";
+    if (!currentFile.empty()) {
+        wxFileName f(currentFile);
+        f.SetExt("json");
+        name = f.GetFullName();
+    }
+    wxString path = ui::ChooseFile(this, "Save graph", name, "Graph files (*.json)|*.json|All files|*", true, nullptr, folder());
     if (path.empty()) return false;
     std::string reason;
     panel->finishDrag();  // a drag whose release was never seen leaves its records pending
@@ -250,13 +349,14 @@ bool GUIFrame::saveGraph() {
         return false;
     }
     panel->history.MarkAsSaved();
+    setCurrentFile(path);
     return true;
 }
 
 // The exports ask for a file and report a failure with its reason; the graph itself is not changed.
 static void exportFile(GUIFrame* frame, const wxString& title, const wxString& defaultFile, const wxString& wildcard,
                        const std::function<bool(const std::string&, std::string*)>& save) {
-    wxString path = ui::ChooseFile(frame, title, defaultFile, wildcard, true);
+    wxString path = ui::ChooseFile(frame, title, defaultFile, wildcard, true, nullptr, frame->folder());
     if (path.empty()) return;
     frame->panel->finishDrag();
     std::string reason;

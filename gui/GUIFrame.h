@@ -1,9 +1,12 @@
 // The main window: menu bar, status bar and the canvas panel.
 #pragma once
 
+#include <wx/docview.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+
+class wxConfigBase;
 
 class NewPanel;
 
@@ -21,7 +24,8 @@ public:
         idMenuExportPng = 1022,
         idMenuExportPdf = 1023,
         idMenuExportSvg = 1024,
-        idMenuHeuristic1 = 1031,  // the "Smerovanie" menu: ids 1031..1033 run heuristics 1..3
+        idMenuFit = 1025,
+        idMenuHeuristic1 = 1031,  // the "Routing" menu: ids 1031..1033 run heuristics 1..3
         idMenuHeuristic2 = 1032,
         idMenuHeuristic3 = 1033,
         idMenuLiveRouting = 1034,
@@ -48,10 +52,25 @@ public:
     void OnLiveRouting(wxCommandEvent& event);
     void OnOrthogonal(wxCommandEvent& event);
     void OnUpdateOrthogonal(wxUpdateUIEvent& event);
+    void OnFit(wxCommandEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnIdle(wxIdleEvent& event);
+
+    // File → Recent files; kept in `recentConfig` when start-up gives one (tests give none).
+    wxFileHistory recentFiles{9};
+    wxConfigBase* recentConfig = nullptr;
+    // The graph file open now (empty for a graph drawn here); the title and the choosers follow it.
+    wxString currentFile;
+    // What field 1 of the status bar shows: the graph's size and the last run's time and quality.
+    wxString StatusText() const;
+    wxString folder() const;  // where the file choosers start: the current file's folder
 
     // Opens a graph file; a bad file leaves the graph and shows the reader's one-line message.
     // `undoable`: a step of the history (Open graph…); otherwise the history starts afresh.
     bool OpenGraphFile(const wxString& path, bool undoable);
+    // Opens a file dropped on the window or chosen from Recent files, asking first about changes.
+    bool OpenAsked(const wxString& path);
     // When the graph changed since it was opened or saved: asks Save / Discard / Cancel.
     // True when the graph may go (saved or discarded).
     bool ConfirmDiscard();
@@ -62,6 +81,7 @@ public:
 
 private:
     bool saveGraph();
+    void setCurrentFile(const wxString& path);
     DECLARE_EVENT_TABLE()
 };
 

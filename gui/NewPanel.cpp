@@ -25,6 +25,7 @@ using kelvara::Point;
 const long NewPanel::ID_BUTTON1 = wxNewId();
 const long NewPanel::ID_BUTTON2 = wxNewId();
 const long NewPanel::ID_BUTTON3 = wxNewId();
+const long NewPanel::ID_BUTTON4 = wxNewId();
 const long NewPanel::ID_BUTTON5 = wxNewId();
 const long NewPanel::ID_BUTTON6 = wxNewId();
 const long NewPanel::ID_BUTTON7 = wxNewId();
@@ -56,23 +57,28 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
     Button2 = new wxButton(this, ID_BUTTON2, "Heuristika 1", wxPoint(112, 0), wxSize(64, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON2");
     Button3 = new wxButton(this, ID_BUTTON3, "Delete", wxPoint(56, 0), wxSize(56, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON3");
     Button5 = new wxButton(this, ID_BUTTON5, "Heuristika 2", wxPoint(176, 0), wxSize(67, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON5");
-    Button6 = new wxButton(this, ID_BUTTON6, "Log", wxPoint(420, 0), wxSize(67, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON6");
-    Button7 = new wxButton(this, ID_BUTTON7, "+", wxPoint(500, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON7");
-    Button8 = new wxButton(this, ID_BUTTON8, "-", wxPoint(525, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON8");
+    // "Heuristika 3" stands beside the other two; the controls after it move right to make room.
+    Button4 = new wxButton(this, ID_BUTTON4, "Heuristika 3", wxPoint(243, 0), wxSize(64, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON4");
+    Button6 = new wxButton(this, ID_BUTTON6, "Log", wxPoint(484, 0), wxSize(40, 23), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON6");
+    Button7 = new wxButton(this, ID_BUTTON7, "+", wxPoint(528, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON7");
+    Button8 = new wxButton(this, ID_BUTTON8, "-", wxPoint(553, 0), wxSize(20, 20), wxBU_EXACTFIT, wxDefaultValidator, "ID_BUTTON8");
     // Each check box with its label ends before the next control.
-    CheckBox1 = ui::LabelledCheckBox(this, ID_CHECKBOX1, "Okraj", wxPoint(248, 8), 296, "ID_CHECKBOX1", &CheckBox1Text);
+    CheckBox1 = ui::LabelledCheckBox(this, ID_CHECKBOX1, "Okraj", wxPoint(312, 8), 360, "ID_CHECKBOX1", &CheckBox1Text);
     CheckBox1->SetValue(false);
-    CheckBox2 = ui::LabelledCheckBox(this, ID_CHECKBOX2, "Zhluky", wxPoint(296, 8), 345, "ID_CHECKBOX2", &CheckBox2Text);
+    CheckBox2 = ui::LabelledCheckBox(this, ID_CHECKBOX2, "Zhluky", wxPoint(360, 8), 409, "ID_CHECKBOX2", &CheckBox2Text);
     CheckBox2->SetValue(true);
-    CheckBox3 = ui::LabelledCheckBox(this, ID_CHECKBOX3, ui::U("Zjednodu\xC5\xA1"), wxPoint(345, 8), 420, "ID_CHECKBOX3",
+    CheckBox3 = ui::LabelledCheckBox(this, ID_CHECKBOX3, ui::U("Zjednodu\xC5\xA1"), wxPoint(409, 8), 484, "ID_CHECKBOX3",
                                      &CheckBox3Text);
     CheckBox3->SetValue(true);
+    // The drawing stays below the controls: nothing is painted in their band.
+    for (wxWindow* w : GetChildren()) band_ = std::max(band_, w->GetRect().GetBottom() + 2);
     FileDialog1 = new wxFileDialog(this, "Select file", wxEmptyString, "*.svg", "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
                                    wxDefaultSize, "wxFileDialog");
 
     Bind(wxEVT_BUTTON, &NewPanel::OnButton1Click, this, ID_BUTTON1);
     Bind(wxEVT_BUTTON, &NewPanel::OnButton2Click, this, ID_BUTTON2);
     Bind(wxEVT_BUTTON, &NewPanel::OnButton3Click, this, ID_BUTTON3);
+    Bind(wxEVT_BUTTON, &NewPanel::OnButton4Click, this, ID_BUTTON4);
     Bind(wxEVT_BUTTON, &NewPanel::OnButton5Click, this, ID_BUTTON5);
     Bind(wxEVT_BUTTON, &NewPanel::OnButton6Click, this, ID_BUTTON6);
     Bind(wxEVT_BUTTON, &NewPanel::OnButton7Click, this, ID_BUTTON7);
@@ -93,6 +99,7 @@ NewPanel::NewPanel(wxWindow* parent, wxWindowID, wxStatusBar* statusBar) {
     Bind(wxEVT_RIGHT_DOWN, &NewPanel::OnRightDown, this);
     Bind(wxEVT_RIGHT_UP, &NewPanel::OnRightUp, this);
     Bind(wxEVT_MOTION, &NewPanel::OnMouseMove, this);
+    bindNavigation();
     SetBackgroundStyle(wxBG_STYLE_PAINT);  // the buffered paint draws the background itself
 
     StatusBar = statusBar;
@@ -109,6 +116,7 @@ void NewPanel::SetGraph(std::unique_ptr<Graph> g) {
     dragStart_.reset();
     owned_ = std::move(g);
     graf = owned_.get();
+    extentOf_[0] = nullptr;  // measured again for the new graph, wherever it lives
     graf->stav = Graph::insert;
     Button1->SetLabel("Insert");
     SyncCheckBoxes();
@@ -139,6 +147,7 @@ void NewPanel::ExchangeGraph(std::unique_ptr<Graph>& other, bool keepView) {
     other->stav = graf->stav;
     std::swap(owned_, other);
     graf = owned_.get();
+    extentOf_[0] = nullptr;
     SyncCheckBoxes();
     if (!keepView) SyncScrollBars();
     repaint();
@@ -151,22 +160,6 @@ void NewPanel::Change(const wxString& name, const std::function<bool()>& change)
     finishDrag();
     std::unique_ptr<Graph> before = graf->Clone(false);
     if (change()) history.Submit(new GraphStep(this, name, std::move(before)));
-}
-
-void NewPanel::SyncScrollBars() {
-    int cw, ch;
-    GetClientSize(&cw, &ch);
-    const kelvara::Sett& s = graf->settings;
-    // The thumb that the offset came from (offset = (range / 30) * thumb), the nearest when it did
-    // not; before the first size event only the thumbs are kept, which the new bars then take.
-    auto sync = [](wxScrollBar* bar, int visible, int extent, float zoom, int offset, int& thumb) {
-        const bool fits = visible >= extent * zoom;
-        const int step = static_cast<int>(extent * zoom - visible) / 30;
-        thumb = fits || step <= 0 ? 0 : std::clamp((offset + step / 2) / step, 0, 30);
-        if (bar) bar->SetScrollbar(thumb, 20, fits ? 20 : 50, 1);
-    };
-    sync(ScrollBar1, cw, clientsize.x, s.zoom, s.posunx, pos);
-    sync(ScrollBar2, ch, clientsize.y, s.zoom, s.posuny, pos2);
 }
 
 void NewPanel::SyncCheckBoxes() {
@@ -189,8 +182,15 @@ void NewPanel::OnButton1Click(wxCommandEvent&) {
     }
 }
 
-void NewPanel::OnCheckBox1Click(wxCommandEvent&) { graf->settings.okraje = !graf->settings.okraje; }
-void NewPanel::OnCheckBox2Click(wxCommandEvent&) { graf->settings.zhluky = !graf->settings.zhluky; }
+// The drawing shows the change at once.
+void NewPanel::OnCheckBox1Click(wxCommandEvent&) {
+    graf->settings.okraje = !graf->settings.okraje;
+    repaint();
+}
+void NewPanel::OnCheckBox2Click(wxCommandEvent&) {
+    graf->settings.zhluky = !graf->settings.zhluky;
+    repaint();
+}
 void NewPanel::OnCheckBox3Click(wxCommandEvent&) { graf->settings.simple = !graf->settings.simple; }
 
 void NewPanel::OnLeftDown(wxMouseEvent& e) {
@@ -364,101 +364,6 @@ void NewPanel::OnButton3Click(wxCommandEvent&) {
     repaint();
 }
 
-void NewPanel::OnButton7Click(wxCommandEvent&) {
-    kelvara::Sett& s = graf->settings;
-    int cw, ch;
-    GetClientSize(&cw, &ch);
-    s.zoom = s.zoom + s.zfactor;
-    kelvara::ClampSettings(s);
-    int range = static_cast<int>(clientsize.x * s.zoom - cw);
-    int range2 = static_cast<int>(clientsize.y * s.zoom - ch);
-    if (graf->isSelectedV()) {
-        const kelvara::Node* v = graf->selectedV;
-        s.posunx = static_cast<int>(s.posunx + (v->x + s.width / 2) * s.zfactor / 10);
-        s.posuny = static_cast<int>(s.posuny + (v->y + s.height / 2) * s.zfactor / 10);
-    } else {
-        int hx = (cw / 2 + s.posunx) * 10, hy = (ch / 2 + s.posuny) * 10;
-        s.posunx = static_cast<int>(s.posunx + (hx / s.zoom + s.width / 2) * s.zfactor / 10);
-        s.posuny = static_cast<int>(s.posuny + (hy / s.zoom + s.height / 2) * s.zfactor / 10);
-    }
-    kelvara::ClampSettings(s);  // offsets stay within working limits however often one zooms
-    // A zoomed drawing that overflows by less than 30 pixels leaves the thumb at the start.
-    if (ScrollBar1) {
-        ScrollBar1->SetScrollbar(0, 20, 50, 1);
-        ScrollBar1->SetThumbPosition(range / 30 != 0 ? s.posunx / (range / 30) : 0);
-    }
-    if (ScrollBar2) {
-        ScrollBar2->SetScrollbar(0, 20, 50, 1);
-        ScrollBar2->SetThumbPosition(range2 / 30 != 0 ? s.posuny / (range2 / 30) : 0);
-    }
-    repaint();
-}
-
-void NewPanel::OnButton8Click(wxCommandEvent&) {
-    kelvara::Sett& s = graf->settings;
-    int cw, ch;
-    GetClientSize(&cw, &ch);
-    if (s.zoom > 1) {
-        s.zoom = s.zoom - s.zfactor;
-        if (graf->isSelectedV()) {
-            const kelvara::Node* v = graf->selectedV;
-            s.posunx = static_cast<int>((s.zoom - 1) * (v->x + s.width / 2) / 10);
-            s.posuny = static_cast<int>((s.zoom - 1) * (v->y + s.height / 2) / 10);
-        } else {
-            int hx = (cw / 2 + s.posunx) * 10, hy = (ch / 2 + s.posuny) * 10;
-            s.posunx = static_cast<int>((s.zoom - 1) * (hx / s.zoom - s.width / 2) / 10);
-            s.posuny = static_cast<int>((s.zoom - 1) * (hy / s.zoom - s.height / 2) / 10);
-        }
-    }
-    if (s.zoom <= 1) {
-        s.posunx = 0;
-        s.posuny = 0;
-        s.zoom = 1;
-    }
-    if (ScrollBar1 && cw >= clientsize.x * s.zoom) ScrollBar1->SetScrollbar(0, 20, 20, 1);
-    if (ScrollBar2 && ch >= clientsize.y * s.zoom) ScrollBar2->SetScrollbar(0, 20, 20, 1);
-    repaint();
-}
-
-void NewPanel::OnScroll(wxScrollEvent&) {
-    int cw, ch;
-    GetClientSize(&cw, &ch);
-    pos = ScrollBar1->GetThumbPosition();
-    graf->settings.posunx = (static_cast<int>(clientsize.x * graf->settings.zoom - cw) / 30) * pos;
-    repaint();
-}
-
-void NewPanel::OnScroll2(wxScrollEvent&) {
-    int cw, ch;
-    GetClientSize(&cw, &ch);
-    pos2 = ScrollBar2->GetThumbPosition();
-    graf->settings.posuny = (static_cast<int>(clientsize.y * graf->settings.zoom - ch) / 30) * pos2;
-    repaint();
-}
-
-void NewPanel::AdjusttSize(wxSizeEvent& event) {
-    wxSize sz = event.GetSize();
-    int w = sz.GetWidth(), h = sz.GetHeight();
-    clientsize.x = std::max(clientsize.x, w);
-    clientsize.y = std::max(clientsize.y, h);
-    // New scroll bars make the toolkit lay the panel out again, which repeats the size event:
-    // bars that already fit this size stay, or the two would feed each other without end.
-    if (ScrollBar1 && ScrollBar2 && sz == barsFor_) return;
-    barsFor_ = sz;
-    if (ScrollBar1) ScrollBar1->Destroy();
-    ScrollBar1 = new wxScrollBar(this, ID_SCROLLBAR1, wxPoint(0, h - 20), wxSize(w, 20), wxSB_HORIZONTAL,
-                                 wxDefaultValidator, "scrollBar");
-    if (ScrollBar2) ScrollBar2->Destroy();
-    ScrollBar2 = new wxScrollBar(this, ID_SCROLLBAR2, wxPoint(w - 20, 0), wxSize(20, h - 20), wxSB_VERTICAL,
-                                 wxDefaultValidator, "scrollBar");
-    ScrollBar1->SetScrollbar(pos, 20, 50, 1);
-    ScrollBar2->SetScrollbar(pos2, 20, 50, 1);
-    int cw, ch;
-    GetClientSize(&cw, &ch);
-    if (cw >= clientsize.x * graf->settings.zoom) ScrollBar1->SetScrollbar(0, 20, 20, 1);
-    if (ch >= clientsize.y * graf->settings.zoom) ScrollBar2->SetScrollbar(0, 20, 20, 1);
-}
-
 void NewPanel::PaintBackground(wxDC& dc) {
     wxColour background = GetBackgroundColour();
     if (!background.IsOk()) background = wxSystemSettings::GetColour(wxSYS_COLOUR_3DFACE);
@@ -471,13 +376,18 @@ void NewPanel::OnPaint(wxPaintEvent&) {
     wxBufferedPaintDC dc(this);
     PaintBackground(dc);
     graf->PlaceEdgeLabels();  // a change made without repaint() (a dialog's); else nothing to do
-    WxPainter painter(dc);
-    graf->PrintGraph(&painter);
+    const wxRect area = DrawingArea();
+    dc.SetClippingRegion(area);  // never under the controls' band
+    {
+        WxPainter painter(dc);
+        graf->PrintGraph(&painter);
+    }
     if (banding_) {  // the rubber band over the drawing
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.SetPen(wxPen(wxColour(0, 0, 255), 1, wxPENSTYLE_SOLID));
         dc.DrawRectangle(wxRect(wxPoint(bandFrom_.x, bandFrom_.y), wxPoint(bandTo_.x, bandTo_.y)));
     }
+    dc.DestroyClippingRegion();
 }
 
 unsigned long long NewPanel::timeDif(timeval* before, timeval* after) {
@@ -558,7 +468,8 @@ std::unique_ptr<Graph> NewPanel::routedCopy(int which) {
         return nullptr;
     }
     double seconds = static_cast<double>(timeDif(&start, &end)) / 1000000.0;
-    work->pomocnyvypis += kelvara::RunReport(which, seconds, work->Quality());
+    lastRun = RunFigures{which, seconds, work->Quality()};
+    work->pomocnyvypis += kelvara::RunReport(which, seconds, lastRun.quality);
     return work;
 }
 
@@ -578,10 +489,12 @@ void NewPanel::RunHeuristic(int which) {
 
 void NewPanel::OnButton2Click(wxCommandEvent&) { RunHeuristic(1); }
 void NewPanel::OnButton5Click(wxCommandEvent&) { RunHeuristic(2); }
+void NewPanel::OnButton4Click(wxCommandEvent&) { RunHeuristic(3); }
 
+// The warnings or the log in a scrollable box that fits on the screen, however long they are.
 void NewPanel::OnButton6Click(wxCommandEvent&) {
     if (!graf->settings.errout.empty())
-        ui::ShowMessage(wxString::FromUTF8(graf->settings.errout), "Chyba", nullptr);
+        ui::ShowText(wxString::FromUTF8(graf->settings.errout), "Chyba", nullptr);
     else
-        ui::ShowMessage(wxString::FromUTF8(graf->pomocnyvypis), "Zaznamy", nullptr);
+        ui::ShowText(wxString::FromUTF8(graf->pomocnyvypis), "Zaznamy", nullptr);
 }

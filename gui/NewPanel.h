@@ -28,6 +28,7 @@ public:
     wxButton* Button2 = nullptr;
     wxCheckBox* CheckBox1 = nullptr;
     wxButton* Button5 = nullptr;
+    wxButton* Button4 = nullptr;  // "Heuristika 3"
     wxButton* Button3 = nullptr;
     wxButton* Button6 = nullptr;
     wxButton* Button7 = nullptr;
@@ -44,12 +45,13 @@ public:
     bool holding = false;
     wxStatusBar* StatusBar = nullptr;
 
-    static const long ID_BUTTON1, ID_BUTTON2, ID_BUTTON3, ID_BUTTON5, ID_BUTTON6, ID_BUTTON7, ID_BUTTON8;
+    static const long ID_BUTTON1, ID_BUTTON2, ID_BUTTON3, ID_BUTTON4, ID_BUTTON5, ID_BUTTON6, ID_BUTTON7, ID_BUTTON8;
     static const long ID_CHECKBOX1, ID_CHECKBOX2, ID_CHECKBOX3, ID_SCROLLBAR1, ID_SCROLLBAR2;
 
     void OnButton1Click(wxCommandEvent& event);
     void OnButton2Click(wxCommandEvent& event);
     void OnButton3Click(wxCommandEvent& event);
+    void OnButton4Click(wxCommandEvent& event);
     void OnButton5Click(wxCommandEvent& event);
     void OnButton6Click(wxCommandEvent& event);
     void OnButton7Click(wxCommandEvent& event);
@@ -86,6 +88,35 @@ public:
     bool Running() const { return running_; }
     // Runs heuristic 1, 2 or 3 as one undoable step, with progress and cancel, reporting to the log.
     void RunHeuristic(int which);
+
+    // The last run, for the status bar (which 0: none yet).
+    struct RunFigures {
+        int which = 0;
+        double seconds = 0;
+        float quality = 0;
+    };
+    RunFigures lastRun;
+
+    // The view: the scroll range covers the area the panel has had (at the zoom) and the drawing,
+    // wherever it lies; the drawing is fitted to the window below the controls' band.
+    static constexpr float kFitMaxZoom = 8.0f;
+    static constexpr float kMinZoom = 0.01f;
+    static constexpr float kMaxZoom = 50.0f;
+    static constexpr int kFitMargin = 20;  // pixels around a fitted drawing
+    // Shows the whole drawing in the window, as large as fits up to `maxZoom`, centred.
+    void FitToWindow(float maxZoom);
+    // Whether the whole drawing lies in the window, below the band and clear of the scroll bars.
+    bool ShowsWholeDrawing();
+    // Zooms to `zoom` keeping the model point under the window point p where it is.
+    void ZoomAround(wxPoint p, float zoom);
+    // The height of the controls' band along the top, where the drawing is never painted.
+    int Band() const { return band_; }
+    // The part of the panel the drawing shows in.
+    wxRect DrawingArea() const;
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnMiddleDown(wxMouseEvent& event);
+    void OnMiddleUp(wxMouseEvent& event);
+    void OnPanMotion(wxMouseEvent& event);
 
     // Live routing: a vertex dragged in edit mode takes its affected edges along with Heuristic 3.
     bool liveRouting = false;
@@ -124,5 +155,25 @@ private:
     bool toggled_ = false;  // the press was a Shift+click on a vertex
     bool running_ = false;
     wxSize barsFor_;  // the panel size the scroll bars were made for
+
+    // The scroll range of one axis at the current zoom: offsets lo + step * t for t in 0..steps.
+    struct ScrollAxis {
+        int lo = 0;
+        int step = 0;
+        int steps = 0;  // 0: the drawing fits, nothing to scroll
+    };
+    ScrollAxis scrollAxis(bool horizontal);
+    // The drawing's extent in canvas pixels at zoom 1, kept until the graph changes.
+    bool drawingExtent(kelvara::Box& out);
+    void bindNavigation();
+    void scrollBy(int dx, int dy);
+    kelvara::Box extent_;
+    bool extentKnown_ = false;
+    const void* extentOf_[3] = {nullptr, nullptr, nullptr};  // graph, history step, steps held
+    int band_ = 24;
+    bool panning_ = false;
+    bool bandPress_ = false;  // the button went down in the band: its release is dropped too
+    wxPoint panFrom_;
+    int panX_ = 0, panY_ = 0;
     DECLARE_EVENT_TABLE()
 };

@@ -1,6 +1,7 @@
 // Start-up: the main window with its icon.
 #include "vornApp.h"
 
+#include <wx/config.h>
 #include <wx/icon.h>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
@@ -30,7 +31,11 @@ void OpenFromCommandLine(GUIFrame* frame, const wxArrayString& args) {
 }
 
 bool vornApp::OnInit() {
+    SetAppName("kelvara");
     GUIFrame* frame = CreateMainWindow();
+    // Recent files are the one thing kept between runs.
+    frame->recentConfig = wxConfigBase::Get();
+    if (frame->recentConfig) frame->recentFiles.Load(*frame->recentConfig);
     frame->Show();
     OpenFromCommandLine(frame, argv.GetArguments());
     return true;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Routes the generator families with two builds of kelvara-route and compares the graph files and
-# SVG drawings they write byte for byte (the run time in the log aside).
+# SVG drawings they write byte for byte (the log aside, which newer builds no longer write).
 # Usage: scripts/compare-outputs.sh OLD_BUILD_DIR NEW_BUILD_DIR [SIZE...]  (default sizes: 60 300)
 set -euo pipefail
 old=$1 new=$2
@@ -16,7 +16,8 @@ for family in random grid clustered random-far clustered-far; do
       for b in old new; do
         dir=${!b}
         "$dir/cli/kelvara-route" --heuristic "$h" --out "$work/$b.json" --svg "$work/$b.svg" "$work/g.json" >/dev/null
-        sed -i -E 's/trvala [0-9.]+ sek/trvala T sek/g' "$work/$b.json"
+        # Builds that still write the log into the graph file: the log line is left out.
+        sed -i -E -e 's/trvala [0-9.]+ sek/trvala T sek/g' -e '/^\t"log": /d' "$work/$b.json"
       done
       compared=$((compared + 1))
       if ! cmp -s "$work/old.json" "$work/new.json" || ! cmp -s "$work/old.svg" "$work/new.svg"; then

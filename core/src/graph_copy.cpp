@@ -27,6 +27,7 @@ std::unique_ptr<Graph> Graph::Clone(bool visibility) const {
     g->maxeid = maxeid;
     g->maxzid = maxzid;
     g->pomocnyvypis = pomocnyvypis;
+    g->diagnosticLimit = diagnosticLimit;
     g->groups = groups;
     g->groupEdges = groupEdges;
     g->plain = plain;

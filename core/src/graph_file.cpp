@@ -464,7 +464,7 @@ std::string WriteGraph(const Graph& g) {
     doc["clusters"] = std::move(clusters);
     doc["quality"] = static_cast<double>(g.Quality());
     doc["errout"] = g.settings.errout;
-    doc["log"] = g.pomocnyvypis;
+    // The log stays with the session: its diagnostic text can be far larger than the graph.
     // Invalid UTF-8 in the texts is replaced rather than thrown.
     return doc.dump(1, '\t', false, json::error_handler_t::replace) + "\n";
 }

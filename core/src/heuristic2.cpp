@@ -62,8 +62,46 @@ void Graph::Algorithm2() {
     Dijkstra2();
 }
 
+void Graph::logDiagnostic(const std::string& piece) {
+    if (!diagOpen_ || pomocnyvypis.size() < diagStart_) {  // also after the log was emptied
+        diagOpen_ = true;
+        diagStart_ = pomocnyvypis.size();
+        diagBeyond_ = 0;
+        diagTail_.clear();
+    }
+    const size_t head = diagnosticLimit / 2, tail = diagnosticLimit - head;
+    if (diagBeyond_ == 0 && pomocnyvypis.size() - diagStart_ + piece.size() <= head) {
+        pomocnyvypis += piece;
+        return;
+    }
+    diagBeyond_ += piece.size();
+    diagTail_ += piece;
+    if (diagTail_.size() > 2 * tail + 64) diagTail_.erase(0, diagTail_.size() - tail);  // amortised
+}
+
+void Graph::endDiagnostics() {
+    if (!diagOpen_) return;
+    diagOpen_ = false;
+    const size_t tail = diagnosticLimit - diagnosticLimit / 2;
+    if (diagBeyond_ <= tail) {
+        pomocnyvypis += diagTail_;  // the whole text fits: nothing is left out
+    } else {
+        std::string kept = diagTail_.substr(diagTail_.size() - std::min(diagTail_.size(), tail));
+        const size_t cut = kept.find(',');  // from a whole entry on
+        if (cut != std::string::npos && cut + 1 < kept.size()) kept.erase(0, cut + 1);
+        pomocnyvypis += "\n\xE2\x80\xA6 vynechan\xC3\xBD" "ch " + std::to_string(diagBeyond_ - kept.size()) +
+                        " znakov diagnostiky \xE2\x80\xA6\n" + kept;
+    }
+    diagTail_.clear();
+    diagTail_.shrink_to_fit();
+    diagBeyond_ = 0;
+}
+
 void Graph::Dijkstra2() {
     if (settings.maz) pomocnyvypis.clear();
+    endDiagnostics();  // a pass's text starts afresh
+    diagOpen_ = true;
+    diagStart_ = pomocnyvypis.size();
     if (settings.sh1) Dijkstra();
     for (auto& kv : zhluks)
         for (auto& b : kv.second->nastenky) {
@@ -103,6 +141,7 @@ void Graph::Dijkstra2() {
     if (!plain) recordRoutedCrossings();
     resetRouted();
     penaltiesAndLoops();
+    endDiagnostics();
 }
 
 void Graph::Route2(Edge* e) {
@@ -230,7 +269,7 @@ void Graph::findZatarasy(const std::vector<Sus*>& lines) {
     }
     for (const Query& q : queries) {
         const std::string tag = std::to_string(q.s->id) + ",";
-        for (size_t i = 0; i < q.crossed; ++i) pomocnyvypis += tag;
+        for (size_t i = 0; i < q.crossed; ++i) logDiagnostic(tag);
     }
 }
 
@@ -245,7 +284,7 @@ void Graph::findZatarasy(Sus* s, bool napln) {
         if (!plain && !box.meets(LineBox(o1, o2))) continue;
         if (!Intersect(s1, s2, o1, o2)) continue;
         if (napln) {
-            pomocnyvypis += std::to_string(s->id) + ",";
+            logDiagnostic(std::to_string(s->id) + ",");
             o->sus1->zatarasy.push_back(s->id);
             o->sus2->zatarasy.push_back(s->id);
         } else {

@@ -146,6 +146,15 @@ PictureSize sizeAt(const Frame& f, double scale) {
 
 }  // namespace
 
+bool DrawingExtent(Graph& g, Box& out) {
+    PictureView view(g);
+    BoundsPainter b;
+    g.PrintGraph(&b);
+    if (b.empty()) return false;
+    out = Box{b.x0, b.y0, b.x1, b.y1};
+    return true;
+}
+
 PictureSize MeasurePicture(Graph& g, double scale) {
     PictureView view(g);
     return sizeAt(frameOf(g), scale);

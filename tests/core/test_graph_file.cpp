@@ -38,6 +38,9 @@ TEST(GraphFile, RoundTripKeepsEverythingThatIsRead) {
     auto again = ReadGraph(WriteGraph(*back), "mem");
     EXPECT_EQ(WriteGraph(*again), WriteGraph(*back));
     EXPECT_EQ(test::checkInvariants(*back), "");
+    // The log, with its diagnostic text, stays out of the file.
+    g->pomocnyvypis = "diagnostic 1,2,3,";
+    EXPECT_EQ(WriteGraph(*g).find("diagnostic 1,2,3,"), std::string::npos);
 }
 
 // Vertices with their own size, name and label, groups and edges that end at a group survive a

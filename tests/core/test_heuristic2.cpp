@@ -274,3 +274,46 @@ TEST(Route2, ClosedBoardsAreKeptApartByTheirOwner) {
     EXPECT_EQ(boards, (std::vector<std::pair<int, int>>{{0, 2}, {1, 0}, {1, 2}, {2, 0}}));
     EXPECT_EQ(e->penality, 0x1.80cf02p-1f) << std::hexfloat << e->penality;  // 0.75157934
 }
+
+// The diagnostic text of a pass is kept to its head and its tail with one line saying how much
+// was left out; a text within the bound stays whole. The routes do not depend on the bound.
+TEST(Heuristic2Log, DiagnosticTextKeepsHeadAndTailWithinItsBound) {
+    GenOptions o;
+    o.family = Family::DenseFar;  // long edges: many sight lines blocked, 13 kB of text
+    o.vertices = 60;
+    o.seed = 4;
+    auto whole = Generate(o);
+    whole->settings.maz = true;
+    whole->diagnosticLimit = static_cast<size_t>(-1);
+    whole->Algorithm2();
+    const std::string full = whole->pomocnyvypis;
+    ASSERT_GT(full.size(), 3000u) << "the graph must write more than the bound below";
+    ASSERT_EQ(full.find('\n'), std::string::npos);
+
+    auto bounded = Generate(o);
+    bounded->settings.maz = true;
+    bounded->diagnosticLimit = 2000;
+    bounded->Algorithm2();
+    const std::string& log = bounded->pomocnyvypis;
+    EXPECT_LE(log.size(), 2000u + 80u);
+    const size_t line = log.find('\n');
+    ASSERT_NE(line, std::string::npos);
+    const size_t lineEnd = log.find('\n', line + 1);
+    ASSERT_NE(lineEnd, std::string::npos);
+    const std::string head = log.substr(0, line), tail = log.substr(lineEnd + 1);
+    EXPECT_EQ(full.compare(0, head.size(), head), 0);
+    ASSERT_LE(tail.size(), 1000u);
+    EXPECT_EQ(full.compare(full.size() - tail.size(), tail.size(), tail), 0);
+    EXPECT_EQ(tail.back(), ',');  // whole entries: the tail starts after a comma of the full text
+    EXPECT_EQ(full[full.size() - tail.size() - 1], ',');
+    const std::string omitted = std::to_string(full.size() - head.size() - tail.size());
+    EXPECT_NE(log.substr(line, lineEnd - line).find(" vynechan\xC3\xBD" "ch " + omitted + " znakov diagnostiky"), std::string::npos)
+        << log.substr(line, lineEnd - line);
+    for (const auto& kv : whole->edges) EXPECT_EQ(test::polyline(kv.second.get()), test::polyline(bounded->edges.at(kv.first).get()));
+
+    auto roomy = Generate(o);  // a bound above the text's size keeps it whole
+    roomy->settings.maz = true;
+    roomy->diagnosticLimit = 2 * full.size();
+    roomy->Algorithm2();
+    EXPECT_EQ(roomy->pomocnyvypis, full);
+}

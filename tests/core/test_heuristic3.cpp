@@ -179,6 +179,21 @@ TEST(Heuristic3, KnownLayouts) {
     }
 }
 
+// A warning names the vertices by their labels where they have them (one line), else by their
+// names from the file, else by their ids.
+TEST(Heuristic3, WarningsNameVerticesByTheirLabels) {
+    for (const Layout& L : layouts()) {
+        if (L.clean) continue;
+        auto b = build(L.corners, {{0, 1}});
+        b.g->nodes.at(0)->label = "\xC5\xA0tart\nstav";
+        b.g->nodes.at(1)->name = "n7";
+        b.g->Algorithm3();
+        EXPECT_EQ(b.g->settings.errout, "Hrana \xC5\xA0tart stav-n7 nem\xC3\xA1 \xC4\x8Dist\xC3\xBA cestu.\n");
+        return;
+    }
+    FAIL() << "no layout without a clean route";
+}
+
 TEST(Heuristic3, KeepsClearanceWhereTheGapsAllow) {
     //   a   v   b   v stands near the straight line from centre (150, 150) to centre (3150, 150):
     // the short route would pass inside its clearance rectangle (okrajE 100), the route keeps out.

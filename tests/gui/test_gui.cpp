@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <fstream>
 #include <sys/stat.h>
@@ -12,7 +14,11 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/dnd.h>
+#include <wx/filename.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include <wx/textctrl.h>
 
@@ -43,6 +49,9 @@ std::vector<bool> yesNo;                             // what the user answers to
 std::vector<Message> questions;                      // the questions asked
 int asked = 0;                                       // how often the program asked that
 ui::MessageFn defaultTextBox;                        // the program's own text box dialog
+ui::AskSaveFn defaultAskSave;                        // the program's own "save the changes?" dialog
+ui::EditVertexFn defaultEditVertex;                  // the program's own vertex dialog
+std::vector<wxString> chooserFolders;                // where each file chooser started
 std::function<int(wxDialog*)> otherDialogAction;     // what the user does in another dialog
 
 // Any modal dialog other than one the test expects fails the test instead of blocking it.
@@ -76,6 +85,12 @@ wxImage grab(wxWindow* w, bool screen = false) {
     return bmp.ConvertToImage();
 }
 
+// Where a model point shows in the window.
+wxPoint screenOf(const Graph& g, kelvara::Point m) {
+    const kelvara::Sett& s = g.settings;
+    return wxPoint(static_cast<int>(m.x * s.zoom / 10 - s.posunx), static_cast<int>(m.y * s.zoom / 10 - s.posuny));
+}
+
 struct GuiTest : ::testing::Test {
     GUIFrame* frame = nullptr;
     NewPanel* panel = nullptr;
@@ -88,6 +103,7 @@ struct GuiTest : ::testing::Test {
         questions.clear();
         asked = 0;
         nextFile.clear();
+        chooserFolders.clear();
         settingsAction = nullptr;
         otherDialogAction = nullptr;
         RunProgress::shownHook() = nullptr;
@@ -144,11 +160,10 @@ TEST_F(GuiTest, FrameMenusAndStatusBar) {
     EXPECT_EQ(frame->GetMinSize(), wxSize(600, 500));
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 2);
     wxMenuBar* mb = frame->GetMenuBar();
-    ASSERT_EQ(mb->GetMenuCount(), 4u);
-    EXPECT_EQ(mb->GetMenuLabel(0), "&File");
-    EXPECT_EQ(mb->GetMenuLabelText(1), wxString::FromUTF8("\xC3\x9Apravy"));
-    EXPECT_EQ(mb->GetMenuLabelText(2), "Smerovanie");
-    EXPECT_EQ(mb->GetMenuLabel(3), "&Help");
+    // Menu titles are English, as "File" and "Help" are; their items' Slovak labels stay.
+    ASSERT_EQ(mb->GetMenuCount(), 5u);
+    const char* titles[] = {"&File", "&Edit", "&View", "&Routing", "&Help"};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(mb->GetMenuLabel(i), titles[i]);
     EXPECT_EQ(mb->FindItem(wxID_UNDO)->GetItemLabel(), "&Undo\tCtrl+Z");
     EXPECT_EQ(mb->FindItem(wxID_REDO)->GetItemLabel(), "&Redo\tCtrl+Y");
     EXPECT_FALSE(mb->IsEnabled(wxID_UNDO));  // nothing done yet
@@ -259,15 +274,15 @@ TEST_F(GuiTest, RunsReportToTheLog) {
     EXPECT_EQ(g()->pomocnyvypis.rfind("Heuristika 1 trvala ", 0), 0u);
     EXPECT_NE(g()->pomocnyvypis.find("Heuristika 2 trvala "), std::string::npos);
     click(panel->Button6);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Zaznamy");
-    EXPECT_NE(messages[0].text.find(wxString::FromUTF8("sek\xC3\xBAnd")), wxString::npos);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].caption, "Zaznamy");
+    EXPECT_NE(texts[0].text.find(wxString::FromUTF8("sek\xC3\xBAnd")), wxString::npos);
     g()->settings.okno = true;
     g()->settings.maxkol = 1;
     click(panel->Button2);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1].caption, "Chyba");
-    EXPECT_EQ(messages[1].text, wxString::FromUTF8("mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 usporiadanie."));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].caption, "Chyba");
+    EXPECT_EQ(texts[1].text, wxString::FromUTF8("mnoho opakovan\xC3\xAD - nekorektn\xC3\xA9 usporiadanie."));
     g()->settings.maz = true;
     g()->settings.okno = false;
     click(panel->Button5);
@@ -447,7 +462,7 @@ TEST_F(GuiTest, MissingHelpSaysSo) {
 
 TEST_F(GuiTest, OpenAndSaveGraphFiles) {
     leftClick(50, 40);
-    answers = {wxNO, wxNO};  // discard the changed graph, twice: the bad file keeps it
+    answers = {wxID_NO, wxID_NO};  // discard the changed graph, twice: the bad file keeps it
     nextFile = wxString(KELVARA_TEST_DATA) + "/invalid/no_vertex.json";
     menu(GUIFrame::idMenuOpenGraph);
     ASSERT_EQ(messages.size(), 1u);
@@ -524,7 +539,7 @@ TEST_F(GuiTest, OpensDotAndGraphMLAndExportsGraphMLPngAndPdf) {
     // The GraphML export opens again with the routes it wrote (the routed graph is discarded).
     const size_t bends = g()->edges.at(0)->points.size();
     nextFile = wxString(dir) + "/g.graphml";
-    answers = {wxNO};
+    answers = {wxID_NO};
     menu(GUIFrame::idMenuOpenGraph);
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(g()->edges.at(0)->points.size(), bends);
@@ -568,9 +583,10 @@ TEST_F(GuiTest, RoutedDrawingShowsEdgesAndClusters) {
     wxSize sz = img.GetSize();
     if (const char* out = std::getenv("KELVARA_SCREENSHOT")) grab(frame, true).SaveFile(out, wxBITMAP_TYPE_PNG);
     // Vertex 4 (model 3000,3000) is yellow at its centre; vertex 3's clearance is grey beside it.
-    EXPECT_EQ(img.GetRed(315, 315), 255);
-    EXPECT_EQ(img.GetBlue(315, 315), 0);
-    EXPECT_EQ(img.GetRed(335, 35), 183);
+    const wxPoint v4 = screenOf(*g(), kelvara::Point(3150, 3150)), beside3 = screenOf(*g(), kelvara::Point(3350, 350));
+    EXPECT_EQ(img.GetRed(v4.x, v4.y), 255);
+    EXPECT_EQ(img.GetBlue(v4.x, v4.y), 0);
+    EXPECT_EQ(img.GetRed(beside3.x, beside3.y), 183);
     int black = 0;
     for (int x = 0; x < sz.x; ++x)
         for (int y = 30; y < sz.y - 20; ++y) black += img.GetRed(x, y) == 0 && img.GetGreen(x, y) == 0;
@@ -610,7 +626,8 @@ void saveScreenshot(wxWindow* w, const char* file, bool screen = true) {
 }  // namespace
 
 namespace {
-std::string snapshot(const Graph& g) { return kelvara::WriteGraph(g); }
+// The graph as its file has it, and the log, which the file leaves out.
+std::string snapshot(const Graph& g) { return kelvara::WriteGraph(g) + "log " + g.pomocnyvypis; }
 
 // A graph file in a temporary place; removed with the object.
 struct TempGraphFile {
@@ -687,7 +704,7 @@ TEST_F(GuiTest, EveryKindOfChangeUndoesAndRedoes) {
              t.menu(GUIFrame::idMenuSettings);
          }},
         {"Undo Open Graph", [&](GuiTest& t) {
-             answers = {wxNO};
+             answers = {wxID_NO};
              nextFile = other.path;
              t.menu(GUIFrame::idMenuOpenGraph);
          }},
@@ -879,7 +896,8 @@ TEST_F(GuiTest, WindowPaintsTheGraphWhileARunWorks) {
         panel->Update();
         wxTheApp->Yield(true);
         wxImage img = grab(panel);
-        painted = img.GetRed(315, 315) == 255 && img.GetBlue(315, 315) == 0;  // vertex 4
+        const wxPoint v4 = screenOf(*g(), kelvara::Point(3150, 3150));
+        painted = img.GetRed(v4.x, v4.y) == 255 && img.GetBlue(v4.x, v4.y) == 0;
     };
     click(panel->Button5);
     EXPECT_TRUE(painted);
@@ -896,10 +914,10 @@ TEST_F(GuiTest, ClosingAChangedGraphAsksFirst) {
 
 TEST_F(GuiTest, CloseAnswersCancelDiscardAndSave) {
     leftClick(50, 40);
-    answers = {wxCANCEL};
+    answers = {wxID_CANCEL};
     EXPECT_FALSE(frame->Close());
     EXPECT_FALSE(wxPendingDelete.Member(frame));
-    answers = {wxYES};  // "Save", but the file chooser is cancelled: the window stays
+    answers = {wxID_YES};  // "Save", but the file chooser is cancelled: the window stays
     nextFile.clear();
     EXPECT_FALSE(frame->Close());
     EXPECT_FALSE(wxPendingDelete.Member(frame));
@@ -913,7 +931,7 @@ TEST_F(GuiTest, CloseAnswersCancelDiscardAndSave) {
     EXPECT_TRUE(frame->ConfirmDiscard());
     leftClick(150, 40);
     EXPECT_TRUE(panel->history.IsDirty());
-    answers = {wxYES};
+    answers = {wxID_YES};
     EXPECT_TRUE(frame->Close());
     EXPECT_EQ(kelvara::LoadGraphFile(path)->nodes.size(), 2u);
     std::remove(path);
@@ -922,7 +940,7 @@ TEST_F(GuiTest, CloseAnswersCancelDiscardAndSave) {
 
 TEST_F(GuiTest, CloseCanDiscard) {
     leftClick(50, 40);
-    answers = {wxNO};
+    answers = {wxID_NO};
     EXPECT_TRUE(frame->Close());
     EXPECT_TRUE(wxPendingDelete.Member(frame));
 }
@@ -931,10 +949,10 @@ TEST_F(GuiTest, OpenOverAChangedGraphAsksFirst) {
     leftClick(50, 40);
     const std::string before = snapshot(*g());
     nextFile = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
-    answers = {wxCANCEL};
+    answers = {wxID_CANCEL};
     menu(GUIFrame::idMenuOpenGraph);
     EXPECT_EQ(snapshot(*g()), before);
-    answers = {wxNO};
+    answers = {wxID_NO};
     menu(GUIFrame::idMenuOpenGraph);
     EXPECT_EQ(g()->nodes.size(), 6u);
     EXPECT_FALSE(panel->history.IsDirty());  // just opened
@@ -952,7 +970,7 @@ TEST_F(GuiTest, AsksBeforeScalingALayoutDown) {
     close(fd);
     leftClick(50, 40);
     nextFile = path;
-    answers = {wxNO, wxNO};  // discard the changed graph, twice
+    answers = {wxID_NO, wxID_NO};  // discard the changed graph, twice
     yesNo = {false};
     menu(GUIFrame::idMenuOpenGraph);
     ASSERT_EQ(questions.size(), 1u);
@@ -1025,7 +1043,7 @@ TEST_F(GuiTest, ScrollBarsFollowTheOpenedFile) {
     Graph plain;  // zoom 1: the drawing fits and the thumbs fill the bars
     TempGraphFile file1(plain);
     nextFile = file1.path;
-    answers = {wxNO, wxNO};
+    answers = {wxID_NO, wxID_NO};
     menu(GUIFrame::idMenuOpenGraph);
     EXPECT_EQ(panel->ScrollBar1->GetRange(), 20);
     EXPECT_EQ(panel->ScrollBar1->GetThumbPosition(), 0);
@@ -1070,13 +1088,22 @@ TEST_F(GuiTest, HelpTextBoxKeepsItsLineBreaks) {
 TEST_F(GuiTest, PanelControlsNeitherOverlapNorClipTheirLabels) {
     EXPECT_EQ(layoutFaults(panel), std::vector<std::string>{});
     struct Placed { wxWindow* w; wxPoint at; };
+    // "Heuristika 3" beside the other two; what follows it moved right to make room.
     const Placed placed[] = {{panel->Button1, {0, 0}}, {panel->Button3, {56, 0}}, {panel->Button2, {112, 0}},
-                             {panel->Button5, {176, 0}}, {panel->CheckBox1, {248, 8}}, {panel->CheckBox2, {296, 8}},
-                             {panel->CheckBox3, {345, 8}}, {panel->Button6, {420, 0}}, {panel->Button7, {500, 0}},
-                             {panel->Button8, {525, 0}}};
+                             {panel->Button5, {176, 0}}, {panel->Button4, {243, 0}}, {panel->CheckBox1, {312, 8}},
+                             {panel->CheckBox2, {360, 8}}, {panel->CheckBox3, {409, 8}}, {panel->Button6, {484, 0}},
+                             {panel->Button7, {528, 0}}, {panel->Button8, {553, 0}}};
     for (const Placed& p : placed) EXPECT_EQ(p.w->GetPosition(), p.at) << p.w->GetLabel();
     EXPECT_EQ(panel->Button2->GetSize(), wxSize(64, 23));
-    EXPECT_EQ(panel->Button6->GetSize(), wxSize(67, 23));
+    EXPECT_EQ(panel->Button4->GetSize(), wxSize(64, 23));
+    EXPECT_EQ(panel->Button4->GetLabel(), "Heuristika 3");
+    // Every control lies in the band along the top, which the drawing never paints into, and
+    // clear of the vertical scroll bar at the narrowest window.
+    for (wxWindow* w : panel->GetChildren()) {
+        if (w == panel->ScrollBar1 || w == panel->ScrollBar2 || w->IsTopLevel()) continue;
+        EXPECT_LT(w->GetRect().GetBottom(), panel->Band()) << w->GetLabel();
+        EXPECT_LE(w->GetRect().GetRight(), 600 - 20) << w->GetLabel();
+    }
     // A click on a label toggles its box and the setting.
     const bool zhluky = g()->settings.zhluky;
     wxMouseEvent press(wxEVT_LEFT_DOWN);
@@ -1122,16 +1149,20 @@ int main(int argc, char** argv) {
     ui::messageHook() = [](const wxString& text, const wxString& caption, wxWindow*) {
         messages.push_back({text, caption});
     };
-    ui::chooseFileHook() = [](wxWindow*, const wxString&, const wxString&, const wxString&, bool, wxFileDialog*) {
+    ui::chooseFileHook() = [](wxWindow*, const wxString&, const wxString&, const wxString&, bool, wxFileDialog*,
+                              const wxString& folder) {
+        chooserFolders.push_back(folder);
         return nextFile;
     };
     defaultTextBox = ui::textHook();
     ui::textHook() = [](const wxString& text, const wxString& caption, wxWindow*) { texts.push_back({text, caption}); };
+    defaultAskSave = ui::askSaveHook();
+    defaultEditVertex = ui::editVertexHook();
     ui::askSaveHook() = [](wxWindow*) {
         ++asked;
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected question whether to save";
-            return static_cast<int>(wxCANCEL);
+            return static_cast<int>(wxID_CANCEL);
         }
         int a = answers.front();
         answers.erase(answers.begin());
@@ -1170,7 +1201,7 @@ int main(int argc, char** argv) {
 
 TEST_F(GuiTest, RoutingMenuRunsEachHeuristic) {
     wxMenuBar* mb = frame->GetMenuBar();
-    wxMenu* routing = mb->GetMenu(2);
+    wxMenu* routing = mb->GetMenu(3);
     struct Item { int id; const char* text; };
     const Item items[] = {{GUIFrame::idMenuHeuristic1, "Heuristika 1"},
                           {GUIFrame::idMenuHeuristic2, "Heuristika 2"},
@@ -1535,4 +1566,381 @@ TEST_F(GuiTest, RubberBandSelectDragDeleteAndUndo) {
     click(panel->Button3);
     EXPECT_EQ(g()->nodes.size(), 3u);
     EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Delete Vertex");
+}
+
+namespace {
+// A yEd file of `cols` x `rows` labelled boxes 120 x 40 pixels, from (x0, y0) in steps of
+// (dx, dy) pixels, each joined to its right neighbour.
+std::string yedGrid(int cols, int rows, int x0, int y0, int dx, int dy) {
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\" xmlns:y=\"http://www.yworks.com/xml/graphml\">\n"
+        "<key for=\"node\" id=\"d5\" yfiles.type=\"nodegraphics\"/>\n<key for=\"edge\" id=\"d9\" yfiles.type=\"edgegraphics\"/>\n"
+        "<graph edgedefault=\"directed\" id=\"G\">\n";
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            s += "<node id=\"n" + std::to_string(r * cols + c) + "\"><data key=\"d5\"><y:ShapeNode><y:Geometry height=\"40.0\" "
+                 "width=\"120.0\" x=\"" + std::to_string(x0 + c * dx) + ".0\" y=\"" + std::to_string(y0 + r * dy) +
+                 ".0\"/><y:NodeLabel>Stav " + std::to_string(r * cols + c) + "</y:NodeLabel></y:ShapeNode></data></node>\n";
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c + 1 < cols; ++c)
+            s += "<edge source=\"n" + std::to_string(r * cols + c) + "\" target=\"n" + std::to_string(r * cols + c + 1) + "\"/>\n";
+    return s + "</graph>\n</graphml>\n";
+}
+
+struct TempText {
+    std::string path;
+    TempText(const std::string& text, const char* suffix) {
+        char p[64];
+        std::snprintf(p, sizeof p, "/tmp/kelvara-gui-XXXXXX%s", suffix);
+        const int fd = mkstemps(p, static_cast<int>(std::strlen(suffix)));
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+        path = p;
+    }
+    ~TempText() { std::remove(path.c_str()); }
+};
+
+// The vertices' box on the screen, in window pixels.
+wxRect screenBox(const Graph& g) {
+    const kelvara::Sett& s = g.settings;
+    long long x0 = LLONG_MAX, y0 = LLONG_MAX, x1 = LLONG_MIN, y1 = LLONG_MIN;
+    for (const auto& kv : g.nodes) {
+        const kelvara::Node* n = kv.second.get();
+        x0 = std::min<long long>(x0, static_cast<long long>(n->x * s.zoom / 10 - s.posunx));
+        y0 = std::min<long long>(y0, static_cast<long long>(n->y * s.zoom / 10 - s.posuny));
+        x1 = std::max<long long>(x1, static_cast<long long>((n->x + g.widthOf(n)) * s.zoom / 10 - s.posunx));
+        y1 = std::max<long long>(y1, static_cast<long long>((n->y + g.heightOf(n)) * s.zoom / 10 - s.posuny));
+    }
+    return wxRect(wxPoint(static_cast<int>(x0), static_cast<int>(y0)), wxPoint(static_cast<int>(x1), static_cast<int>(y1)));
+}
+
+bool yellow(const wxImage& img, int x, int y) {
+    return img.GetRed(x, y) > 200 && img.GetGreen(x, y) > 200 && img.GetBlue(x, y) < 60;
+}
+}  // namespace
+
+// A yEd diagram left of and above the origin opens whole in the window, below the controls, and
+// once zoomed in every vertex can be brought into view with the scroll bars.
+TEST_F(GuiTest, LabelledFileWithNegativeCoordinatesOpensFitted) {
+    TempText file(yedGrid(6, 4, -1500, -900, 450, 420), ".graphml");
+    nextFile = wxString::FromUTF8(file.path);
+    menu(GUIFrame::idMenuOpenGraph);
+    ASSERT_EQ(g()->nodes.size(), 24u);
+    ASSERT_LT(g()->nodes.at(0)->x, 0);
+    int cw, ch;
+    panel->GetClientSize(&cw, &ch);
+    const int band = panel->Band();
+    const wxRect canvas(0, band, cw - 20, ch - 20 - band);  // below the band, beside the scroll bars
+    const wxRect box = screenBox(*g());
+    EXPECT_LT(g()->settings.zoom, 1.0f);
+    EXPECT_TRUE(canvas.Contains(box)) << "box " << box.x << "," << box.y << " " << box.width << "x" << box.height;
+    EXPECT_GE(std::max(box.width * 100 / canvas.width, box.height * 100 / canvas.height), 80);
+    EXPECT_EQ(frame->GetTitle(), "Kelvara - " + wxFileName(nextFile).GetFullName());
+    panel->Refresh();
+    panel->Update();
+    wxTheApp->Yield(true);
+    const wxImage img = grab(panel);
+    const wxPoint c0 = wxPoint(box.x + 2, box.y + 2);  // inside vertex 0
+    EXPECT_TRUE(yellow(img, c0.x + 3, c0.y + 3));
+    saveScreenshot(frame, "negative-fitted.png");
+
+    // Zoomed in on the middle: the drawing's far corners lie outside the window, and each vertex
+    // comes into view at some thumb of each bar; nothing is painted under the controls meanwhile.
+    panel->ZoomAround(wxPoint(cw / 2, ch / 2), 1.5f);
+    ASSERT_GT(panel->ScrollBar1->GetRange(), 20);
+    ASSERT_GT(panel->ScrollBar2->GetRange(), 20);
+    auto offsets = [&](wxScrollBar* bar, int id, bool horizontal) {
+        std::vector<int> seen;
+        for (int t = 0; t + bar->GetThumbSize() <= bar->GetRange(); ++t) {
+            bar->SetThumbPosition(t);
+            wxScrollEvent s(wxEVT_SCROLL_THUMBTRACK, id, t);
+            s.SetEventObject(bar);
+            bar->ProcessWindowEvent(s);
+            seen.push_back(horizontal ? g()->settings.posunx : g()->settings.posuny);
+        }
+        return seen;
+    };
+    const std::vector<int> xs = offsets(panel->ScrollBar1, NewPanel::ID_SCROLLBAR1, true);
+    const std::vector<int> ys = offsets(panel->ScrollBar2, NewPanel::ID_SCROLLBAR2, false);
+    const float z = g()->settings.zoom;
+    for (const auto& kv : g()->nodes) {
+        const kelvara::Point c = g()->centre(kv.second.get());
+        const bool xIn = std::any_of(xs.begin(), xs.end(), [&](int o) {
+            const int x = static_cast<int>(c.x * z / 10 - o);
+            return x >= 0 && x < canvas.GetRight();
+        });
+        const bool yIn = std::any_of(ys.begin(), ys.end(), [&](int o) {
+            const int y = static_cast<int>(c.y * z / 10 - o);
+            return y >= band && y < canvas.GetBottom();
+        });
+        EXPECT_TRUE(xIn && yIn) << "vertex " << kv.first << " cannot be scrolled into view";
+    }
+    // The top row half under the band: its upper half is not painted there.
+    const kelvara::Node* top = g()->nodes.at(0).get();
+    g()->settings.posuny = static_cast<int>((top->y + g()->heightOf(top) / 2) * z / 10) - band;
+    g()->settings.posunx = static_cast<int>(top->x * z / 10) - 10;
+    panel->Refresh();
+    panel->Update();
+    wxTheApp->Yield(true);
+    const wxImage under = grab(panel);
+    int inBand = 0, below = 0;
+    for (int x = 0; x < 580; ++x) {
+        for (int y = 0; y < band; ++y) inBand += yellow(under, x, y);
+        for (int y = band; y < band + 10; ++y) below += yellow(under, x, y);
+    }
+    EXPECT_EQ(inBand, 0);
+    EXPECT_GT(below, 100);
+
+    // A click in the band, beside the controls, adds nothing there.
+    leftClick(590, band / 2);
+    EXPECT_EQ(g()->nodes.size(), 24u);
+    leftClick(590, band + 40);
+    EXPECT_EQ(g()->nodes.size(), 25u);
+    menu(wxID_UNDO);
+
+    // View → Fit brings the whole drawing back.
+    menu(GUIFrame::idMenuFit);
+    EXPECT_TRUE(canvas.Contains(screenBox(*g())));
+    EXPECT_TRUE(panel->ShowsWholeDrawing());
+}
+
+// A graph whose saved view shows it all keeps that view; drawing in the program never refits.
+TEST_F(GuiTest, OpeningKeepsAViewThatShowsTheWholeDrawing) {
+    leftClick(100, 100);
+    leftClick(300, 200);
+    const kelvara::Sett before = g()->settings;
+    TempGraphFile file(*g());
+    nextFile = file.path;
+    answers = {wxID_NO};
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(g()->settings.zoom, before.zoom);
+    EXPECT_EQ(g()->settings.posunx, before.posunx);
+    EXPECT_EQ(g()->settings.posuny, before.posuny);
+    leftClick(2000, 100);  // beyond the window: no fit while drawing
+    EXPECT_EQ(g()->settings.zoom, before.zoom);
+}
+
+// The real "Save the changes?" dialog, answered through the toolkit's modal dialog hook:
+// Cancel keeps the window and the graph, Save writes the graph first, Discard lets it go.
+TEST_F(GuiTest, RealSavePromptTakesItsThreeAnswers) {
+    ui::askSaveHook().swap(defaultAskSave);
+    struct Restore {
+        ~Restore() { ui::askSaveHook().swap(defaultAskSave); }
+    } restore;
+    int answer = wxID_CANCEL, shown = 0;
+    otherDialogAction = [&](wxDialog* d) {
+        auto* m = dynamic_cast<wxMessageDialog*>(d);
+        EXPECT_NE(m, nullptr) << d->GetTitle();
+        if (!m) return static_cast<int>(wxID_CANCEL);
+        EXPECT_EQ(m->GetMessage(), "The graph has changed. Save the changes?");
+        EXPECT_TRUE(m->GetYesLabel().Contains("Save")) << m->GetYesLabel();  // "_Save" with GTK's mnemonic
+        EXPECT_TRUE(m->GetNoLabel().Contains("Discard")) << m->GetNoLabel();
+        ++shown;
+        return answer;
+    };
+    leftClick(50, 40);
+    answer = wxID_CANCEL;
+    EXPECT_FALSE(frame->Close());
+    EXPECT_FALSE(wxPendingDelete.Member(frame));
+    EXPECT_EQ(g()->nodes.size(), 1u);
+
+    char path[] = "/tmp/kelvara-prompt-XXXXXX";
+    close(mkstemp(path));
+    answer = wxID_YES;  // saved to the chosen file, then the same file opens
+    nextFile = path;
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(kelvara::LoadGraphFile(path)->nodes.size(), 1u);
+    EXPECT_FALSE(panel->history.IsDirty());
+    std::remove(path);
+
+    leftClick(150, 40);
+    answer = wxID_NO;
+    EXPECT_TRUE(frame->Close());
+    EXPECT_TRUE(wxPendingDelete.Member(frame));
+    EXPECT_EQ(shown, 3);
+}
+
+// Ctrl+wheel zooms around the pointer (also below 1), the wheel scrolls, Shift+wheel scrolls
+// sideways and the middle button drags the view; "+" and "-" keep their steps.
+TEST_F(GuiTest, WheelZoomsAroundThePointerScrollsAndTheMiddleButtonPans) {
+    leftClick(300, 200);
+    const kelvara::Point centre = g()->centre(g()->nodes.at(0).get());
+    auto wheel = [&](int x, int y, int rotation, bool ctrl, bool shift) {
+        wxMouseEvent e(wxEVT_MOUSEWHEEL);
+        e.SetPosition(wxPoint(x, y));
+        e.m_wheelRotation = rotation;
+        e.m_wheelDelta = 120;
+        e.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        e.SetControlDown(ctrl);
+        e.SetShiftDown(shift);
+        e.SetEventObject(panel);
+        panel->ProcessWindowEvent(e);
+    };
+    auto onScreen = [&](kelvara::Point m) { return screenOf(*g(), m); };
+    wheel(300, 200, 120, true, false);
+    EXPECT_FLOAT_EQ(g()->settings.zoom, 1.2f);
+    wxPoint p = onScreen(centre);
+    EXPECT_NEAR(p.x, 300, 1);
+    EXPECT_NEAR(p.y, 200, 1);
+    wheel(120, 330, 240, true, false);  // elsewhere: the model point under the pointer stays
+    p = onScreen(centre);
+    EXPECT_NEAR(p.x, 120 + (300 - 120) * 1.44, 2);
+    EXPECT_NEAR(p.y, 330 + (200 - 330) * 1.44, 2);
+    wheel(300, 200, -720, true, false);  // six notches out: below 1
+    EXPECT_LT(g()->settings.zoom, 1.0f);
+    wheel(300, 200, 720, true, false);
+    EXPECT_NEAR(g()->settings.zoom, 1.728f, 0.001f);
+
+    const int x0 = g()->settings.posunx, y0 = g()->settings.posuny;
+    wheel(300, 200, -120, false, false);  // down
+    EXPECT_EQ(g()->settings.posuny, y0 + 48);
+    EXPECT_EQ(g()->settings.posunx, x0);
+    wheel(300, 200, -120, false, true);  // sideways
+    EXPECT_EQ(g()->settings.posunx, x0 + 48);
+
+    mouse(wxEVT_MIDDLE_DOWN, 200, 200);
+    mouse(wxEVT_MOTION, 150, 170);
+    EXPECT_EQ(g()->settings.posunx, x0 + 48 + 50);
+    EXPECT_EQ(g()->settings.posuny, y0 + 48 + 30);
+    mouse(wxEVT_MIDDLE_UP, 150, 170);
+    EXPECT_EQ(g()->nodes.size(), 1u);  // panning edits nothing
+    EXPECT_EQ(g()->centre(g()->nodes.at(0).get()), centre);
+
+    // "-" above 1 steps by zfactor down to exactly 1; below 1 it divides by 1 + zfactor.
+    g()->settings.zoom = 1.4f;
+    click(panel->Button8);
+    click(panel->Button8);
+    EXPECT_EQ(g()->settings.zoom, 1.0f);
+    EXPECT_EQ(g()->settings.posunx, 0);
+    click(panel->Button8);
+    EXPECT_FLOAT_EQ(g()->settings.zoom, 1.0f / 1.2f);
+    click(panel->Button7);
+    EXPECT_FLOAT_EQ(g()->settings.zoom, 1.0f / 1.2f + 0.2f);
+}
+
+// The Delete key deletes as the button does; "Heuristika 3" runs Heuristic 3; unchecking
+// "Zhluky" takes the clusters off the screen at once.
+TEST_F(GuiTest, DeleteKeyHeuristic3ButtonAndClustersRepaint) {
+    leftClick(50, 40);
+    leftClick(250, 40);
+    setMode(Graph::edit);
+    leftClick(250, 40);
+    ASSERT_TRUE(g()->isSelectedV());
+    wxKeyEvent del(wxEVT_CHAR_HOOK);
+    del.m_keyCode = WXK_DELETE;
+    del.SetEventObject(panel);
+    frame->ProcessWindowEvent(del);
+    EXPECT_EQ(g()->nodes.size(), 1u);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Delete Vertex");
+
+    nextFile = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
+    answers = {wxID_NO};
+    menu(GUIFrame::idMenuOpenGraph);
+    click(panel->Button4);
+    EXPECT_EQ(g()->routedBy, 3);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_UNDO)->GetItemLabelText(), "Undo Heuristika 3");
+    ASSERT_FALSE(g()->zhluks.empty());
+    auto blackPixels = [&] {
+        for (int i = 0; i < 10; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        const wxImage img = grab(panel);
+        int n = 0;
+        for (int x = 0; x < img.GetWidth() - 20; ++x)
+            for (int y = panel->Band(); y < img.GetHeight() - 20; ++y) n += img.GetRed(x, y) == 0 && img.GetGreen(x, y) == 0;
+        return n;
+    };
+    panel->Refresh();
+    panel->Update();
+    const int with = blackPixels();
+    toggle(panel->CheckBox2);  // no explicit repaint here: the box asks for it
+    EXPECT_LT(blackPixels(), with);
+}
+
+// The title names the file, the choosers start in its folder, a dropped file opens, the file
+// goes to Recent files, and the status bar shows the graph's size and the last run.
+TEST_F(GuiTest, FileNameFolderDropRecentFilesAndStatusBar) {
+    EXPECT_EQ(frame->GetTitle(), "Kelvara");
+    const wxString path = wxString(KELVARA_TEST_DATA) + "/valid/clustered.json";
+    auto* target = dynamic_cast<wxFileDropTarget*>(panel->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString files;
+    files.push_back(path);
+    EXPECT_TRUE(target->OnDropFiles(10, 10, files));
+    EXPECT_EQ(g()->nodes.size(), 6u);
+    EXPECT_EQ(frame->GetTitle(), "Kelvara - clustered.json");
+    EXPECT_EQ(frame->currentFile, path);
+    ASSERT_EQ(frame->recentFiles.GetCount(), 1u);
+    EXPECT_EQ(frame->recentFiles.GetHistoryFile(0), wxFileName(path).GetAbsolutePath());
+
+    nextFile.clear();  // cancelled: only where the chooser started counts
+    menu(GUIFrame::idMenuSaveGraph);
+    menu(GUIFrame::idMenuExportPng);
+    menu(GUIFrame::idMenuOpenGraph);
+    menu(GUIFrame::idMenuSave);
+    ASSERT_EQ(chooserFolders.size(), 4u);
+    for (const wxString& f : chooserFolders) EXPECT_EQ(f, wxFileName(path).GetPath());
+
+    panel->SetGraph(std::make_unique<Graph>());
+    menu(wxID_FILE1);  // Recent files: the first entry
+    EXPECT_EQ(g()->nodes.size(), 6u);
+
+    click(panel->Button5);
+    wxTheApp->ProcessIdle();
+    const wxString status = frame->GetStatusBar()->GetStatusText(1);
+    EXPECT_TRUE(status.StartsWith(wxString::Format("Vrcholy: 6, hrany: %zu", g()->edges.size()))) << status;
+    EXPECT_NE(status.find("Heuristika 2: "), wxString::npos) << status;
+    EXPECT_NE(status.find(wxString::Format("kvalita %.3f", static_cast<double>(g()->Quality()))), wxString::npos) << status;
+}
+
+// The log and the warnings show in a scrollable box sized to the text within the screen.
+TEST_F(GuiTest, LongTextBoxFitsOnTheScreen) {
+    wxString longText;
+    for (int i = 0; i < 400; ++i)
+        longText += wxString::Format("Hrana %d-%d ", i, i + 1) + ui::U("nem\xC3\xA1 \xC4\x8Dist\xC3\xBA cestu.\n");
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    int seen = 0;
+    otherDialogAction = [&](wxDialog* d) {
+        ++seen;
+        const wxSize size = d->GetSize();
+        EXPECT_LE(size.y, screen.height);
+        EXPECT_LE(size.x, screen.width);
+        EXPECT_GT(size.y, screen.height / 2);  // a long text takes the room there is
+        bool multiLine = false;
+        for (wxWindow* w : d->GetChildren())
+            if (auto* t = dynamic_cast<wxTextCtrl*>(w)) multiLine = t->IsMultiLine();
+        EXPECT_TRUE(multiLine);
+        return wxID_OK;
+    };
+    defaultTextBox(longText, "Chyba", nullptr);
+    otherDialogAction = [&](wxDialog* d) {
+        ++seen;
+        EXPECT_LT(d->GetSize().y, screen.height / 2);  // a short one a small box
+        return wxID_OK;
+    };
+    defaultTextBox(ui::U("Heuristika 1 trvala 0.1 sek\xC3\xBAnd."), "Zaznamy", nullptr);
+    EXPECT_EQ(seen, 2);
+}
+
+// The vertex dialog shows and reads sizes in canvas pixels, as the status bar counts them.
+TEST_F(GuiTest, VertexDialogSizesInPixels) {
+    ui::VertexFields f{"A", 300, 455};
+    otherDialogAction = [&](wxDialog* d) {
+        std::vector<wxTextCtrl*> boxes;
+        for (wxWindow* w : d->GetChildren())
+            if (auto* t = dynamic_cast<wxTextCtrl*>(w)) boxes.push_back(t);
+        EXPECT_EQ(boxes.size(), 3u);
+        if (boxes.size() != 3) return static_cast<int>(wxID_CANCEL);
+        EXPECT_EQ(boxes[1]->GetValue(), "30");
+        EXPECT_EQ(boxes[2]->GetValue(), "45.5");
+        boxes[1]->SetValue("80");
+        boxes[2]->SetValue("abc");  // not a number: the height stays
+        return static_cast<int>(wxID_OK);
+    };
+    ASSERT_TRUE(defaultEditVertex(frame, f));
+    EXPECT_EQ(f.width, 800);
+    EXPECT_EQ(f.height, 455);
 }

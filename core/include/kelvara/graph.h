@@ -130,6 +130,9 @@ public:
     std::vector<Group> groups;  // parents before their children
     std::vector<GroupEdge> groupEdges;
     std::string pomocnyvypis;
+    // The most the visibility code's diagnostic text of one Heuristic 2 pass keeps in the log: its
+    // head and its tail, half each, with one line between them saying how much was left out.
+    size_t diagnosticLimit = 32768;
     // The heuristic whose pass routed the edges last (0: none yet). Re-routing after a move keeps
     // Heuristic 3's board bookkeeping, so a caller checks for 3 before relying on it.
     int routedBy = 0;
@@ -536,6 +539,14 @@ private:
     // phase that ends early keeps the later ones from starting. Each pass starts it afresh.
     bool carryOn(size_t routed, size_t total);
     bool stopped_ = false;
+    // The diagnostic text of a pass goes to the log through these: the head straight in, the rest
+    // into a bounded tail that the pass's end writes after the line saying what was left out.
+    void logDiagnostic(const std::string& piece);
+    void endDiagnostics();
+    bool diagOpen_ = false;
+    size_t diagStart_ = 0;             // where the pass's text starts in the log
+    unsigned long long diagBeyond_ = 0;  // bytes past the head, kept in part in the tail
+    std::string diagTail_;
     // Heuristic 3's edges without a clean route, by id: the vertex ids that decided it. A move of
     // one of them re-routes the edge; an edge with the warning but not listed here is re-routed
     // after every move.

@@ -12,9 +12,16 @@ namespace kelvara {
 
 namespace {
 // "Hrana A-B nemá čistú cestu." (the edge has no route that keeps out of other vertices)
+// A vertex as the user sees it: its label on one line where it has one, else its name or id.
+std::string shownName(const Graph& g, const Node* n) {
+    if (n->label.empty()) return g.vertexName(n);
+    std::string text = n->label;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
 std::string noCleanRoute(const Graph& g, const Edge* e) {
-    return "Hrana " + g.vertexName(e->a) + "-" + g.vertexName(e->b) +
-           " nem\xC3\xA1 \xC4\x8Dist\xC3\xBA cestu.\n";
+    return "Hrana " + shownName(g, e->a) + "-" + shownName(g, e->b) + " nem\xC3\xA1 \xC4\x8Dist\xC3\xBA cestu.\n";
 }
 
 // Takes the edge's warning out of the log, where a re-route may put it back.

@@ -14,6 +14,9 @@ struct PictureSize {
 };
 const int kPictureMargin = 10;
 PictureSize MeasurePicture(Graph& g, double scale);
+// The extent of everything drawn, in canvas pixels at zoom 1 without scrolling; false when
+// nothing is drawn. The graph's view is changed while measuring and restored before returning.
+bool DrawingExtent(Graph& g, Box& out);
 // Whether a PNG of that size can be made: at most 32767 pixels a side and 64 million in all.
 bool PngSizeFits(const PictureSize& size);
 // The largest scale up to `at_most` whose PNG fits, with `slack` (a fraction) of room to spare for
