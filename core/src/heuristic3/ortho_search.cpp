@@ -20,7 +20,11 @@ constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may 
 // rest of the way: more heads for the goal sooner (fewer states), less looks further for fewer
 // crossings.
 constexpr double kCrossingShare = 0.85;
-constexpr long long kCleanCap = 60000;   // states a clean search with jumps may take
+// States a clean search with jumps may take: stopping at the key lines (see `keyLines`) first,
+// then at the vertices' sides alone (around piles the key lines are many, and each is a stop
+// on every line the search runs along).
+constexpr long long kKeyedCap = 8000;
+constexpr long long kCleanCap = 60000;
 // Beyond those budgets a clean search trusts the estimate this much: it heads for the goal.
 constexpr double kGreedyWeight = 4.0;
 constexpr long long kEndsCap = 4000;  // and takes this many states from each end in its first round
@@ -310,11 +314,12 @@ bool OrthoSearch::stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) 
     return true;
 }
 
-void OrthoSearch::keyLines(Point S, Point T, const Box& goal) {
+void OrthoSearch::keyLines(Point S, Point T, const Box& goal, bool inTheWay) {
     keyX_ = {S.x, T.x, goal.l, goal.r};
     keyY_ = {S.y, T.y, goal.t, goal.b};
     const Point corners[2] = {Point(T.x, S.y), Point(S.x, T.y)};
-    for (Point c : corners)
+    if (inTheWay)
+        for (Point c : corners)
         for (auto [p, q] : {std::make_pair(S, c), std::make_pair(c, T)}) {
             index_.within(Box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, near_);
             for (int i : near_) {
@@ -487,7 +492,7 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     const long long s = nodeAt(S), t = nodeAt(T);
     std::vector<Point> path;
     bool capped = false;
-    keyLines(S, T, B);
+    keyLines(S, T, B, true);
     // A clean route is taken up to three times the straight line and the two ends' sizes; a
     // longer one winds round piles, and entering a vertex or two is the better route.
     const double dx = double(S.x) - T.x, dy = double(S.y) - T.y;
@@ -514,12 +519,16 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     // An end walled in by vertices near it (piles of overlapping ones) has no clean route: told
     // on a small grid before a search over the whole one tries every way.
     if (!found && !walledIn(S, A, open) && !walledIn(T, B, open)) {
-        // Within a budget the search weighs length and bends; beyond it searches that head for
-        // the goal go on to the end (see `toTheEnd`).
-        found = search(s, t, B, open, Mode::Jumps, kWeight, kCleanCap, longest, capped, path) ||
-                (capped && toTheEnd(s, t, A, B, open, Mode::Jumps, longest, path));
-        // Jumps skip turns that only matter far off their line: where they find no route, steps
-        // over every grid line look, the same way.
+        // Within a budget the search weighs length and bends, first turning at the key lines,
+        // then only where vertices are; beyond it searches that head for the goal go on to the
+        // end (see `toTheEnd`).
+        found = search(s, t, B, open, Mode::Jumps, kWeight, kKeyedCap, longest, capped, path);
+        if (!found && capped) {
+            keyLines(S, T, B, false);
+            found = search(s, t, B, open, Mode::Jumps, kWeight, kCleanCap, longest, capped, path) ||
+                    (capped && toTheEnd(s, t, A, B, open, Mode::Jumps, longest, path));
+            keyLines(S, T, B, true);
+        }
         // Where jumps find no route, the lines of the vertices near the ends tell whether any
         // clean route within the length is there; steps over every grid line find it where one is.
         if (!found && cleanWithin(S, T, open, longest) != 0) found = toTheEnd(s, t, A, B, open, Mode::Clean, longest, path);

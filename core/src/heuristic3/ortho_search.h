@@ -111,9 +111,10 @@ private:
     // Where a jump from p in direction d ends: the next side of a vertex that reaches p's line, or
     // the next key line; false where there is neither. `first`: what the jump meets.
     bool stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const;
-    // Key lines of a route from S to T: the centre lines, the goal's sides, and the sides of the
-    // vertices in the way of the two one-bend routes (turns that pass those matter on any line).
-    void keyLines(Point S, Point T, const Box& goal);
+    // Key lines of a route from S to T: the centre lines, the goal's sides, and (`inTheWay`) the
+    // sides of the vertices in the way of the two one-bend routes (turns that pass those matter
+    // on any line).
+    void keyLines(Point S, Point T, const Box& goal, bool inTheWay);
     // What is left at least from p heading d (4: no direction yet) to the goal's centre T: the
     // length, and the bends that reaching the goal's box from there takes.
     double rest(Point p, int d, Point T, const Box& goal) const;
