@@ -472,6 +472,13 @@ TEST(Orthogonal, AxisStepsAndJumpEndsAgreeWithTheGeneralTests) {
             const h3::Shot unit = index.shoot(p, Point(p.x + dx[d], p.y + dy[d]), ex, false);
             ASSERT_EQ(first.hard, unit.hard) << p.x << "," << p.y << " dir " << d;
             ASSERT_EQ(first.soft, unit.soft) << p.x << "," << p.y << " dir " << d;
+            // A vertex in the way before the limit: what the general test finds on the closed
+            // segment from p to the limit.
+            if (limit != LLONG_MAX && limit != LLONG_MIN) {
+                const Point l = h ? Point(static_cast<int>(limit), p.y) : Point(p.x, static_cast<int>(limit));
+                ASSERT_EQ(index.blockedBefore(p, d, limit, ex), index.shoot(p, l, ex, false).hard > 0)
+                    << p.x << "," << p.y << " dir " << d << " limit " << limit;
+            }
         }
     }
 }
@@ -592,4 +599,92 @@ TEST(Orthogonal, CleanDetourIsFoundPastAFieldOfSmallVertices) {
     for (size_t i = 0; i + 1 < p.size(); ++i) length += std::abs(p[i + 1].x - p[i].x) + std::abs(p[i + 1].y - p[i].y);
     EXPECT_GE(length, D + 2 * H);
     EXPECT_LE(length, 3 * D + 4 * 100) << ::testing::PrintToString(p);
+}
+
+// Shortest length of an orthogonal route from S to T that enters no vertex but the exempt ones,
+// by brute force: Dijkstra over the grid of every vertex side and the two centres' lines.
+long long shortestClean(const Graph& g, const h3::Exempt& ex, Point S, Point T) {
+    std::vector<Rect> others;
+    std::vector<long long> xs{S.x, T.x}, ys{S.y, T.y};
+    for (const Node* v : g.nodeList()) {
+        const Rect r = rectOf(g, v);
+        xs.insert(xs.end(), {r.l, r.r});
+        ys.insert(ys.end(), {r.t, r.b});
+        if (v->id != ex.a && v->id != ex.b && !std::binary_search(ex.covers.begin(), ex.covers.end(), v->id)) others.push_back(r);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    const size_t nx = xs.size(), ny = ys.size();
+    auto idx = [&](Point p) {
+        return static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), p.y) - ys.begin()) * nx +
+               static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), p.x) - xs.begin());
+    };
+    auto pointOf = [&](size_t n) { return Point(static_cast<int>(xs[n % nx]), static_cast<int>(ys[n / nx])); };
+    std::vector<long long> dist(nx * ny, LLONG_MAX);
+    using Item = std::pair<long long, size_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> todo;
+    dist[idx(S)] = 0;
+    todo.push({0, idx(S)});
+    while (!todo.empty()) {
+        const auto [d, n] = todo.top();
+        todo.pop();
+        if (d != dist[n]) continue;
+        if (n == idx(T)) return d;
+        const long long i = static_cast<long long>(n % nx), j = static_cast<long long>(n / nx);
+        const long long di[4] = {1, 0, -1, 0}, dj[4] = {0, 1, 0, -1};
+        for (int k = 0; k < 4; ++k) {
+            const long long a = i + di[k], b = j + dj[k];
+            if (a < 0 || b < 0 || a >= static_cast<long long>(nx) || b >= static_cast<long long>(ny)) continue;
+            const size_t m = static_cast<size_t>(b) * nx + static_cast<size_t>(a);
+            const Point p = pointOf(n), q = pointOf(m);
+            if (std::any_of(others.begin(), others.end(), [&](const Rect& r) { return entersRect(p, q, r); })) continue;
+            const long long nd = d + std::abs(static_cast<long long>(q.x) - p.x) + std::abs(static_cast<long long>(q.y) - p.y);
+            if (nd < dist[m]) {
+                dist[m] = nd;
+                todo.push({nd, m});
+            }
+        }
+    }
+    return LLONG_MAX;
+}
+
+// Where the jumps find no clean route, the proof on the grid of the vertices near the ends decides
+// whether steps over the whole grid look further: it must say "yes" wherever a clean route within
+// the length exists and "no" wherever none does. Against the brute force, on every family, for
+// lengths just below and above the shortest clean one and for ends with no clean route at all.
+TEST(Orthogonal, LocalProofOfACleanRouteAgreesWithBruteForce) {
+    for (Family f : {Family::Random, Family::Grid, Family::Clustered, Family::RandomFar, Family::ClusteredFar,
+                     Family::Overlapping, Family::DenseFar, Family::OverlapLabels}) {
+        SCOPED_TRACE(FamilyName(f));
+        auto g = test::generated(f, 30, 5);
+        h3::ObstacleIndex index;
+        index.build(*g);
+        std::vector<Point> centres;
+        for (const Node* v : g->nodeList()) centres.push_back(g->centre(v));
+        h3::OrthoSearch search(index, centres, g->settings.okrajE, 1.0, 100.0, 0.0);
+        const std::vector<Node*>& nodes = g->nodeList();
+        std::mt19937 rng(7);
+        int decided = 0;
+        for (int k = 0; k < 12; ++k) {
+            const int a = static_cast<int>(rng() % nodes.size()), b = static_cast<int>(rng() % nodes.size());
+            if (a == b) continue;
+            h3::Exempt ex;
+            ex.a = a;
+            ex.b = b;
+            const Point S = centres[static_cast<size_t>(a)], T = centres[static_cast<size_t>(b)];
+            ex = index.withCovers(S, T, ex);
+            const long long shortest = shortestClean(*g, ex, S, T);
+            const long long straight = std::abs(static_cast<long long>(S.x) - T.x) + std::abs(static_cast<long long>(S.y) - T.y);
+            for (long long limit : {straight, shortest == LLONG_MAX ? 3 * straight : shortest - 1,
+                                    shortest == LLONG_MAX ? 10 * straight : shortest, 2 * straight + 2000}) {
+                const int got = search.cleanWithin(S, T, ex, limit);
+                if (got < 0) continue;  // too many vertices near to tell: the searches decide
+                ++decided;
+                EXPECT_EQ(got == 1, shortest <= limit) << "from " << a << " to " << b << " within " << limit << " shortest " << shortest;
+            }
+        }
+        EXPECT_GT(decided, 0);
+    }
 }

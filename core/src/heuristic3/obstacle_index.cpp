@@ -233,6 +233,31 @@ long long ObstacleIndex::nextSide(Point p, int d, long long limit, const Exempt&
     return best;
 }
 
+bool ObstacleIndex::blockedBefore(Point p, int d, long long limit, const Exempt& ex) const {
+    const bool h = d == 0 || d == 2, up = d == 0 || d == 1;
+    if (plain_.empty()) return false;
+    const long long a = h ? p.x : p.y, c = h ? p.y : p.x;  // along the ray, across it
+    if (up ? limit <= a : limit >= a) return false;
+    const long long a0 = h ? frame_.x0 : frame_.y0, n = h ? frame_.nx : frame_.ny;
+    const long long row = cellOf(c, h ? frame_.y0 : frame_.x0);
+    if (row < 0 || row >= (h ? frame_.ny : frame_.nx)) return false;
+    const long long k0 = up ? std::max<long long>(0, cellOf(a, a0)) : std::min(n - 1, cellOf(a, a0));
+    const long long k1 = up ? std::min(n - 1, cellOf(limit, a0)) : std::max<long long>(0, cellOf(limit, a0));
+    for (long long k = k0; up ? k <= k1 : k >= k1; k += up ? 1 : -1) {
+        const size_t cell = static_cast<size_t>(h ? row * frame_.nx + k : k * frame_.nx + row);
+        for (uint32_t m = start_[cell]; m < start_[cell + 1]; ++m) {
+            const int i = items_[m];
+            const Box& b = plain_[i];
+            const long long bl = h ? b.l : b.t, br = h ? b.r : b.b, bc0 = h ? b.t : b.l, bc1 = h ? b.b : b.r;
+            if (!(bc0 < c && c < bc1)) continue;
+            // The open stretch of the ray before the limit meets the box's open extent along it.
+            const bool meets = up ? (br > a && bl < limit) : (bl < a && br > limit);
+            if (meets && !hardExempt(i, ex)) return true;
+        }
+    }
+    return false;
+}
+
 bool ObstacleIndex::blocked(Point p, const Exempt& ex) const {
     if (plain_.empty()) return false;
     long long cx = cellOf(p.x, frame_.x0), cy = cellOf(p.y, frame_.y0);

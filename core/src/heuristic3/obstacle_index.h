@@ -66,6 +66,9 @@ public:
     // where nothing comes before it). `first`: what the first unit of the way meets, as
     // `axisShot` tells, which holds up to that side.
     long long nextSide(Point p, int d, long long limit, const Exempt& ex, Shot& first) const;
+    // Does the ray from p in direction d enter the plain rectangle of a vertex not exempt before
+    // it passes `limit` (a coordinate along the ray)? A rectangle p is inside already counts.
+    bool blockedBefore(Point p, int d, long long limit, const Exempt& ex) const;
     // Is the point strictly inside the plain rectangle of a vertex not exempt?
     bool blocked(Point p, const Exempt& ex) const;
     // Is corner c of obstacle `owner` on the side of another plain rectangle not exempt (in it,

@@ -20,14 +20,20 @@ constexpr long long kCrossingCap = 2000;  // states a crossing-aware search may 
 // rest of the way: more heads for the goal sooner (fewer states), less looks further for fewer
 // crossings.
 constexpr double kCrossingShare = 0.85;
-constexpr long long kCleanCap = 60000;   // states a clean search with jumps may take
-constexpr long long kStepsCap = 12000;   // and one with steps, where jumps found no route
+// States a clean search with jumps may take: stopping at the key lines (see `keyLines`) first,
+// then at the vertices' sides alone (around piles the key lines are many, and each is a stop
+// on every line the search runs along).
+constexpr long long kKeyedCap = 8000;
+constexpr long long kCleanCap = 60000;
 // Beyond those budgets a clean search trusts the estimate this much: it heads for the goal.
 constexpr double kGreedyWeight = 4.0;
 constexpr long long kEndsCap = 4000;  // and takes this many states from each end in its first round
 // walledIn: windows of half-side 2, 4, 8, 16 times the end's size, up to this many vertices in one.
 constexpr int kWallRounds = 4;
 constexpr size_t kWallVertices = 160;
+// The proof that no clean route within the longest length exists, on the grid of the vertices
+// near the ends: up to this many vertices in its window.
+constexpr size_t kProofVertices = 400;
 constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
 
 void addLines(std::vector<long long>& v) {
@@ -83,42 +89,47 @@ int RoutedSegments::count(Point p, Point q) const {
 void StateCosts::clear() {
     // A table one large search grew is cut back where the last search used little of it: the
     // many small searches then stay within the cache instead of all over a large table.
-    if (slots_.size() > (size_t{1} << 16) && 16 * used_ < slots_.size()) {
+    if (slots_.size() > (size_t{1} << 16) && 16 * notes_.size() < slots_.size()) {
         slots_.clear();
         bits_ = 14;  // grows to 2^15 slots on the first look-up
         stamp_ = 1;
-        used_ = 0;
+        notes_.clear();
         return;
     }
     if (++stamp_ == 0) {
         for (Slot& x : slots_) x.stamp = 0;
         stamp_ = 1;
     }
-    used_ = 0;
+    notes_.clear();
 }
 
 StateCosts::Best& StateCosts::at(uint64_t node, int dir) {
-    if (2 * (used_ + 1) > slots_.size()) grow();
+    if (2 * (notes_.size() + 1) > slots_.size()) grow();
     const size_t mask = slots_.size() - 1;
+    const uint32_t d = static_cast<uint32_t>(dir);
     size_t i = static_cast<size_t>(((node ^ (static_cast<uint64_t>(dir) << 61)) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
     for (; slots_[i].stamp == stamp_; i = (i + 1) & mask)
-        if (slots_[i].key == node && slots_[i].dir == dir) return slots_[i].best;
+        if (slots_[i].key == node && (slots_[i].note & 7u) == d) return notes_[slots_[i].note >> 3];
     const double inf = std::numeric_limits<double>::infinity();
-    slots_[i] = Slot{node, stamp_, dir, Best{inf, LLONG_MAX, inf, -1, -1}};
-    ++used_;
-    return slots_[i].best;
+    slots_[i] = Slot{node, stamp_, static_cast<uint32_t>(notes_.size() << 3) | d};
+    notes_.push_back(Best{inf, LLONG_MAX, inf, -1, -1});
+    return notes_.back();
 }
 
 void StateCosts::grow() {
     std::vector<Slot> old;
     old.swap(slots_);
     bits_ = std::max(12, bits_ + 1);
-    slots_.assign(size_t{1} << bits_, Slot{0, 0, 0, Best{0.0, 0, 0.0, -1, -1}});
+    slots_.assign(size_t{1} << bits_, Slot{0, 0, 0});
     const uint32_t live = stamp_;
     stamp_ = 1;
-    used_ = 0;
-    for (const Slot& x : old)
-        if (x.stamp == live) at(x.key, x.dir) = x.best;
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& x : old) {
+        if (x.stamp != live) continue;
+        size_t i = static_cast<size_t>(((x.key ^ (static_cast<uint64_t>(x.note & 7u) << 61)) * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+        while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
+        slots_[i] = Slot{x.key, stamp_, x.note};
+    }
 }
 
 OrthoSearch::OrthoSearch(const ObstacleIndex& index, const std::vector<Point>& centres, int clearance, double Kd,
@@ -172,7 +183,10 @@ double OrthoSearch::rest(Point p, int d, Point T, const Box& goal) const {
     const long long lo = h ? goal.l : goal.t, hi = h ? goal.r : goal.b;  // the goal along
     const long long clo = h ? goal.t : goal.l, chi = h ? goal.b : goal.r;  // and across
     const bool ahead = (h ? kDx[d] : kDy[d]) > 0 ? hi > pa : lo < pa;
-    const int bends = !ahead ? 2 : (clo < pc && pc < chi ? 0 : 1);
+    int bends = !ahead ? 2 : (clo < pc && pc < chi ? 0 : 1);
+    // With fewer than two bends the way runs on along this line up to the goal: where a vertex
+    // stands in it first, it turns off and back.
+    if (bends < 2 && rayEx_ && index_.blockedBefore(p, d, (h ? kDx[d] : kDy[d]) > 0 ? lo : hi, *rayEx_)) bends = 2;
     return length + bend_ * bends;
 }
 
@@ -182,8 +196,10 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
     pool_.clear();
     open_.clear();
     best_.clear();
+    const bool jumps = mode == Mode::Jumps || mode == Mode::PricedJumps, priced = mode == Mode::Priced || mode == Mode::PricedJumps;
     const Point T = at(t);
     uint32_t seq = 0;
+    rayEx_ = priced ? nullptr : &ex;
     // Heap order: the lowest estimate first; among equal ones the state further along (the
     // larger cost so far), so that a search across open space follows one route instead of the
     // whole rectangle of equally short ones; then the order of insertion.
@@ -194,7 +210,6 @@ bool OrthoSearch::search(long long s, long long t, const Box& goal, const Exempt
     };
     // Grid points by their index; a jump's points (not all grid points are looked up) by their
     // coordinates.
-    const bool jumps = mode == Mode::Jumps || mode == Mode::PricedJumps, priced = mode == Mode::Priced || mode == Mode::PricedJumps;
     auto reach = [&](long long node, int dir, int parent, double g, Point p) {
         const long long length = parent < 0 ? 0 : pool_[parent].length + manhattan(pool_[parent].p, p);
         if (length + manhattan(p, T) > maxLength) return;  // beyond the longest route wanted
@@ -299,11 +314,12 @@ bool OrthoSearch::stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) 
     return true;
 }
 
-void OrthoSearch::keyLines(Point S, Point T, const Box& goal) {
+void OrthoSearch::keyLines(Point S, Point T, const Box& goal, bool inTheWay) {
     keyX_ = {S.x, T.x, goal.l, goal.r};
     keyY_ = {S.y, T.y, goal.t, goal.b};
     const Point corners[2] = {Point(T.x, S.y), Point(S.x, T.y)};
-    for (Point c : corners)
+    if (inTheWay)
+        for (Point c : corners)
         for (auto [p, q] : {std::make_pair(S, c), std::make_pair(c, T)}) {
             index_.within(Box{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)}, near_);
             for (int i : near_) {
@@ -329,6 +345,88 @@ double OrthoSearch::entering(Point p, Point q, const Exempt& ex) {
     return sum;
 }
 
+bool OrthoSearch::localGrid(const Box& W, Point P, Point Q, const Exempt& ex, size_t most) {
+    index_.within(W, near_);
+    walls_.clear();
+    for (int i : near_) {
+        if (i == ex.a || i == ex.b || std::binary_search(ex.covers.begin(), ex.covers.end(), i)) continue;
+        const Box& b = index_.plain(i);
+        if (b.l < W.r && b.r > W.l && b.t < W.b && b.b > W.t && b.l < b.r && b.t < b.b) walls_.push_back(i);
+    }
+    if (walls_.size() > most) return false;
+    // The window's grid: its sides, P's and Q's lines, and the sides of the vertices in it.
+    wx_ = {W.l, W.r, P.x, Q.x};
+    wy_ = {W.t, W.b, P.y, Q.y};
+    for (int i : walls_) {
+        const Box& b = index_.plain(i);
+        if (b.l > W.l) wx_.push_back(b.l);
+        if (b.r < W.r) wx_.push_back(b.r);
+        if (b.t > W.t) wy_.push_back(b.t);
+        if (b.b < W.b) wy_.push_back(b.b);
+    }
+    addLines(wx_);
+    addLines(wy_);
+    const size_t nx = wx_.size(), ny = wy_.size();
+    auto col = [&](long long x) { return static_cast<size_t>(std::lower_bound(wx_.begin(), wx_.end(), x) - wx_.begin()); };
+    auto row = [&](long long y) { return static_cast<size_t>(std::lower_bound(wy_.begin(), wy_.end(), y) - wy_.begin()); };
+    // Step (i, j) to (i + 1, j) enters a vertex whose open interior holds it: wallH_; to (i, j + 1): wallV_.
+    wallH_.assign(nx * ny, 0);
+    wallV_.assign(nx * ny, 0);
+    for (int k : walls_) {
+        const Box& b = index_.plain(k);
+        const size_t i0 = col(std::max(b.l, W.l)), i1 = col(std::min(b.r, W.r));
+        const size_t j0 = row(std::max(b.t, W.t)), j1 = row(std::min(b.b, W.b));
+        for (size_t j = j0; j <= j1; ++j)
+            for (size_t i = i0; i <= i1; ++i) {
+                const bool inX = wx_[i] > b.l && wx_[i] < b.r, inY = wy_[j] > b.t && wy_[j] < b.b;
+                if (inY && i < i1) wallH_[j * nx + i] = 1;
+                if (inX && j < j1) wallV_[j * nx + i] = 1;
+            }
+    }
+    return true;
+}
+
+int OrthoSearch::cleanWithin(Point S, Point T, const Exempt& ex, long long maxLength) {
+    const long long slack = (maxLength - manhattan(S, T)) / 2 + 1;
+    if (slack <= 0) return 0;
+    const Box W{std::min(S.x, T.x) - slack, std::min(S.y, T.y) - slack, std::max(S.x, T.x) + slack, std::max(S.y, T.y) + slack};
+    if (!localGrid(W, S, T, ex, kProofVertices)) return -1;
+    const size_t nx = wx_.size(), ny = wy_.size();
+    auto at = [&](Point p) {
+        return (std::lower_bound(wy_.begin(), wy_.end(), p.y) - wy_.begin()) * nx +
+               static_cast<size_t>(std::lower_bound(wx_.begin(), wx_.end(), p.x) - wx_.begin());
+    };
+    // Shortest lengths from S over the grid's steps that enter no vertex (Dijkstra), each
+    // point at most once; lengths beyond the longest wanted are not followed.
+    wallDist_.assign(nx * ny, LLONG_MAX);
+    using Item = std::pair<long long, size_t>;
+    std::vector<Item> heap;
+    const size_t s = at(S), t = at(T);
+    wallDist_[s] = 0;
+    heap.push_back({0, s});
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<Item>());
+        const auto [d, n] = heap.back();
+        heap.pop_back();
+        if (d != wallDist_[n]) continue;
+        if (n == t) return 1;
+        const size_t i = n % nx, j = n / nx;
+        auto relax = [&](size_t m, long long len) {
+            const long long nd = d + len;
+            const Point q(static_cast<int>(wx_[m % nx]), static_cast<int>(wy_[m / nx]));
+            if (nd + manhattan(q, T) > maxLength || nd >= wallDist_[m]) return;
+            wallDist_[m] = nd;
+            heap.push_back({nd, m});
+            std::push_heap(heap.begin(), heap.end(), std::greater<Item>());
+        };
+        if (i + 1 < nx && !wallH_[n]) relax(n + 1, wx_[i + 1] - wx_[i]);
+        if (i > 0 && !wallH_[n - 1]) relax(n - 1, wx_[i] - wx_[i - 1]);
+        if (j + 1 < ny && !wallV_[n]) relax(n + nx, wy_[j + 1] - wy_[j]);
+        if (j > 0 && !wallV_[n - nx]) relax(n - nx, wy_[j] - wy_[j - 1]);
+    }
+    return 0;
+}
+
 bool OrthoSearch::walledIn(Point P, const Box& own, const Exempt& ex) {
     if (index_.blocked(P, ex)) return false;  // not a clean start: the searches decide
     long long half = 2 * std::max<long long>({1, own.r - own.l, own.b - own.t});
@@ -338,46 +436,12 @@ bool OrthoSearch::walledIn(Point P, const Box& own, const Exempt& ex) {
         if (index_.clear(P, Point(static_cast<int>(std::clamp<long long>(P.x + kDx[d] * far, INT_MIN, INT_MAX)),
                                   static_cast<int>(std::clamp<long long>(P.y + kDy[d] * far, INT_MIN, INT_MAX))), ex))
             return false;
-    std::vector<int> walls;
     for (int round = 0; round < kWallRounds; ++round, half *= 2) {
         const Box W{P.x - half, P.y - half, P.x + half, P.y + half};
-        index_.within(W, near_);
-        walls.clear();
-        for (int i : near_) {
-            if (i == ex.a || i == ex.b || std::binary_search(ex.covers.begin(), ex.covers.end(), i)) continue;
-            const Box& b = index_.plain(i);
-            if (b.l < W.r && b.r > W.l && b.t < W.b && b.b > W.t && b.l < b.r && b.t < b.b) walls.push_back(i);
-        }
-        if (walls.size() > kWallVertices) return false;
-        // The window's grid: its sides, P's lines, and the sides of the vertices in it.
-        wx_ = {W.l, W.r, P.x};
-        wy_ = {W.t, W.b, P.y};
-        for (int i : walls) {
-            const Box& b = index_.plain(i);
-            if (b.l > W.l) wx_.push_back(b.l);
-            if (b.r < W.r) wx_.push_back(b.r);
-            if (b.t > W.t) wy_.push_back(b.t);
-            if (b.b < W.b) wy_.push_back(b.b);
-        }
-        addLines(wx_);
-        addLines(wy_);
+        if (!localGrid(W, P, P, ex, kWallVertices)) return false;
         const size_t nx = wx_.size(), ny = wy_.size();
         auto col = [&](long long x) { return static_cast<size_t>(std::lower_bound(wx_.begin(), wx_.end(), x) - wx_.begin()); };
         auto row = [&](long long y) { return static_cast<size_t>(std::lower_bound(wy_.begin(), wy_.end(), y) - wy_.begin()); };
-        // Step (i, j) to (i + 1, j) enters a vertex whose open interior holds it: wallH_; to (i, j + 1): wallV_.
-        wallH_.assign(nx * ny, 0);
-        wallV_.assign(nx * ny, 0);
-        for (int k : walls) {
-            const Box& b = index_.plain(k);
-            const size_t i0 = col(std::max(b.l, W.l)), i1 = col(std::min(b.r, W.r));
-            const size_t j0 = row(std::max(b.t, W.t)), j1 = row(std::min(b.b, W.b));
-            for (size_t j = j0; j <= j1; ++j)
-                for (size_t i = i0; i <= i1; ++i) {
-                    const bool inX = wx_[i] > b.l && wx_[i] < b.r, inY = wy_[j] > b.t && wy_[j] < b.b;
-                    if (inY && i < i1) wallH_[j * nx + i] = 1;
-                    if (inX && j < j1) wallV_[j * nx + i] = 1;
-                }
-        }
         wallSeen_.assign(nx * ny, 0);
         wallTodo_.clear();
         const size_t start = row(P.y) * nx + col(P.x);
@@ -428,7 +492,7 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     const long long s = nodeAt(S), t = nodeAt(T);
     std::vector<Point> path;
     bool capped = false;
-    keyLines(S, T, B);
+    keyLines(S, T, B, true);
     // A clean route is taken up to three times the straight line and the two ends' sizes; a
     // longer one winds round piles, and entering a vertex or two is the better route.
     const double dx = double(S.x) - T.x, dy = double(S.y) - T.y;
@@ -455,15 +519,19 @@ OrthoFound OrthoSearch::route(int a, int b, const Exempt& ex, bool countCrossing
     // An end walled in by vertices near it (piles of overlapping ones) has no clean route: told
     // on a small grid before a search over the whole one tries every way.
     if (!found && !walledIn(S, A, open) && !walledIn(T, B, open)) {
-        // Within a budget the search weighs length and bends; beyond it searches that head for
-        // the goal go on to the end (see `toTheEnd`).
-        found = search(s, t, B, open, Mode::Jumps, kWeight, kCleanCap, longest, capped, path) ||
-                (capped && toTheEnd(s, t, A, B, open, Mode::Jumps, longest, path));
-        // Jumps skip turns that only matter far off their line: where they find no route, steps
-        // over every grid line look, the same way.
-        if (!found)
-            found = search(s, t, B, open, Mode::Clean, kWeight, kStepsCap, longest, capped, path) ||
-                    (capped && toTheEnd(s, t, A, B, open, Mode::Clean, longest, path));
+        // Within a budget the search weighs length and bends, first turning at the key lines,
+        // then only where vertices are; beyond it searches that head for the goal go on to the
+        // end (see `toTheEnd`).
+        found = search(s, t, B, open, Mode::Jumps, kWeight, kKeyedCap, longest, capped, path);
+        if (!found && capped) {
+            keyLines(S, T, B, false);
+            found = search(s, t, B, open, Mode::Jumps, kWeight, kCleanCap, longest, capped, path) ||
+                    (capped && toTheEnd(s, t, A, B, open, Mode::Jumps, longest, path));
+            keyLines(S, T, B, true);
+        }
+        // Where jumps find no route, the lines of the vertices near the ends tell whether any
+        // clean route within the length is there; steps over every grid line find it where one is.
+        if (!found && cleanWithin(S, T, open, longest) != 0) found = toTheEnd(s, t, A, B, open, Mode::Clean, longest, path);
     }
     if (!found) {
         // No clean route: each vertex entered costs a detour of its size, so the route enters

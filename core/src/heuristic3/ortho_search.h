@@ -48,21 +48,22 @@ public:
         int cheapest, shortest;  // the two ways, by the search's own numbers
     };
     void clear();
-    // What is noted for the state; a new one starts at +infinity for both.
+    // What is noted for the state; a new one starts at +infinity for both. The reference holds
+    // until the next call.
     Best& at(uint64_t node, int dir);
 
 private:
     void grow();
-    // One slot's fields together: a look-up reads one cache line.
+    // The table holds keys only, 16 bytes a slot (a probe reads one cache line for several
+    // slots); what is noted lies in `notes_`, in the order the states were first reached.
     struct Slot {
         uint64_t key;
         uint32_t stamp;
-        int dir;
-        Best best;
+        uint32_t note;  // index into notes_ times 8, plus the direction
     };
     std::vector<Slot> slots_;
+    std::vector<Best> notes_;
     uint32_t stamp_ = 1;
-    size_t used_ = 0;
     int bits_ = 0;
 };
 
@@ -76,6 +77,10 @@ public:
     // The route from vertex a to vertex b. With `countCrossings` the search pays for crossing the
     // routes found so far with it, and the new route is noted among them.
     OrthoFound route(int a, int b, const Exempt& ex, bool countCrossings);
+    // Is there a route from S to T within `maxLength` that enters no vertex but the exempt ones?
+    // Shortest lengths on the grid of the vertices within reach of such a route (a shortest
+    // route lies on their lines): 1 yes, 0 no, -1 too many vertices there to tell.
+    int cleanWithin(Point S, Point T, const Exempt& ex, long long maxLength);
 
 private:
     enum class Mode { Clean, Jumps, Priced, PricedJumps };
@@ -100,12 +105,16 @@ private:
     // a grid of the lines of the vertices near P only, in windows widened while the reach
     // leaves them; false where the window grows too full to tell (the searches decide then).
     bool walledIn(Point P, const Box& own, const Exempt& ex);
+    // The grid of window W: its sides, P's and Q's lines and the sides of the vertices in it (not
+    // exempt), with the steps that enter one; false where it holds more than `most` vertices.
+    bool localGrid(const Box& W, Point P, Point Q, const Exempt& ex, size_t most);
     // Where a jump from p in direction d ends: the next side of a vertex that reaches p's line, or
     // the next key line; false where there is neither. `first`: what the jump meets.
     bool stop(Point p, int d, const Exempt& ex, Point& q, Shot& first) const;
-    // Key lines of a route from S to T: the centre lines, the goal's sides, and the sides of the
-    // vertices in the way of the two one-bend routes (turns that pass those matter on any line).
-    void keyLines(Point S, Point T, const Box& goal);
+    // Key lines of a route from S to T: the centre lines, the goal's sides, and (`inTheWay`) the
+    // sides of the vertices in the way of the two one-bend routes (turns that pass those matter
+    // on any line).
+    void keyLines(Point S, Point T, const Box& goal, bool inTheWay);
     // What is left at least from p heading d (4: no direction yet) to the goal's centre T: the
     // length, and the bends that reaching the goal's box from there takes.
     double rest(Point p, int d, Point T, const Box& goal) const;
@@ -122,6 +131,7 @@ private:
     double Kd_, bend_, crossCost_;
     bool counting_ = false;
     bool byPoint_ = false;  // states are points, whatever their direction (see toTheEnd)
+    const Exempt* rayEx_ = nullptr;  // clean searches: who may be passed, for the bends still needed
     double crossingRest_ = 0.0;  // estimated cost of crossings per unit of length still to go
     long long attempts_ = 0, gaveUp_ = 0;  // crossing-aware searches, and those that ran out of states
     RoutedSegments routed_;
@@ -132,7 +142,8 @@ private:
     // walledIn's grid: its lines, which steps enter a vertex, and what its search has reached.
     std::vector<long long> wx_, wy_;
     std::vector<uint8_t> wallH_, wallV_, wallSeen_;
-    std::vector<long long> wallTodo_;
+    std::vector<long long> wallTodo_, wallDist_;
+    std::vector<int> walls_;
     struct State {
         long long node;  // a grid point's index, or a jump's packed point
         Point p;
