@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -129,15 +130,27 @@ private:
 
 class Nudger {
 public:
-    // With `changes`, each move is noted there; with `only` too, a channel is placed only where
-    // a change could reach it (`endMoved`: the end vertices whose rectangles changed).
+    // With `changes`, each move is noted there; with `only` too, the first pass places a channel
+    // only where a change could reach it (`endMoved`: the end vertices whose rectangles changed).
     Nudger(const ObstacleIndex& index, std::vector<Route>& routes, long long margin, Changes* changes, bool only,
            const std::vector<char>* endMoved)
         : index_(index), routes_(routes), margin_(std::max<long long>(1, margin)), changes_(changes), only_(only),
           endMoved_(endMoved) {}
 
-    // One pass over the segments of one orientation; true when a segment moved.
+    // One pass over the segments of one orientation; true when a segment moved. After the first
+    // pass, a channel is placed again only where something moved near it since the start of the
+    // last pass of its orientation: it was placed then and stayed (or was left as settled), and
+    // placing reads nothing else, so it would stay again.
     bool spread(bool h) {
+        const bool first = spreads_.size() < 2;
+        spreads_.push_back(std::make_unique<Changes>(16 * margin_));
+        window_.clear();
+        if (first) {
+            if (only_) window_.push_back(changes_);
+        } else {
+            for (size_t k = spreads_.size() - 3; k < spreads_.size(); ++k) window_.push_back(spreads_[k].get());
+        }
+        const bool every = first && !only_;
         std::vector<Seg>& segs = segs_;  // kept between passes for its capacity only
         segs.clear();
         for (int r = 0; r < static_cast<int>(routes_.size()); ++r) {
@@ -189,7 +202,7 @@ public:
         for (size_t r = 0; r < n; ++r) {
             if (start_[r + 1] - start_[r] < 2) continue;
             ch_.assign(members_.begin() + start_[r], members_.begin() + start_[r + 1]);
-            if (!only_ || reached(segs, ch_, h)) moved |= place(segs, ch_, h);
+            if (every || reached(segs, ch_, h, first)) moved |= place(segs, ch_, h);
         }
         return moved;
     }
@@ -200,7 +213,7 @@ private:
     // their end vertices, and the segments on the lines it may move to, which stay within
     // (2n + 4) margins of its lines and end rectangles, and the segments closer than a margin to
     // those lines (its crowding); along, only what overlaps the members counts.
-    bool reached(const std::vector<Seg>& segs, const std::vector<int>& ch, bool h) const {
+    bool reached(const std::vector<Seg>& segs, const std::vector<int>& ch, bool h, bool first) const {
         const long long n = static_cast<long long>(ch.size());
         long long lo = LLONG_MAX, hi = LLONG_MIN, c0 = LLONG_MAX, c1 = LLONG_MIN;
         for (int k : ch) {
@@ -212,7 +225,7 @@ private:
             c1 = std::max(c1, s.c);
             for (int v : {s.i == 0 ? r.a : -1, s.i + 2 == static_cast<int>(r.pts.size()) ? r.b : -1}) {
                 if (v < 0) continue;
-                if (static_cast<size_t>(v) >= endMoved_->size() || (*endMoved_)[v]) return true;
+                if (first && (static_cast<size_t>(v) >= endMoved_->size() || (*endMoved_)[v])) return true;
                 const Box& b = index_.plain(v);
                 c0 = std::min(c0, h ? b.t : b.l);
                 c1 = std::max(c1, h ? b.b : b.r);
@@ -221,7 +234,10 @@ private:
         const long long wide = (2 * n + 5) * margin_ + 2;
         c0 -= wide;
         c1 += wide;
-        return changes_->meet(h ? Box{lo, c0, hi, c1} : Box{c0, lo, c1, hi});
+        const Box reach = h ? Box{lo, c0, hi, c1} : Box{c0, lo, c1, hi};
+        for (const Changes* w : window_)
+            if (w->meet(reach)) return true;
+        return false;
     }
 
     // The room across for segment s, both bounds allowed: up to the nearest sides of the vertices
@@ -229,17 +245,25 @@ private:
     // an end segment stays strictly inside its end vertex.
     void room(const Seg& s, bool h, long long reach, long long& low, long long& high) const {
         const Route& r = routes_[s.route];
-        Box band = h ? Box{s.lo, s.c - reach, s.hi, s.c + reach} : Box{s.c - reach, s.lo, s.c + reach, s.hi};
-        near_.clear();
-        index_.within(band, near_);
-        for (int v : near_) {
-            if (v == r.a || v == r.b) continue;
-            const Box& b = index_.plain(v);
-            const long long lo = h ? b.l : b.t, hi = h ? b.r : b.b, c0 = h ? b.t : b.l, c1 = h ? b.b : b.r;
-            if (lo >= s.hi || s.lo >= hi) continue;  // not beside the segment
-            if (c1 <= s.c) low = std::max(low, c1);
-            else if (c0 >= s.c) high = std::min(high, c0);
-            // a vertex the segment runs through gives no room to keep
+        // The band widens from a few margins up to `reach` until it holds a side on both hands:
+        // a vertex outside a band lies beyond it, so it cannot be nearer than a side found inside.
+        const long long low0 = low, high0 = high;
+        for (long long w = std::min(reach, 4 * margin_);; w = std::min(reach, 4 * w)) {
+            low = low0;
+            high = high0;
+            const Box band = h ? Box{s.lo, s.c - w, s.hi, s.c + w} : Box{s.c - w, s.lo, s.c + w, s.hi};
+            near_.clear();
+            index_.within(band, near_);
+            for (int v : near_) {
+                if (v == r.a || v == r.b) continue;
+                const Box& b = index_.plain(v);
+                const long long lo = h ? b.l : b.t, hi = h ? b.r : b.b, c0 = h ? b.t : b.l, c1 = h ? b.b : b.r;
+                if (lo >= s.hi || s.lo >= hi) continue;  // not beside the segment
+                if (c1 <= s.c) low = std::max(low, c1);
+                else if (c0 >= s.c) high = std::min(high, c0);
+                // a vertex the segment runs through gives no room to keep
+            }
+            if (w >= reach || (low >= s.c - w && high <= s.c + w)) break;
         }
         auto inEnd = [&](int v) {
             const Box& b = index_.plain(v);
@@ -378,14 +402,13 @@ private:
         Seg& s = segs[k];
         Route& r = routes_[s.route];
         // The segment, its neighbours (whose extents change) and theirs (whose turns change).
-        std::vector<Box> near;
-        if (changes_)
-            for (int j = s.i - 2; j <= s.i + 2; ++j) addSegment(r.pts, j, near);
+        std::vector<Box>& near = moved_;
+        near.clear();
+        for (int j = s.i - 2; j <= s.i + 2; ++j) addSegment(r.pts, j, near);
         for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(c);
-        if (changes_) {
-            for (int j = s.i - 1; j <= s.i + 1; ++j) addSegment(r.pts, j, near);
-            changes_->add(near);
-        }
+        for (int j = s.i - 1; j <= s.i + 1; ++j) addSegment(r.pts, j, near);
+        if (changes_) changes_->add(near);
+        spreads_.back()->add(near);
         if (shifted_[k]) {
             auto& old = shiftedTo_[s.c];
             old.erase(std::find(old.begin(), old.end(), k));
@@ -459,6 +482,10 @@ private:
     long long margin_;
     Changes* changes_;
     bool only_;
+    // What moved in each pass of either orientation, and the passes a channel's placing looks at.
+    std::vector<std::unique_ptr<Changes>> spreads_;
+    std::vector<const Changes*> window_;
+    std::vector<Box> moved_;
     const std::vector<char>* endMoved_;
     mutable std::vector<int> near_;
 };
