@@ -135,7 +135,14 @@ public:
     Nudger(const ObstacleIndex& index, std::vector<Route>& routes, long long margin, Changes* changes, bool only,
            const std::vector<char>* endMoved)
         : index_(index), routes_(routes), margin_(std::max<long long>(1, margin)), changes_(changes), only_(only),
-          endMoved_(endMoved) {}
+          endMoved_(endMoved) {
+        // Away from the sides beside first; along a side only where nothing else fits.
+        for (bool alongSides : {false, true})
+            for (double gap = double(margin_); gap >= 1.0; gap /= 2)
+                for (double inset : {std::min(gap, double(margin_) / 2), 1.0})
+                    for (double shift : {0.0, gap / 2, -gap / 2, gap, -gap})
+                        tries_.push_back(Try{shift, gap, alongSides ? 0.0 : inset});
+    }
 
     // One pass over the segments of one orientation; true when a segment moved. After the first
     // pass, a channel is placed again only where something moved near it since the start of the
@@ -247,23 +254,25 @@ private:
         const Route& r = routes_[s.route];
         // The band widens from a few margins up to `reach` until it holds a side on both hands:
         // a vertex outside a band lies beyond it, so it cannot be nearer than a side found inside.
-        const long long low0 = low, high0 = high;
+        // Once a hand has its side, the band widens on the other hand only.
+        bool lowSet = false, highSet = false;
         for (long long w = std::min(reach, 4 * margin_);; w = std::min(reach, 4 * w)) {
-            low = low0;
-            high = high0;
-            const Box band = h ? Box{s.lo, s.c - w, s.hi, s.c + w} : Box{s.c - w, s.lo, s.c + w, s.hi};
+            const long long c0 = lowSet ? s.c : s.c - w, c1 = highSet ? s.c : s.c + w;
+            const Box band = h ? Box{s.lo, c0, s.hi, c1} : Box{c0, s.lo, c1, s.hi};
             near_.clear();
             index_.within(band, near_);
             for (int v : near_) {
                 if (v == r.a || v == r.b) continue;
                 const Box& b = index_.plain(v);
-                const long long lo = h ? b.l : b.t, hi = h ? b.r : b.b, c0 = h ? b.t : b.l, c1 = h ? b.b : b.r;
+                const long long lo = h ? b.l : b.t, hi = h ? b.r : b.b, v0 = h ? b.t : b.l, v1 = h ? b.b : b.r;
                 if (lo >= s.hi || s.lo >= hi) continue;  // not beside the segment
-                if (c1 <= s.c) low = std::max(low, c1);
-                else if (c0 >= s.c) high = std::min(high, c0);
+                if (v1 <= s.c) low = std::max(low, v1);
+                else if (v0 >= s.c) high = std::min(high, v0);
                 // a vertex the segment runs through gives no room to keep
             }
-            if (w >= reach || (low >= s.c - w && high <= s.c + w)) break;
+            lowSet = lowSet || low >= s.c - w;
+            highSet = highSet || high <= s.c + w;
+            if (w >= reach || (lowSet && highSet)) break;
         }
         auto inEnd = [&](int v) {
             const Box& b = index_.plain(v);
@@ -287,9 +296,16 @@ private:
         const long long n = static_cast<long long>(ch.size());
         std::unordered_map<int, std::pair<long long, long long>> rooms;
         for (int k : ch) {
-            long long lo = LLONG_MIN / 4, hi = LLONG_MAX / 4;
-            room(segs[k], h, (n + 1) * margin_, lo, hi);
-            rooms[k] = {lo, hi};
+            // The vertices stay where they are while spreading: a segment's room changes only with
+            // its line, its extent or the reach.
+            const Seg& s = segs[k];
+            const long long reach = (n + 1) * margin_;
+            Room& kept = rooms_[(static_cast<long long>(s.route) << 24) + s.i];
+            if (kept.reach != reach || kept.c != s.c || kept.lo != s.lo || kept.hi != s.hi) {
+                kept = Room{s.c, s.lo, s.hi, reach, LLONG_MIN / 4, LLONG_MAX / 4};
+                room(s, h, reach, kept.low, kept.high);
+            }
+            rooms[k] = {kept.low, kept.high};
         }
         std::stable_sort(ch.begin(), ch.end(), [&](int x, int y) {
             if (segs[x].c != segs[y].c) return segs[x].c < segs[y].c;
@@ -304,15 +320,20 @@ private:
         }
         std::vector<long long> to(n);
         // Members that overlap along must be a gap apart, in their order; others may share a line.
-        std::vector<std::vector<long long>> before(n);
-        for (long long k = 0; k < n; ++k)
-            for (long long j = 0; j < k; ++j) {
-                const Seg &p = segs[ch[j]], &q = segs[ch[k]];
-                if (p.lo < q.hi && q.lo < p.hi) before[k].push_back(j);
-            }
-        std::vector<std::vector<long long>> after(n);
-        for (long long k = 0; k < n; ++k)
-            for (long long j : before[k]) after[j].push_back(k);
+        // Made only where a try is worked out in full.
+        std::vector<std::vector<long long>> before, after;
+        auto pairs = [&] {
+            if (!before.empty() || n == 0) return;
+            before.resize(n);
+            after.resize(n);
+            for (long long k = 0; k < n; ++k)
+                for (long long j = 0; j < k; ++j) {
+                    const Seg &p = segs[ch[j]], &q = segs[ch[k]];
+                    if (p.lo < q.hi && q.lo < p.hi) before[k].push_back(j);
+                }
+            for (long long k = 0; k < n; ++k)
+                for (long long j : before[k]) after[j].push_back(k);
+        };
         // Members of one line spread evenly around it.
         std::vector<double> rank(n);
         for (long long k = 0, first = 0; k < n; ++k) {
@@ -325,8 +346,13 @@ private:
         // Forward: each at its place of the spread, above its room's floor and the members before
         // it; backward: under its room's ceiling and the members after. Then: do they fit, apart
         // from the rest?
-        auto fits = [&](double shift, double gap, double inset) {
-            std::vector<double> x(n);
+        // `why`: where a try failed, the member whose line lies on another route's segment (or
+        // none where the members alone rule the try out).
+        auto fits = [&](const Try& t, Failed& why) {
+            pairs();
+            const double shift = t.shift, gap = t.gap, inset = t.inset;
+            std::vector<double>& x = x_;
+            x.assign(static_cast<size_t>(n), 0.0);
             for (long long k = 0; k < n; ++k) {
                 x[k] = std::max(double(segs[ch[k]].c) + shift + gap * rank[k], low[k] + inset);
                 for (long long j : before[k]) x[k] = std::max(x[k], x[j] + gap);
@@ -335,22 +361,69 @@ private:
                 x[k] = std::min(x[k], high[k] - inset);
                 for (long long j : after[k]) x[k] = std::min(x[k], x[j] - gap);
             }
+            why = Failed{-1, 0};
             for (long long k = 0; k < n; ++k) {
                 to[k] = std::llround(x[k]);
                 if (double(to[k]) < low[k] || double(to[k]) > high[k]) return false;
                 for (long long j : before[k])
                     if (to[k] <= to[j]) return false;
-                if (coversAnother(segs, ch, segs[ch[k]], to[k])) return false;
+                if (coversAnother(segs, ch, segs[ch[k]], to[k])) {
+                    why = Failed{k, to[k]};
+                    return false;
+                }
             }
             return true;
         };
-        // Away from the sides beside first; along a side only where nothing else fits.
+        // The tries in order, the first that fits wins. The lines a try gives follow from the
+        // members alone; only whether another route's segment lies on them can change. So a
+        // channel placed before with the same members and rooms looks again only at those lines:
+        // a try that failed for its members fails again, one that failed on a taken line is
+        // worked out anew only where that line is free now, and the one that fitted keeps its
+        // lines where they are still free.
+        std::vector<long long>& key = key_;
+        key.assign({static_cast<long long>(order), n});
+        for (long long k = 0; k < n; ++k) {
+            const Seg& s = segs[ch[k]];
+            const auto& rm = rooms[ch[k]];
+            key.insert(key.end(), {static_cast<long long>(s.route), static_cast<long long>(s.i), s.c, s.lo, s.hi,
+                                   static_cast<long long>(s.turn), rm.first, rm.second});
+        }
+        Placing& memo = placings_[(((static_cast<long long>(segs[ch[0]].route) << 24) + segs[ch[0]].i) << 2) + order];
+        if (memo.key != key) {
+            memo.key = key;
+            memo.failed.clear();
+            memo.fitted = -1;
+        }
         bool found = false;
-        for (bool alongSides : {false, true})
-            for (double gap = double(margin_); gap >= 1.0 && !found; gap /= 2)
-                for (double inset : {std::min(gap, double(margin_) / 2), 1.0})
-                    for (double shift : {0.0, gap / 2, -gap / 2, gap, -gap})
-                        if (!found) found = fits(shift, gap, alongSides ? 0.0 : inset);
+        for (size_t t = 0; t < tries_.size() && !found; ++t) {
+            if (t < memo.failed.size()) {
+                const Failed f = memo.failed[t];
+                if (f.k < 0 || coversAnother(segs, ch, segs[ch[f.k]], f.line)) continue;
+            } else if (static_cast<long long>(t) == memo.fitted) {
+                Failed why{-1, 0};
+                for (long long k = 0; k < n && why.k < 0; ++k)
+                    if (coversAnother(segs, ch, segs[ch[k]], memo.to[k])) why = Failed{k, memo.to[k]};
+                if (why.k < 0) {
+                    to = memo.to;
+                    found = true;
+                    break;
+                }
+                memo.failed.push_back(why);
+                memo.fitted = -1;
+                continue;
+            }
+            Failed why{-1, 0};
+            if (fits(tries_[t], why)) {
+                found = true;
+                memo.failed.resize(t);
+                memo.fitted = static_cast<long long>(t);
+                memo.to = to;
+            } else if (t < memo.failed.size()) {
+                memo.failed[t] = why;
+            } else {
+                memo.failed.push_back(why);
+            }
+        }
         if (!found && order == kTurns) return place(segs, ch, h, kRooms);
         if (!found && order == kRooms) {
             // Last resort: each segment but the first to the nearest free line in its room.
@@ -482,6 +555,30 @@ private:
     long long margin_;
     Changes* changes_;
     bool only_;
+    // A try at placing a channel, and why one failed (`k` < 0: the members alone).
+    struct Try {
+        double shift, gap, inset;
+    };
+    struct Failed {
+        long long k, line;
+    };
+    // How a channel was last placed: its members and rooms (`key`), the tries that failed before
+    // the one that fitted (or all of them), and the lines that one gave.
+    struct Placing {
+        std::vector<long long> key;
+        std::vector<Failed> failed;
+        long long fitted = -1;
+        std::vector<long long> to;
+    };
+    std::vector<Try> tries_;
+    // A segment's room as last found, by route and segment, with what it was found for.
+    struct Room {
+        long long c = 0, lo = 0, hi = 0, reach = -1, low = 0, high = 0;
+    };
+    std::unordered_map<long long, Room> rooms_;
+    std::unordered_map<long long, Placing> placings_;  // by the channel's first member and its order
+    std::vector<long long> key_;
+    std::vector<double> x_;
     // What moved in each pass of either orientation, and the passes a channel's placing looks at.
     std::vector<std::unique_ptr<Changes>> spreads_;
     std::vector<const Changes*> window_;
