@@ -158,6 +158,9 @@ public:
             for (size_t k = spreads_.size() - 3; k < spreads_.size(); ++k) window_.push_back(spreads_[k].get());
         }
         const bool every = first && !only_;
+        // Nothing moved since the last pass of this orientation began: no channel can move now.
+        if (!first && std::all_of(window_.begin(), window_.end(), [](const Changes* w) { return w->size() == 0; }))
+            return false;
         std::vector<Seg>& segs = segs_;  // kept between passes for its capacity only
         segs.clear();
         for (int r = 0; r < static_cast<int>(routes_.size()); ++r) {
@@ -592,8 +595,10 @@ private:
 std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const std::vector<Edge*>& edges,
                                SpreadMemo* memo) {
     std::vector<Route> routes;
+    routes.reserve(edges.size());
     for (Edge* e : edges) {
         Route r{e, e->a->id, e->b->id, {}};
+        r.pts.reserve(e->points.size());
         for (const VPoint& p : e->points) r.pts.push_back(p.point);
         if (r.pts.size() >= 2 && axisParallel(r.pts)) routes.push_back(std::move(r));
     }
