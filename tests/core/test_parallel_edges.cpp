@@ -244,3 +244,36 @@ TEST(EdgeLabels, KeepOffEachOther) {
             EXPECT_FALSE(p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1) << i << " and " << j;
         }
 }
+
+// A drag step notes the pairs of parallel edges again only where the edges changed: a copy added
+// (or a pair's edge removed) between two steps is still moved aside by the next step, as on a copy
+// of the drawing that has noted nothing yet.
+TEST(ParallelEdges, DragStepSeesCopiesAddedAndRemovedBetweenSteps) {
+    auto b = test::build({{0, 0}, {3000, 0}, {1500, 2000}});
+    Graph& g = *b.g;
+    g.AddFileEdge(b.node(0), b.node(1));
+    g.AddFileEdge(b.node(2), b.node(1));
+    g.Algorithm3();
+    Point at = g.centre(b.node(0));
+    auto step = [&] {
+        at.y += 40;
+        std::unique_ptr<Graph> fresh = g.Clone();
+        for (Graph* d : {&g, fresh.get()}) {
+            d->MoveVTo(d->nodes.at(0).get(), at);
+            d->RerouteWhileMoving(0);
+        }
+        for (const auto& kv : g.edges)
+            EXPECT_EQ(test::polyline(kv.second.get()), test::polyline(fresh->edges.at(kv.first).get())) << "edge " << kv.first;
+    };
+    step();
+    g.AddFileEdge(b.node(1), b.node(0));
+    step();
+    const Edge* first = g.edges.begin()->second.get();
+    const Edge* copy = std::prev(g.edges.end())->second.get();
+    ASSERT_EQ(std::minmax(copy->a->id, copy->b->id), std::minmax(first->a->id, first->b->id));
+    EXPECT_FALSE(shareSegment(first, copy));
+    g.DestroyE(g.edges.begin()->second.get());
+    g.AddFileEdge(b.node(0), b.node(1));
+    step();
+    step();
+}

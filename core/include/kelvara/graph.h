@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -471,6 +472,12 @@ private:
     // vertices as the pass sees them (null: made from the graph at the first need).
     void spreadParallel(Edge* e, const h3::ObstacleIndex* obstacles = nullptr);
     void noteParallelPairs();  // at the start of a pass: which edges share their pair
+    // The same where an edge came or went, or changed its ends, since the last noting; else only
+    // the obstacles are made anew (a drag step moves vertices, not edges).
+    void noteParallelPairsIfChanged();
+    std::vector<std::tuple<const Edge*, int, int>> parallelNoted_;  // the edges (and ends' ids) last noted
+    std::vector<std::tuple<const Edge*, int, int>> parallelScratch_;
+    size_t parallelNotedCount_ = 0;  // parallelPairs_'s size then: others clear it (DestroyE)
     // Every edge of a pair with more than one edge, by id: the pair's edges in ascending id order.
     std::unordered_map<int, std::shared_ptr<const std::vector<const Edge*>>> parallelPairs_;
     std::shared_ptr<const h3::ObstacleIndex> parallelObstacles_;  // made for spreadParallel's checks

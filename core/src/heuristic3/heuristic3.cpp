@@ -159,7 +159,7 @@ void Graph::Algorithm3() {
     }
     h3::Router router(*this);
     h3::CrossingIndex crossings(router.index().frame());
-    noteParallelPairs();
+    noteParallelPairsIfChanged();
     size_t routed = 0;
     // Orthogonal routes are all found first (each pays for crossing the ones before it, which the
     // router notes), then spread apart; their crossings are recorded on the spread routes, in
@@ -220,6 +220,20 @@ void Graph::SettleCrossings() {
     recordAnew(moved, router);
 }
 
+void Graph::noteParallelPairsIfChanged() {
+    std::vector<std::tuple<const Edge*, int, int>>& now = parallelScratch_;
+    now.clear();
+    now.reserve(edges.size());
+    for (const auto& kv : edges) now.emplace_back(kv.second.get(), kv.second->a->id, kv.second->b->id);
+    if (now == parallelNoted_ && !parallelNoted_.empty() && parallelPairs_.size() == parallelNotedCount_) {
+        parallelObstacles_.reset();  // the vertices may have moved since
+        return;
+    }
+    noteParallelPairs();
+    parallelNoted_.swap(now);
+    parallelNotedCount_ = parallelPairs_.size();
+}
+
 std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
     const h3::Box grown = router.index().grown(v->id);
     // Affected: v's own edges, edges on v's boards or bending at its corners, edges whose route
@@ -263,7 +277,7 @@ std::vector<Edge*> Graph::rerouteAffected(Node* v, h3::Router& router) {
     left.erase(std::unique(left.begin(), left.end()), left.end());
     for (Nastenka* B : left) nextFreeSlot(*this, B);
     // Routing ignores crossings here, so the records can be redone after all routes.
-    noteParallelPairs();
+    noteParallelPairsIfChanged();
     for (Edge* e : moved) route3(e, router, nullptr, true);
     if (settings.style == RouteStyle::Orthogonal) {
         // The new routes spread apart from the others: routes they moved are re-recorded too.

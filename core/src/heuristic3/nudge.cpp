@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -129,15 +130,37 @@ private:
 
 class Nudger {
 public:
-    // With `changes`, each move is noted there; with `only` too, a channel is placed only where
-    // a change could reach it (`endMoved`: the end vertices whose rectangles changed).
+    // With `changes`, each move is noted there; with `only` too, the first pass places a channel
+    // only where a change could reach it (`endMoved`: the end vertices whose rectangles changed).
     Nudger(const ObstacleIndex& index, std::vector<Route>& routes, long long margin, Changes* changes, bool only,
            const std::vector<char>* endMoved)
         : index_(index), routes_(routes), margin_(std::max<long long>(1, margin)), changes_(changes), only_(only),
-          endMoved_(endMoved) {}
+          endMoved_(endMoved) {
+        // Away from the sides beside first; along a side only where nothing else fits.
+        for (bool alongSides : {false, true})
+            for (double gap = double(margin_); gap >= 1.0; gap /= 2)
+                for (double inset : {std::min(gap, double(margin_) / 2), 1.0})
+                    for (double shift : {0.0, gap / 2, -gap / 2, gap, -gap})
+                        tries_.push_back(Try{shift, gap, alongSides ? 0.0 : inset});
+    }
 
-    // One pass over the segments of one orientation; true when a segment moved.
+    // One pass over the segments of one orientation; true when a segment moved. After the first
+    // pass, a channel is placed again only where something moved near it since the start of the
+    // last pass of its orientation: it was placed then and stayed (or was left as settled), and
+    // placing reads nothing else, so it would stay again.
     bool spread(bool h) {
+        const bool first = spreads_.size() < 2;
+        spreads_.push_back(std::make_unique<Changes>(16 * margin_));
+        window_.clear();
+        if (first) {
+            if (only_) window_.push_back(changes_);
+        } else {
+            for (size_t k = spreads_.size() - 3; k < spreads_.size(); ++k) window_.push_back(spreads_[k].get());
+        }
+        const bool every = first && !only_;
+        // Nothing moved since the last pass of this orientation began: no channel can move now.
+        if (!first && std::all_of(window_.begin(), window_.end(), [](const Changes* w) { return w->size() == 0; }))
+            return false;
         std::vector<Seg>& segs = segs_;  // kept between passes for its capacity only
         segs.clear();
         for (int r = 0; r < static_cast<int>(routes_.size()); ++r) {
@@ -189,7 +212,7 @@ public:
         for (size_t r = 0; r < n; ++r) {
             if (start_[r + 1] - start_[r] < 2) continue;
             ch_.assign(members_.begin() + start_[r], members_.begin() + start_[r + 1]);
-            if (!only_ || reached(segs, ch_, h)) moved |= place(segs, ch_, h);
+            if (every || reached(segs, ch_, h, first)) moved |= place(segs, ch_, h);
         }
         return moved;
     }
@@ -200,7 +223,7 @@ private:
     // their end vertices, and the segments on the lines it may move to, which stay within
     // (2n + 4) margins of its lines and end rectangles, and the segments closer than a margin to
     // those lines (its crowding); along, only what overlaps the members counts.
-    bool reached(const std::vector<Seg>& segs, const std::vector<int>& ch, bool h) const {
+    bool reached(const std::vector<Seg>& segs, const std::vector<int>& ch, bool h, bool first) const {
         const long long n = static_cast<long long>(ch.size());
         long long lo = LLONG_MAX, hi = LLONG_MIN, c0 = LLONG_MAX, c1 = LLONG_MIN;
         for (int k : ch) {
@@ -212,7 +235,7 @@ private:
             c1 = std::max(c1, s.c);
             for (int v : {s.i == 0 ? r.a : -1, s.i + 2 == static_cast<int>(r.pts.size()) ? r.b : -1}) {
                 if (v < 0) continue;
-                if (static_cast<size_t>(v) >= endMoved_->size() || (*endMoved_)[v]) return true;
+                if (first && (static_cast<size_t>(v) >= endMoved_->size() || (*endMoved_)[v])) return true;
                 const Box& b = index_.plain(v);
                 c0 = std::min(c0, h ? b.t : b.l);
                 c1 = std::max(c1, h ? b.b : b.r);
@@ -221,7 +244,10 @@ private:
         const long long wide = (2 * n + 5) * margin_ + 2;
         c0 -= wide;
         c1 += wide;
-        return changes_->meet(h ? Box{lo, c0, hi, c1} : Box{c0, lo, c1, hi});
+        const Box reach = h ? Box{lo, c0, hi, c1} : Box{c0, lo, c1, hi};
+        for (const Changes* w : window_)
+            if (w->meet(reach)) return true;
+        return false;
     }
 
     // The room across for segment s, both bounds allowed: up to the nearest sides of the vertices
@@ -229,17 +255,27 @@ private:
     // an end segment stays strictly inside its end vertex.
     void room(const Seg& s, bool h, long long reach, long long& low, long long& high) const {
         const Route& r = routes_[s.route];
-        Box band = h ? Box{s.lo, s.c - reach, s.hi, s.c + reach} : Box{s.c - reach, s.lo, s.c + reach, s.hi};
-        near_.clear();
-        index_.within(band, near_);
-        for (int v : near_) {
-            if (v == r.a || v == r.b) continue;
-            const Box& b = index_.plain(v);
-            const long long lo = h ? b.l : b.t, hi = h ? b.r : b.b, c0 = h ? b.t : b.l, c1 = h ? b.b : b.r;
-            if (lo >= s.hi || s.lo >= hi) continue;  // not beside the segment
-            if (c1 <= s.c) low = std::max(low, c1);
-            else if (c0 >= s.c) high = std::min(high, c0);
-            // a vertex the segment runs through gives no room to keep
+        // The band widens from a few margins up to `reach` until it holds a side on both hands:
+        // a vertex outside a band lies beyond it, so it cannot be nearer than a side found inside.
+        // Once a hand has its side, the band widens on the other hand only.
+        bool lowSet = false, highSet = false;
+        for (long long w = std::min(reach, 4 * margin_);; w = std::min(reach, 4 * w)) {
+            const long long c0 = lowSet ? s.c : s.c - w, c1 = highSet ? s.c : s.c + w;
+            const Box band = h ? Box{s.lo, c0, s.hi, c1} : Box{c0, s.lo, c1, s.hi};
+            near_.clear();
+            index_.within(band, near_);
+            for (int v : near_) {
+                if (v == r.a || v == r.b) continue;
+                const Box& b = index_.plain(v);
+                const long long lo = h ? b.l : b.t, hi = h ? b.r : b.b, v0 = h ? b.t : b.l, v1 = h ? b.b : b.r;
+                if (lo >= s.hi || s.lo >= hi) continue;  // not beside the segment
+                if (v1 <= s.c) low = std::max(low, v1);
+                else if (v0 >= s.c) high = std::min(high, v0);
+                // a vertex the segment runs through gives no room to keep
+            }
+            lowSet = lowSet || low >= s.c - w;
+            highSet = highSet || high <= s.c + w;
+            if (w >= reach || (lowSet && highSet)) break;
         }
         auto inEnd = [&](int v) {
             const Box& b = index_.plain(v);
@@ -263,9 +299,16 @@ private:
         const long long n = static_cast<long long>(ch.size());
         std::unordered_map<int, std::pair<long long, long long>> rooms;
         for (int k : ch) {
-            long long lo = LLONG_MIN / 4, hi = LLONG_MAX / 4;
-            room(segs[k], h, (n + 1) * margin_, lo, hi);
-            rooms[k] = {lo, hi};
+            // The vertices stay where they are while spreading: a segment's room changes only with
+            // its line, its extent or the reach.
+            const Seg& s = segs[k];
+            const long long reach = (n + 1) * margin_;
+            Room& kept = rooms_[(static_cast<long long>(s.route) << 24) + s.i];
+            if (kept.reach != reach || kept.c != s.c || kept.lo != s.lo || kept.hi != s.hi) {
+                kept = Room{s.c, s.lo, s.hi, reach, LLONG_MIN / 4, LLONG_MAX / 4};
+                room(s, h, reach, kept.low, kept.high);
+            }
+            rooms[k] = {kept.low, kept.high};
         }
         std::stable_sort(ch.begin(), ch.end(), [&](int x, int y) {
             if (segs[x].c != segs[y].c) return segs[x].c < segs[y].c;
@@ -280,15 +323,20 @@ private:
         }
         std::vector<long long> to(n);
         // Members that overlap along must be a gap apart, in their order; others may share a line.
-        std::vector<std::vector<long long>> before(n);
-        for (long long k = 0; k < n; ++k)
-            for (long long j = 0; j < k; ++j) {
-                const Seg &p = segs[ch[j]], &q = segs[ch[k]];
-                if (p.lo < q.hi && q.lo < p.hi) before[k].push_back(j);
-            }
-        std::vector<std::vector<long long>> after(n);
-        for (long long k = 0; k < n; ++k)
-            for (long long j : before[k]) after[j].push_back(k);
+        // Made only where a try is worked out in full.
+        std::vector<std::vector<long long>> before, after;
+        auto pairs = [&] {
+            if (!before.empty() || n == 0) return;
+            before.resize(n);
+            after.resize(n);
+            for (long long k = 0; k < n; ++k)
+                for (long long j = 0; j < k; ++j) {
+                    const Seg &p = segs[ch[j]], &q = segs[ch[k]];
+                    if (p.lo < q.hi && q.lo < p.hi) before[k].push_back(j);
+                }
+            for (long long k = 0; k < n; ++k)
+                for (long long j : before[k]) after[j].push_back(k);
+        };
         // Members of one line spread evenly around it.
         std::vector<double> rank(n);
         for (long long k = 0, first = 0; k < n; ++k) {
@@ -301,8 +349,13 @@ private:
         // Forward: each at its place of the spread, above its room's floor and the members before
         // it; backward: under its room's ceiling and the members after. Then: do they fit, apart
         // from the rest?
-        auto fits = [&](double shift, double gap, double inset) {
-            std::vector<double> x(n);
+        // `why`: where a try failed, the member whose line lies on another route's segment (or
+        // none where the members alone rule the try out).
+        auto fits = [&](const Try& t, Failed& why) {
+            pairs();
+            const double shift = t.shift, gap = t.gap, inset = t.inset;
+            std::vector<double>& x = x_;
+            x.assign(static_cast<size_t>(n), 0.0);
             for (long long k = 0; k < n; ++k) {
                 x[k] = std::max(double(segs[ch[k]].c) + shift + gap * rank[k], low[k] + inset);
                 for (long long j : before[k]) x[k] = std::max(x[k], x[j] + gap);
@@ -311,22 +364,69 @@ private:
                 x[k] = std::min(x[k], high[k] - inset);
                 for (long long j : after[k]) x[k] = std::min(x[k], x[j] - gap);
             }
+            why = Failed{-1, 0};
             for (long long k = 0; k < n; ++k) {
                 to[k] = std::llround(x[k]);
                 if (double(to[k]) < low[k] || double(to[k]) > high[k]) return false;
                 for (long long j : before[k])
                     if (to[k] <= to[j]) return false;
-                if (coversAnother(segs, ch, segs[ch[k]], to[k])) return false;
+                if (coversAnother(segs, ch, segs[ch[k]], to[k])) {
+                    why = Failed{k, to[k]};
+                    return false;
+                }
             }
             return true;
         };
-        // Away from the sides beside first; along a side only where nothing else fits.
+        // The tries in order, the first that fits wins. The lines a try gives follow from the
+        // members alone; only whether another route's segment lies on them can change. So a
+        // channel placed before with the same members and rooms looks again only at those lines:
+        // a try that failed for its members fails again, one that failed on a taken line is
+        // worked out anew only where that line is free now, and the one that fitted keeps its
+        // lines where they are still free.
+        std::vector<long long>& key = key_;
+        key.assign({static_cast<long long>(order), n});
+        for (long long k = 0; k < n; ++k) {
+            const Seg& s = segs[ch[k]];
+            const auto& rm = rooms[ch[k]];
+            key.insert(key.end(), {static_cast<long long>(s.route), static_cast<long long>(s.i), s.c, s.lo, s.hi,
+                                   static_cast<long long>(s.turn), rm.first, rm.second});
+        }
+        Placing& memo = placings_[(((static_cast<long long>(segs[ch[0]].route) << 24) + segs[ch[0]].i) << 2) + order];
+        if (memo.key != key) {
+            memo.key = key;
+            memo.failed.clear();
+            memo.fitted = -1;
+        }
         bool found = false;
-        for (bool alongSides : {false, true})
-            for (double gap = double(margin_); gap >= 1.0 && !found; gap /= 2)
-                for (double inset : {std::min(gap, double(margin_) / 2), 1.0})
-                    for (double shift : {0.0, gap / 2, -gap / 2, gap, -gap})
-                        if (!found) found = fits(shift, gap, alongSides ? 0.0 : inset);
+        for (size_t t = 0; t < tries_.size() && !found; ++t) {
+            if (t < memo.failed.size()) {
+                const Failed f = memo.failed[t];
+                if (f.k < 0 || coversAnother(segs, ch, segs[ch[f.k]], f.line)) continue;
+            } else if (static_cast<long long>(t) == memo.fitted) {
+                Failed why{-1, 0};
+                for (long long k = 0; k < n && why.k < 0; ++k)
+                    if (coversAnother(segs, ch, segs[ch[k]], memo.to[k])) why = Failed{k, memo.to[k]};
+                if (why.k < 0) {
+                    to = memo.to;
+                    found = true;
+                    break;
+                }
+                memo.failed.push_back(why);
+                memo.fitted = -1;
+                continue;
+            }
+            Failed why{-1, 0};
+            if (fits(tries_[t], why)) {
+                found = true;
+                memo.failed.resize(t);
+                memo.fitted = static_cast<long long>(t);
+                memo.to = to;
+            } else if (t < memo.failed.size()) {
+                memo.failed[t] = why;
+            } else {
+                memo.failed.push_back(why);
+            }
+        }
         if (!found && order == kTurns) return place(segs, ch, h, kRooms);
         if (!found && order == kRooms) {
             // Last resort: each segment but the first to the nearest free line in its room.
@@ -378,14 +478,13 @@ private:
         Seg& s = segs[k];
         Route& r = routes_[s.route];
         // The segment, its neighbours (whose extents change) and theirs (whose turns change).
-        std::vector<Box> near;
-        if (changes_)
-            for (int j = s.i - 2; j <= s.i + 2; ++j) addSegment(r.pts, j, near);
+        std::vector<Box>& near = moved_;
+        near.clear();
+        for (int j = s.i - 2; j <= s.i + 2; ++j) addSegment(r.pts, j, near);
         for (int j : {s.i, s.i + 1}) (h ? r.pts[j].y : r.pts[j].x) = static_cast<int>(c);
-        if (changes_) {
-            for (int j = s.i - 1; j <= s.i + 1; ++j) addSegment(r.pts, j, near);
-            changes_->add(near);
-        }
+        for (int j = s.i - 1; j <= s.i + 1; ++j) addSegment(r.pts, j, near);
+        if (changes_) changes_->add(near);
+        spreads_.back()->add(near);
         if (shifted_[k]) {
             auto& old = shiftedTo_[s.c];
             old.erase(std::find(old.begin(), old.end(), k));
@@ -459,6 +558,34 @@ private:
     long long margin_;
     Changes* changes_;
     bool only_;
+    // A try at placing a channel, and why one failed (`k` < 0: the members alone).
+    struct Try {
+        double shift, gap, inset;
+    };
+    struct Failed {
+        long long k, line;
+    };
+    // How a channel was last placed: its members and rooms (`key`), the tries that failed before
+    // the one that fitted (or all of them), and the lines that one gave.
+    struct Placing {
+        std::vector<long long> key;
+        std::vector<Failed> failed;
+        long long fitted = -1;
+        std::vector<long long> to;
+    };
+    std::vector<Try> tries_;
+    // A segment's room as last found, by route and segment, with what it was found for.
+    struct Room {
+        long long c = 0, lo = 0, hi = 0, reach = -1, low = 0, high = 0;
+    };
+    std::unordered_map<long long, Room> rooms_;
+    std::unordered_map<long long, Placing> placings_;  // by the channel's first member and its order
+    std::vector<long long> key_;
+    std::vector<double> x_;
+    // What moved in each pass of either orientation, and the passes a channel's placing looks at.
+    std::vector<std::unique_ptr<Changes>> spreads_;
+    std::vector<const Changes*> window_;
+    std::vector<Box> moved_;
     const std::vector<char>* endMoved_;
     mutable std::vector<int> near_;
 };
@@ -468,8 +595,10 @@ private:
 std::vector<Edge*> NudgeRoutes(const Graph& g, const ObstacleIndex& index, const std::vector<Edge*>& edges,
                                SpreadMemo* memo) {
     std::vector<Route> routes;
+    routes.reserve(edges.size());
     for (Edge* e : edges) {
         Route r{e, e->a->id, e->b->id, {}};
+        r.pts.reserve(e->points.size());
         for (const VPoint& p : e->points) r.pts.push_back(p.point);
         if (r.pts.size() >= 2 && axisParallel(r.pts)) routes.push_back(std::move(r));
     }
