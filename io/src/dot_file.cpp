@@ -126,6 +126,27 @@ std::string nodeLabel(Agnode_t* n, const LabelNames& names) {
     return v && *v ? label : names.node;
 }
 
+// "llx,lly,urx,ury": the four numbers.
+bool parseBox(const std::string& text, std::vector<double>& v) {
+    v.clear();
+    std::stringstream ss(text);
+    std::string part;
+    while (std::getline(ss, part, ',')) {
+        double d;
+        if (!ParseNumber(part, &d)) return false;
+        v.push_back(d);
+    }
+    return v.size() == 4;
+}
+
+// The upper edge ury.
+bool parseBoxTop(const std::string& text, double* top) {
+    std::vector<double> v;
+    if (!parseBox(text, v)) return false;
+    *top = v[3];
+    return true;
+}
+
 bool isCluster(Agraph_t* g) { return std::string(agnameof(g)).rfind("cluster", 0) == 0; }
 
 // Whether a cluster at or below g holds node n.
@@ -140,20 +161,25 @@ bool heldByCluster(Agraph_t* g, Agnode_t* n) {
 // Subgraphs named cluster... become groups, nested as they are nested (a subgraph that is no
 // cluster passes its clusters to the enclosing one). A node belongs to the innermost cluster
 // that holds it.
+// A cluster's `bb` is its frame as laid out (points, y up from the graph's bottom to `top`).
 void collectClusters(Agraph_t* parent, int parentGroup, ImportBuilder& build,
-                     const std::unordered_map<Agnode_t*, int>& vertexOf) {
+                     const std::unordered_map<Agnode_t*, int>& vertexOf, double top) {
     for (Agraph_t* sub = agfstsubg(parent); sub; sub = agnxtsubg(sub)) {
         int group = parentGroup;
         if (isCluster(sub)) {
             const std::string name = agnameof(sub);
             group = build.addGroup(name, labelText(sub, LabelNames{"", name, "", "", ""}, false), parentGroup);
+            std::vector<double> bb;
+            if (char* v = agget(sub, const_cast<char*>("bb")); v && *v && parseBox(v, bb))
+                build.setGroupFrame(group, 10.0 * bb[0], 10.0 * (top - bb[3]), 10.0 * bb[2], 10.0 * (top - bb[1]),
+                                    "cluster '" + name + "'");
             for (Agnode_t* n = agfstnode(sub); n; n = agnxtnode(sub, n)) {
                 bool inner = false;  // held by a cluster inside this one
                 for (Agraph_t* s = agfstsubg(sub); s && !inner; s = agnxtsubg(s)) inner = heldByCluster(s, n);
                 if (!inner) build.addMember(group, vertexOf.at(n));
             }
         }
-        collectClusters(sub, group, build, vertexOf);
+        collectClusters(sub, group, build, vertexOf, top);
     }
 }
 
@@ -163,21 +189,6 @@ bool parsePos(std::string text, double* x, double* y) {
     auto comma = text.find(',');
     if (comma == std::string::npos) return false;
     return ParseNumber(text.substr(0, comma), x) && ParseNumber(text.substr(comma + 1), y);
-}
-
-// "llx,lly,urx,ury": the upper edge ury.
-bool parseBoxTop(const std::string& text, double* top) {
-    std::vector<double> v;
-    std::stringstream ss(text);
-    std::string part;
-    while (std::getline(ss, part, ',')) {
-        double d;
-        if (!ParseNumber(part, &d)) return false;
-        v.push_back(d);
-    }
-    if (v.size() != 4) return false;
-    *top = v[3];
-    return true;
 }
 
 // Reads the first graph of the text into `build`; a further graph is parsed (a syntax error in it
@@ -270,7 +281,7 @@ void collectDot(const std::string& text, ImportBuilder& build) {
         build.addEdge(vertexOf[agtail(e)], vertexOf[aghead(e)], directed && attribute(e, "dir") != "none",
                       labelText(e, names, false));
     }
-    collectClusters(dot.get(), -1, build, vertexOf);
+    collectClusters(dot.get(), -1, build, vertexOf, top);
 }
 
 }  // namespace

@@ -169,10 +169,35 @@ private:
                 } else {
                     groups_.insert(id);
                     const int inner = build_.addGroup(id, label(c, "NodeLabel", nodeKeys_), group);
+                    groupFrame(c, inner);
                     for (auto g = nested.rbegin(); g != nested.rend(); ++g) levels.push_back(enter(*g, inner));
                 }
             }
         }
+    }
+
+    // A yEd group's frame: the Geometry of its open state (the first realizer's, or the one
+    // `active` names); none when it has no geometry or an empty one.
+    void groupFrame(const XMLElement* node, int group) {
+        const XMLElement* shown = nullptr;
+        if (const XMLElement* realizers = findBelow(node, "Realizers")) {
+            const char* active = realizers->Attribute("active");
+            const auto states = children(realizers, "GroupNode");
+            size_t k = active ? static_cast<size_t>(std::atoi(active)) : 0;
+            if (k < states.size()) shown = states[k];
+            // A closed state shows no frame around the members: take the open one where there is one.
+            for (const XMLElement* s : states)
+                if (const XMLElement* st = findBelow(s, "State"); st && st->Attribute("closed") &&
+                                                                  std::string(st->Attribute("closed")) == "false")
+                    shown = s;
+        }
+        const XMLElement* geo = findBelow(shown ? shown : node, "Geometry");
+        if (!geo) return;
+        const std::string place = where(geo, "group '" + std::string(node->Attribute("id")) + "'");
+        const double x = number(geo, "x", place), y = number(geo, "y", place);
+        const double w = number(geo, "width", place), h = number(geo, "height", place);
+        if (!(w > 0 && h > 0)) return;
+        build_.setGroupFrame(group, 10.0 * x, 10.0 * y, 10.0 * (x + w), 10.0 * (y + h), place);
     }
 
     double number(const XMLElement* e, const char* attr, const std::string& place) {

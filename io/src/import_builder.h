@@ -50,6 +50,8 @@ public:
     // A group (parents before their children; parent -1 for none) and its members, vertex indices.
     int addGroup(std::string name, std::string label, int parent);
     void addMember(int group, int vertex) { groups_[group].members.push_back(vertex); }
+    // The group's frame as the file lays it out, corners in model units before the scale.
+    void setGroupFrame(int group, double x0, double y0, double x1, double y1, const std::string& place);
     void addGroupEdge(GroupEdge e) { groupEdges_.push_back(std::move(e)); }
     // The graph: vertices in order, then the edges in order with their bends, groups and group
     // edges. A layout beyond the coordinate range is scaled down to fit with a warning when the
@@ -82,6 +84,7 @@ private:
     std::vector<std::pair<int, std::pair<double, double>>> bends_;  // (edge index, bend) in file order
     std::vector<std::pair<int, std::array<double, 4>>> ends_;  // (edge index, end offsets) in file order
     std::vector<Group> groups_;
+    std::vector<std::pair<int, std::array<double, 4>>> groupFrames_;  // (group index, scaled corners)
     std::vector<GroupEdge> groupEdges_;
 };
 
