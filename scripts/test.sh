@@ -13,7 +13,7 @@ export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
 # The suite holds the Python tests (pytest; any exit code but 0 fails them, "no tests" too) and
 # the Debian package test; a build that left either out must not pass unnoticed.
-for t in test_python test_package; do
+for t in test_python test_package test_corpus; do
   ctest --test-dir build -N -R "^$t\$" | grep -q "Total Tests: 1" || { echo "test.sh: $t is not in the suite" >&2; exit 1; }
 done
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "dot_edges.h"
+#include "graph_layout.h"
 #include "import_builder.h"
 #include "label_text.h"
 #include "kelvara/graph_file.h"
@@ -193,7 +194,7 @@ bool parsePos(std::string text, double* x, double* y) {
 
 // Reads the first graph of the text into `build`; a further graph is parsed (a syntax error in it
 // fails) and then dropped with a warning. The parser's graph is gone when this returns.
-void collectDot(const std::string& text, ImportBuilder& build) {
+void collectDot(const std::string& text, ImportBuilder& build, bool laidOut = false) {
     if (text.find('\0') != std::string::npos) build.fail("", "the file contains a NUL byte");
     const std::uint64_t needed = parserBytes(text);
     const std::uint64_t available = AvailableMemory();
@@ -230,6 +231,20 @@ void collectDot(const std::string& text, ImportBuilder& build) {
             build.warn("", "the file holds " + std::to_string(graphs) + " graphs; only the first is read");
     }
 
+    // A graph without positions: laid out by Graphviz when asked, and read again with them.
+    if (!laidOut && !build.options().layout.empty()) {
+        bool unplaced = false;
+        for (Agnode_t* n = agfstnode(dot.get()); n && !unplaced; n = agnxtnode(dot.get(), n))
+            unplaced = attribute(n, "pos").empty();
+        if (unplaced) {
+            std::string laid, error;
+            dot.reset();
+            if (!LayOutDot(text, build.options().layout, laid, error)) build.fail("", error);
+            collectDot(laid, build, true);
+            return;
+        }
+    }
+
     struct Placed {
         Agnode_t* node;
         double x, y;
@@ -239,7 +254,7 @@ void collectDot(const std::string& text, ImportBuilder& build) {
     for (Agnode_t* n = agfstnode(dot.get()); n; n = agnxtnode(dot.get(), n)) {
         const std::string nodeName = std::string("node '") + agnameof(n) + "'";
         const std::string pos = attribute(n, "pos");
-        if (pos.empty()) build.fail(nodeName, "no position (pos); lay the graph out first, e.g. with neato -Tdot");
+        if (pos.empty()) build.fail(nodeName, std::string("no position (pos); ") + kLayoutHint);
         double x, y;
         if (!parsePos(pos, &x, &y)) build.fail(nodeName, "pos \"" + pos + "\" is not \"x,y\"");
         if (placed.empty() || y > top) top = y;

@@ -22,6 +22,7 @@ public:
     // Messages are one printable line: text from the file is escaped and cut (see PrintableLine).
     [[noreturn]] void fail(const std::string& place, const std::string& what) const;
     void warn(const std::string& place, const std::string& what) const;
+    const ImportOptions& options() const { return options_; }
     // A vertex whose centre is at (cx, cy) model units, of its own size (width, height) when both
     // are given (> 0), else of the settings' size. Positions and sizes are multiplied by the
     // options' scale and rounded to the nearest unit; fails (naming `place`) on a position that is

@@ -487,3 +487,49 @@ TEST(RealFiles, EmptyGroupKeepsItsFrame) {
     back->PrintGroups(&p);
     EXPECT_EQ(p.count("rect 100 50 200 120"), 1);
 }
+
+// Graphs without positions (an unlaid DOT file, plain GraphML as networkx writes it) are laid out
+// by Graphviz when a layout is asked for: every vertex placed, every edge kept, the clusters'
+// frames holding their members, and no two boxes overlapping.
+TEST(RealFiles, GraphsWithoutPositionsAreLaidOut) {
+    const std::string dot = "digraph G { a -> b; b -> c; a -> c [label=x]; c -> d; d -> a;\n"
+                            "  subgraph cluster_1 { label=Inner; b c } }";
+    std::string plain = R"(<?xml version="1.0"?><graphml xmlns="http://graphml.graphdrawing.org/xmlns">
+<key id="d0" for="node" attr.name="label" attr.type="string"/><graph edgedefault="undirected">)";
+    for (int k = 0; k < 12; ++k) plain += "<node id=\"" + std::to_string(k) + "\"><data key=\"d0\">v" + std::to_string(k) + "</data></node>";
+    for (int k = 0; k < 12; ++k)
+        plain += "<edge source=\"" + std::to_string(k) + "\" target=\"" + std::to_string((k * 5 + 1) % 12) + "\"/>";
+    plain += "</graph></graphml>";
+    for (const std::string engine : {"dot", "neato"}) {
+        SCOPED_TRACE(engine);
+        ImportOptions options;
+        options.layout = engine;
+        for (bool graphml : {false, true}) {
+            auto g = graphml ? ReadGraphML(plain, "plain.graphml", nullptr, options) : ReadDot(dot, "plain.gv", nullptr, options);
+            EXPECT_EQ(g->nodes.size(), graphml ? 12u : 4u);
+            EXPECT_EQ(g->edges.size(), graphml ? 12u : 5u);
+            EXPECT_EQ(overlappingPairs(boxesOf(*g)), 0);
+            std::set<std::pair<int, int>> at;
+            for (const auto& kv : g->nodes) at.insert({kv.second->x, kv.second->y});
+            EXPECT_EQ(at.size(), g->nodes.size());
+            if (graphml) {
+                EXPECT_EQ(g->nodes.at(3)->label, "v3");
+                continue;
+            }
+            ASSERT_EQ(g->groups.size(), 1u);
+            const Box f = g->groupFrames()[0];
+            EXPECT_EQ(g->groups[0].frame.x0, f.x0);  // Graphviz's frame, holding b and c
+            for (int m : g->groups[0].members) {
+                const Node* n = g->nodes.at(m).get();
+                EXPECT_TRUE(f.x0 <= n->x && n->x + g->widthOf(n) <= f.x1 && f.y0 <= n->y && n->y + g->heightOf(n) <= f.y1);
+            }
+        }
+    }
+    // Without a layout they are refused, the message naming the way.
+    try {
+        ReadGraphML(plain, "plain.graphml");
+        ADD_FAILURE() << "read";
+    } catch (const GraphFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("--layout dot|neato"), std::string::npos) << e.what();
+    }
+}
