@@ -254,7 +254,7 @@ void collectDot(const std::string& text, ImportBuilder& build, bool laidOut = fa
     for (Agnode_t* n = agfstnode(dot.get()); n; n = agnxtnode(dot.get(), n)) {
         const std::string nodeName = std::string("node '") + agnameof(n) + "'";
         const std::string pos = attribute(n, "pos");
-        if (pos.empty()) build.fail(nodeName, std::string("no position (pos); ") + kLayoutHint);
+        if (pos.empty()) build.failUnplaced(nodeName, "no position (pos)");
         double x, y;
         if (!parsePos(pos, &x, &y)) build.fail(nodeName, "pos \"" + pos + "\" is not \"x,y\"");
         if (placed.empty() || y > top) top = y;

@@ -311,7 +311,7 @@ private:
                     build_.fail(place, k->second + " \"" + (text ? text : "") + "\" is not a number");
                 data[k->second] = v;
             }
-            if (!data.count("x") || !data.count("y")) build_.fail(place, std::string("no position (a yEd Geometry, or x and y data); ") + kLayoutHint);
+            if (!data.count("x") || !data.count("y")) build_.failUnplaced(place, "no position (a yEd Geometry, or x and y data)");
             cx = 10.0 * data["x"];
             cy = 10.0 * data["y"];
             if (data.count("width") && data.count("height")) w = data["width"], h = data["height"];

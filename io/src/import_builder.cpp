@@ -50,6 +50,10 @@ void ImportBuilder::fail(const std::string& place, const std::string& what) cons
     throw GraphFileError(PrintableLine(name_, 4096) + ": " + PrintableLine(place.empty() ? what : place + ": " + what));
 }
 
+void ImportBuilder::failUnplaced(const std::string& place, const std::string& what) const {
+    throw NoPositionError(PrintableLine(name_, 4096) + ": " + PrintableLine(place + ": " + what + "; " + kLayoutHint));
+}
+
 void ImportBuilder::warn(const std::string& place, const std::string& what) const {
     if (warnings_)
         warnings_->push_back(PrintableLine(name_, 4096) + ": " +

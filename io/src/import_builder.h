@@ -21,6 +21,8 @@ public:
 
     // Messages are one printable line: text from the file is escaped and cut (see PrintableLine).
     [[noreturn]] void fail(const std::string& place, const std::string& what) const;
+    // The refusal of a vertex without a position (a NoPositionError), naming the layout option.
+    [[noreturn]] void failUnplaced(const std::string& place, const std::string& what) const;
     void warn(const std::string& place, const std::string& what) const;
     const ImportOptions& options() const { return options_; }
     // A vertex whose centre is at (cx, cy) model units, of its own size (width, height) when both

@@ -30,4 +30,11 @@ private:
     double factor_;
 };
 
+// A graph without positions, refused because no layout was asked for: a caller may ask the user
+// and read it again with one.
+class NoPositionError : public GraphFileError {
+public:
+    using GraphFileError::GraphFileError;
+};
+
 }  // namespace kelvara
