@@ -40,6 +40,8 @@ static const char* const kUsage =
     "                       the centres (row 0); writes nothing else\n"
     "  --runs N             run it N times in a row, as if the button were pressed N times\n"
     "                       (default 1; 0 = only load, detect nothing, and write the outputs)\n"
+    "  --layout dot|neato   lay out a graph without positions (plain GraphML, DOT without pos)\n"
+    "                       with Graphviz's dot, or neato with overlaps removed\n"
     "  --import-scale S     multiply the coordinates and sizes of a DOT or GraphML input by S\n"
     "                       (a layout beyond the coordinate range is scaled down to fit,\n"
     "                       with a warning)\n"
@@ -78,6 +80,8 @@ static void runHeuristic(Graph& g, int heuristic) {
 
 using Sets = std::vector<std::pair<std::string, std::string>>;
 
+static std::string gLayout;  // --layout: how a graph without positions is laid out
+
 // The input, read by its extension, with the --set overrides applied; null (after the message)
 // when it is bad. Warnings (a layout scaled down to fit, edges that end at a group) go to stderr.
 static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& sets, double importScale) {
@@ -86,6 +90,7 @@ static std::unique_ptr<Graph> loadGraph(const std::string& input, const Sets& se
         ImportOptions options;
         options.scale = importScale;
         options.fitToRange = true;
+        options.layout = gLayout;
         std::unique_ptr<Graph> g = LoadAnyGraph(input, &warnings, options);
         for (const std::string& w : warnings) std::cerr << "kelvara-route: warning: " << w << "\n";
         for (const auto& kv : sets) SetSetting(g->settings, kv.first, kv.second);
@@ -240,6 +245,9 @@ static int route(int argc, char** argv) {
             importScale = std::strtod(v.c_str(), &end);
             if (v.empty() || *end || !(importScale > 0.0) || importScale > 1e6)
                 return usageError("--import-scale takes a number above 0 and at most 1000000");
+        } else if (arg == "--layout") {
+            if (!value(gLayout) || (gLayout != "dot" && gLayout != "neato"))
+                return usageError("--layout takes dot or neato");
         } else if (arg == "--metrics") {
             metrics = true;
         } else if (arg == "--metrics-straight") {

@@ -300,18 +300,28 @@ void GUIFrame::OnOpenGraph(wxCommandEvent&) {
 bool GUIFrame::OpenGraphFile(const wxString& path, bool undoable) {
     std::unique_ptr<kelvara::Graph> g;
     std::vector<std::string> warnings;
+    kelvara::ImportOptions options;
     try {
-        try {
-            g = kelvara::LoadAnyGraph(std::string(path.utf8_str()), &warnings);  // chosen by the extension
-        } catch (const kelvara::ImportScaleError& e) {
-            // A layout beyond the coordinate range opens only scaled down, and only if the user agrees.
-            const wxString question = wxString::FromUTF8(e.what()) +
-                                      wxString::Format("\n\nOpen it scaled by %g so that it fits?", e.factor());
-            if (!ui::Ask(question, "Open graph", this)) return false;
-            warnings.clear();
-            kelvara::ImportOptions fit;
-            fit.fitToRange = true;
-            g = kelvara::LoadAnyGraph(std::string(path.utf8_str()), &warnings, fit);
+        for (;;) {
+            try {
+                warnings.clear();
+                g = kelvara::LoadAnyGraph(std::string(path.utf8_str()), &warnings, options);  // by the extension
+                break;
+            } catch (const kelvara::ImportScaleError& e) {
+                // A layout beyond the coordinate range opens only scaled down, and only if the user agrees.
+                if (options.fitToRange) throw;
+                const wxString question = wxString::FromUTF8(e.what()) +
+                                          wxString::Format("\n\nOpen it scaled by %g so that it fits?", e.factor());
+                if (!ui::Ask(question, "Open graph", this)) return false;
+                options.fitToRange = true;
+            } catch (const kelvara::NoPositionError& e) {
+                // A graph without positions opens laid out by Graphviz, if the user agrees.
+                if (!options.layout.empty()) throw;
+                const wxString question =
+                    wxString::FromUTF8(e.what()) + "\n\nThe graph has no positions. Lay it out with Graphviz (dot)?";
+                if (!ui::Ask(question, "Open graph", this)) return false;
+                options.layout = "dot";
+            }
         }
     } catch (const kelvara::GraphFileError& e) {
         ui::ShowMessage(wxString::FromUTF8(e.what()), "Open graph", this);  // the current graph stays as it was

@@ -6,6 +6,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libtinyxml-dev nlohmann-json3-dev
   libgraphviz-dev graphviz graphviz-doc libtinyxml2-dev libexpat1-dev libcairo2-dev
+  poppler-utils librsvg2-bin python3-pil
   xvfb xauth
   clang
   dpkg-dev file

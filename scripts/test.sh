@@ -13,9 +13,9 @@ bash scripts/build.sh
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$(nproc)"
 # The suite holds the Python tests (pytest; any exit code but 0 fails them, "no tests" too) and
-# the Debian package test, the web package's node test and the page's browser test; a build that left
-# any out must not pass unnoticed.
-for t in test_python test_package test_web_package test_web_browser; do
+# the Debian package test, the web package's node test, the page's browser test and the real-file
+# corpus; a build that left any out must not pass unnoticed.
+for t in test_python test_package test_web_package test_web_browser test_corpus; do
   ctest --test-dir build -N -R "^$t\$" | grep -q "Total Tests: 1" || { echo "test.sh: $t is not in the suite" >&2; exit 1; }
 done
 # A browser test that gave way says why (only where Chromium cannot start).

@@ -230,32 +230,51 @@ void Graph::PrintZhluks(Painter* dc) const {
     }
 }
 
-void Graph::PrintGroups(Painter* dc) const {
+void Graph::PrintGroups(Painter* dc) const { printGroups(dc, true, true); }
+
+void Graph::printGroups(Painter* dc, bool frames, bool titles) const {
     Screen sc{settings};
-    const std::vector<Box> frames = groupFrames();
+    const std::vector<Box> boxes = groupFrames();
     for (size_t i = 0; i < groups.size(); ++i) {
-        const Box& f = frames[i];
+        const Box& f = boxes[i];
         if (f.x1 < f.x0) continue;  // no members
         if (!Seen(dc).box(sc.x(f.x0), sc.y(f.y0), sc.x(f.x1), sc.y(f.y1))) continue;
-        dc->setBrush(kGroupFill);
+        const int x0 = sc.x(f.x0), y0 = sc.y(f.y0), w = sc.len(f.x1 - f.x0), h = sc.len(f.y1 - f.y0);
         dc->setPen(kGroupLine, 1);
-        dc->rectangle(sc.x(f.x0), sc.y(f.y0), sc.len(f.x1 - f.x0), sc.len(f.y1 - f.y0));
+        if (frames) {
+            dc->setBrush(kGroupFill);
+            dc->rectangle(x0, y0, w, h);
+        } else {  // the outline again, over what was drawn on the fill
+            dc->line(x0, y0, x0 + w, y0);
+            dc->line(x0 + w, y0, x0 + w, y0 + h);
+            dc->line(x0 + w, y0 + h, x0, y0 + h);
+            dc->line(x0, y0 + h, x0, y0);
+        }
+        if (!titles) continue;
         const std::string& title = groups[i].label.empty() ? groups[i].name : groups[i].label;
         dc->setPen(kBlack, 1);
-        dc->text(sc.x(f.x0), sc.y(f.y0), sc.len(f.x1 - f.x0), sc.len(kGroupTitle), sc.len(kLabelSize), title);
+        dc->text(x0, y0, w, sc.len(kGroupTitle), sc.len(kLabelSize), title);
     }
     dc->setPen(kBlack, 1);
 }
 
 void Graph::PrintGraph(Painter* dc) const {
-    if (!groups.empty()) PrintGroups(dc);
+    // The routing clusters lie under the file's group outlines and titles and under everything the
+    // graph shows, so their frames and centres never cover a label.
+    const bool clusters = settings.zhluky && !zhluks.empty();
+    if (!groups.empty()) printGroups(dc, true, !clusters);
     dc->setBrush(kYellow);
     dc->setPen(kBlack, 1);
+    if (clusters) {
+        PrintZhluks(dc);
+        if (!groups.empty()) printGroups(dc, false, true);
+        dc->setBrush(kYellow);
+        dc->setPen(kBlack, 1);
+    }
     if (settings.okraje) PrintOkraje(dc);
     PrintEdges(dc);
     PrintNodes(dc);
     PrintEdgeLabels(dc);  // above the vertices, which they keep clear of where there is room
-    if (settings.zhluky) PrintZhluks(dc);
 }
 
 }  // namespace kelvara

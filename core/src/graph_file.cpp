@@ -176,6 +176,15 @@ void readGroups(const json& doc, Graph& g, const std::string& name) {
                     gr.members.push_back(static_cast<int>(integerOf(k)));
                 }
             }
+            if (auto f = j.find("frame"); f != j.end()) {
+                // As laid out: [x0, y0, x1, y1], the corners of a box that may be empty of members.
+                if (!f->is_array() || f->size() != 4) fail(name, path + ".frame: expected [x0, y0, x1, y1]");
+                long long c[4];
+                for (int k = 0; k < 4; ++k)
+                    c[k] = coordinate((*f)[k], name, path + ".frame[" + std::to_string(k) + "]", kRouteLimit);
+                if (c[2] < c[0] || c[3] < c[1]) fail(name, path + ".frame: the second corner lies before the first");
+                gr.frame = Box{c[0], c[1], c[2], c[3]};
+            }
             g.groups.push_back(std::move(gr));
         }
     }
@@ -411,6 +420,7 @@ std::string WriteGraph(const Graph& g) {
             json j = {{"name", gr.name}, {"parent", gr.parent}, {"members", gr.members}};
             if (!gr.label.empty()) j["label"] = gr.label;
             if (!gr.closedLabel.empty()) j["closedLabel"] = gr.closedLabel;
+            if (gr.frame.x0 <= gr.frame.x1) j["frame"] = {gr.frame.x0, gr.frame.y0, gr.frame.x1, gr.frame.y1};
             groups.push_back(std::move(j));
         }
         doc["groups"] = std::move(groups);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "dot_edges.h"
+#include "graph_layout.h"
 #include "import_builder.h"
 #include "label_text.h"
 #include "kelvara/graph_file.h"
@@ -170,6 +171,27 @@ std::string nodeLabel(Agnode_t* n, const LabelNames& names, const DotText& text)
     return agget(n, const_cast<char*>("label")) ? label : names.node;
 }
 
+// "llx,lly,urx,ury": the four numbers.
+bool parseBox(const std::string& text, std::vector<double>& v) {
+    v.clear();
+    std::stringstream ss(text);
+    std::string part;
+    while (std::getline(ss, part, ',')) {
+        double d;
+        if (!ParseNumber(part, &d)) return false;
+        v.push_back(d);
+    }
+    return v.size() == 4;
+}
+
+// The upper edge ury.
+bool parseBoxTop(const std::string& text, double* top) {
+    std::vector<double> v;
+    if (!parseBox(text, v)) return false;
+    *top = v[3];
+    return true;
+}
+
 bool isCluster(Agraph_t* g) { return std::string(agnameof(g)).rfind("cluster", 0) == 0; }
 
 // Whether a cluster at or below g holds node n.
@@ -184,20 +206,25 @@ bool heldByCluster(Agraph_t* g, Agnode_t* n) {
 // Subgraphs named cluster... become groups, nested as they are nested (a subgraph that is no
 // cluster passes its clusters to the enclosing one). A node belongs to the innermost cluster
 // that holds it.
+// A cluster's `bb` is its frame as laid out (points, y up from the graph's bottom to `top`).
 void collectClusters(Agraph_t* parent, int parentGroup, ImportBuilder& build,
-                     const std::unordered_map<Agnode_t*, int>& vertexOf, const DotText& text) {
+                     const std::unordered_map<Agnode_t*, int>& vertexOf, const DotText& text, double top) {
     for (Agraph_t* sub = agfstsubg(parent); sub; sub = agnxtsubg(sub)) {
         int group = parentGroup;
         if (isCluster(sub)) {
             const std::string name = text(agnameof(sub));
             group = build.addGroup(name, labelText(sub, LabelNames{"", name, "", "", ""}, false, text), parentGroup);
+            std::vector<double> bb;
+            if (char* v = agget(sub, const_cast<char*>("bb")); v && *v && parseBox(v, bb))
+                build.setGroupFrame(group, 10.0 * bb[0], 10.0 * (top - bb[3]), 10.0 * bb[2], 10.0 * (top - bb[1]),
+                                    "cluster '" + name + "'");
             for (Agnode_t* n = agfstnode(sub); n; n = agnxtnode(sub, n)) {
                 bool inner = false;  // held by a cluster inside this one
                 for (Agraph_t* s = agfstsubg(sub); s && !inner; s = agnxtsubg(s)) inner = heldByCluster(s, n);
                 if (!inner) build.addMember(group, vertexOf.at(n));
             }
         }
-        collectClusters(sub, group, build, vertexOf, text);
+        collectClusters(sub, group, build, vertexOf, text, top);
     }
 }
 
@@ -207,21 +234,6 @@ bool parsePos(std::string text, double* x, double* y) {
     auto comma = text.find(',');
     if (comma == std::string::npos) return false;
     return ParseNumber(text.substr(0, comma), x) && ParseNumber(text.substr(comma + 1), y);
-}
-
-// "llx,lly,urx,ury": the upper edge ury.
-bool parseBoxTop(const std::string& text, double* top) {
-    std::vector<double> v;
-    std::stringstream ss(text);
-    std::string part;
-    while (std::getline(ss, part, ',')) {
-        double d;
-        if (!ParseNumber(part, &d)) return false;
-        v.push_back(d);
-    }
-    if (v.size() != 4) return false;
-    *top = v[3];
-    return true;
 }
 
 // Where an edge has arrowheads: `dir` (forward, back, both, none; forward in a digraph and none
@@ -245,7 +257,7 @@ Arrows arrowsOf(Agedge_t* e, bool directed) {
 
 // Reads the first graph of the text into `build`; a further graph is parsed (a syntax error in it
 // fails) and then dropped with a warning. The parser's graph is gone when this returns.
-void collectDot(const std::string& source, ImportBuilder& build) {
+void collectDot(const std::string& source, ImportBuilder& build, bool laidOut = false) {
     if (source.find('\0') != std::string::npos) build.fail("", "the file contains a NUL byte");
     const std::uint64_t needed = parserBytes(source);
     const std::uint64_t available = AvailableMemory();
@@ -285,6 +297,20 @@ void collectDot(const std::string& source, ImportBuilder& build) {
             build.warn("", "the file holds " + std::to_string(graphs) + " graphs; only the first is read");
     }
 
+    // A graph without positions: laid out by Graphviz when asked, and read again with them.
+    if (!laidOut && !build.options().layout.empty()) {
+        bool unplaced = false;
+        for (Agnode_t* n = agfstnode(dot.get()); n && !unplaced; n = agnxtnode(dot.get(), n))
+            unplaced = attribute(n, "pos").empty();
+        if (unplaced) {
+            std::string laid, error;
+            dot.reset();
+            if (!LayOutDot(source, build.options().layout, laid, error)) build.fail("", error);
+            collectDot(laid, build, true);
+            return;
+        }
+    }
+
     struct Placed {
         Agnode_t* node;
         double x, y;
@@ -295,7 +321,7 @@ void collectDot(const std::string& source, ImportBuilder& build) {
     for (Agnode_t* n = agfstnode(dot.get()); n; n = agnxtnode(dot.get(), n)) {
         const std::string nodeName = "node '" + text(agnameof(n)) + "'";
         const std::string pos = attribute(n, "pos");
-        if (pos.empty()) build.fail(nodeName, "no position (pos); lay the graph out first, e.g. with neato -Tdot");
+        if (pos.empty()) build.failUnplaced(nodeName, "no position (pos)");
         double x, y;
         if (!parsePos(pos, &x, &y)) build.fail(nodeName, "pos \"" + pos + "\" is not \"x,y\"");
         if (placed.empty() || y > top) top = y;
@@ -344,7 +370,7 @@ void collectDot(const std::string& source, ImportBuilder& build) {
         build.addEdge(vertexOf[agtail(e)], vertexOf[aghead(e)], arrows.head, labelText(e, names, false, text),
                       arrows.tail);
     }
-    collectClusters(dot.get(), -1, build, vertexOf, text);
+    collectClusters(dot.get(), -1, build, vertexOf, text, top);
     if (text.guessed())
         build.warn("", "text that is not UTF-8 was read as Latin-1; the file may need charset=latin1");
 }

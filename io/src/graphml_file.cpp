@@ -12,6 +12,8 @@
 #include <unordered_map>
 
 #include "atomic_file.h"
+#include "graph_layout.h"
+#include <graphviz/cgraph.h>
 #include "import_builder.h"
 #include "kelvara/graph_file.h"
 #include "printable_line.h"
@@ -126,6 +128,7 @@ public:
                         "the file holds " + std::to_string(graphs.size()) + " graphs; only the first is read");
         collect(graphs.front(), -1);
         build_.reserve(nodes_.size(), edges_.size());
+        if (!build_.options().layout.empty()) layOut();
         for (const auto& n : nodes_) placeVertex(n.first, n.second);
         int toGroups = 0;
         for (const auto& e : edges_) toGroups += addEdge(e.first, e.second) ? 0 : 1;
@@ -139,6 +142,7 @@ public:
         nodes_ = {};
         edges_ = {};
         vertexOf_ = {};
+        laidOut_ = {};
     }
 
     std::unique_ptr<Graph> finish() { return build_.finish(); }
@@ -180,6 +184,7 @@ private:
                 } else {
                     groups_.insert(id);
                     const int inner = addGroup(c, id, group);
+                    groupFrame(c, inner);
                     for (auto g = nested.rbegin(); g != nested.rend(); ++g) levels.push_back(enter(*g, inner));
                 }
             }
@@ -208,6 +213,30 @@ private:
         return g;
     }
 
+    // A yEd group's frame: the Geometry of its open state (the first realizer's, or the one
+    // `active` names); none when it has no geometry or an empty one.
+    void groupFrame(const XMLElement* node, int group) {
+        const XMLElement* shown = nullptr;
+        if (const XMLElement* realizers = findBelow(node, "Realizers")) {
+            const char* active = realizers->Attribute("active");
+            const auto states = children(realizers, "GroupNode");
+            size_t k = active ? static_cast<size_t>(std::atoi(active)) : 0;
+            if (k < states.size()) shown = states[k];
+            // A closed state shows no frame around the members: take the open one where there is one.
+            for (const XMLElement* s : states)
+                if (const XMLElement* st = findBelow(s, "State"); st && st->Attribute("closed") &&
+                                                                  std::string(st->Attribute("closed")) == "false")
+                    shown = s;
+        }
+        const XMLElement* geo = findBelow(shown ? shown : node, "Geometry");
+        if (!geo) return;
+        const std::string place = where(geo, "group '" + std::string(node->Attribute("id")) + "'");
+        const double x = number(geo, "x", place), y = number(geo, "y", place);
+        const double w = number(geo, "width", place), h = number(geo, "height", place);
+        if (!(w > 0 && h > 0)) return;
+        build_.setGroupFrame(group, 10.0 * x, 10.0 * y, 10.0 * (x + w), 10.0 * (y + h), place);
+    }
+
     double number(const XMLElement* e, const char* attr, const std::string& place) {
         const char* v = e->Attribute(attr);
         if (!v) build_.fail(place, std::string("<") + e->Name() + "> has no " + attr);
@@ -227,11 +256,76 @@ private:
         return "";
     }
 
+    // Whether a node gives its position (a yEd Geometry or x data).
+    bool placed(const XMLElement* n) const {
+        if (findBelow(n, "Geometry")) return true;
+        for (const XMLElement* d : children(n, "data")) {
+            const char* key = d->Attribute("key");
+            auto k = key ? nodeKeys_.find(key) : nodeKeys_.end();
+            if (k != nodeKeys_.end() && k->second == "x") return true;
+        }
+        return false;
+    }
+
+    // A graph none of whose nodes has a position (networkx writes such files): laid out with
+    // Graphviz, boxes of the settings' size, the edges between vertices pulling them together.
+    void layOut() {
+        for (const auto& n : nodes_)
+            if (placed(n.first)) return;
+        const Sett defaults;
+        std::string text = "graph { node [shape=box, fixedsize=true, label=\"\", width=" +
+                           std::to_string(defaults.width / 720.0) + ", height=" + std::to_string(defaults.height / 720.0) +
+                           "];\n";
+        std::unordered_map<std::string, size_t> index;
+        for (size_t k = 0; k < nodes_.size(); ++k) {
+            index[nodes_[k].first->Attribute("id")] = k;
+            text += "n" + std::to_string(k) + ";\n";
+        }
+        for (const auto& e : edges_) {
+            const char* a = e.first->Attribute("source");
+            const char* b = e.first->Attribute("target");
+            auto ia = a ? index.find(a) : index.end(), ib = b ? index.find(b) : index.end();
+            if (ia != index.end() && ib != index.end())
+                text += "n" + std::to_string(ia->second) + " -- n" + std::to_string(ib->second) + ";\n";
+        }
+        text += "}\n";
+        std::string laid, error;
+        if (!LayOutDot(text, build_.options().layout, laid, error)) build_.fail("", error);
+        std::unique_ptr<Agraph_t, void (*)(Agraph_t*)> g(agmemread(laid.c_str()), [](Agraph_t* x) { agclose(x); });
+        if (!g) build_.fail("", "Graphviz's layout cannot be read");
+        // "a,b,c,d" numbers, read whatever the locale's decimal mark.
+        auto numbers = [](const char* text) {
+            std::vector<double> v;
+            std::string t = text ? text : "", part;
+            for (size_t from = 0;; ) {
+                const size_t comma = t.find(',', from);
+                double d = 0;
+                if (!ParseNumber(t.substr(from, comma - from), &d)) break;
+                v.push_back(d);
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
+            return v;
+        };
+        const std::vector<double> bb = numbers(agget(g.get(), const_cast<char*>("bb")));
+        const double top = bb.size() == 4 ? bb[3] : 0.0;
+        for (size_t k = 0; k < nodes_.size(); ++k) {
+            Agnode_t* n = agnode(g.get(), const_cast<char*>(("n" + std::to_string(k)).c_str()), 0);
+            const std::vector<double> pos = numbers(n ? agget(n, const_cast<char*>("pos")) : nullptr);
+            const double x = pos.size() == 2 ? pos[0] : 0.0, y = pos.size() == 2 ? pos[1] : 0.0;
+            if (pos.size() == 2)
+                laidOut_[nodes_[k].first] = {10.0 * x, 10.0 * (top - y)};
+        }
+    }
+
     void placeVertex(const XMLElement* n, int group) {
         const std::string id = n->Attribute("id");
         const std::string place = where(n, "node '" + id + "'");
         double cx, cy, w = 0.0, h = 0.0;
-        if (const XMLElement* geo = findBelow(n, "Geometry")) {
+        if (auto laid = laidOut_.find(n); laid != laidOut_.end()) {
+            cx = laid->second.first;
+            cy = laid->second.second;
+        } else if (const XMLElement* geo = findBelow(n, "Geometry")) {
             double x = number(geo, "x", place), y = number(geo, "y", place);
             w = number(geo, "width", place), h = number(geo, "height", place);
             cx = 10.0 * x + 5.0 * w;
@@ -250,7 +344,7 @@ private:
                     build_.fail(place, k->second + " \"" + (text ? text : "") + "\" is not a number");
                 data[k->second] = v;
             }
-            if (!data.count("x") || !data.count("y")) build_.fail(place, "no position (a yEd Geometry, or x and y data)");
+            if (!data.count("x") || !data.count("y")) build_.failUnplaced(place, "no position (a yEd Geometry, or x and y data)");
             cx = 10.0 * data["x"];
             cy = 10.0 * data["y"];
             if (data.count("width") && data.count("height")) w = data["width"], h = data["height"];
@@ -331,6 +425,7 @@ private:
     std::vector<std::pair<const XMLElement*, int>> nodes_;    // with the group they are directly in
     std::vector<std::pair<const XMLElement*, bool>> edges_;   // with their graph's default direction
     std::unordered_map<std::string, int> vertexOf_;
+    std::unordered_map<const XMLElement*, std::pair<double, double>> laidOut_;  // centres Graphviz gave
 };
 
 // A model value in pixels: exact for halves of a model unit, without trailing zeros.

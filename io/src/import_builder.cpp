@@ -50,6 +50,10 @@ void ImportBuilder::fail(const std::string& place, const std::string& what) cons
     throw GraphFileError(PrintableLine(name_, 4096) + ": " + PrintableLine(place.empty() ? what : place + ": " + what));
 }
 
+void ImportBuilder::failUnplaced(const std::string& place, const std::string& what) const {
+    throw NoPositionError(PrintableLine(name_, 4096) + ": " + PrintableLine(place + ": " + what + "; " + kLayoutHint));
+}
+
 void ImportBuilder::warn(const std::string& place, const std::string& what) const {
     if (warnings_)
         warnings_->push_back(PrintableLine(name_, 4096) + ": " +
@@ -122,6 +126,13 @@ int ImportBuilder::addGroup(std::string name, std::string label, int parent) {
     return static_cast<int>(groups_.size()) - 1;
 }
 
+void ImportBuilder::setGroupFrame(int group, double x0, double y0, double x1, double y1, const std::string& place) {
+    const double f = options_.scale;
+    std::array<double, 4> c{std::min(x0, x1) * f, std::min(y0, y1) * f, std::max(x0, x1) * f, std::max(y0, y1) * f};
+    for (double v : c) reachOfBend(v, place);  // a frame reaches as far as the routes around it
+    groupFrames_.emplace_back(group, c);
+}
+
 std::unique_ptr<Graph> ImportBuilder::finish() {
     // The largest factor that brings every box and bend into its range.
     double f = 1.0;
@@ -185,6 +196,9 @@ std::unique_ptr<Graph> ImportBuilder::finish() {
     edgeLabels_ = {};
     bends_ = {};
     ends_ = {};
+    for (const auto& [k, c] : groupFrames_)
+        groups_[k].frame = Box{std::llround(c[0] * f), std::llround(c[1] * f), std::llround(c[2] * f), std::llround(c[3] * f)};
+    groupFrames_ = {};
     g.groups = std::move(groups_);
     g.groupEdges = std::move(groupEdges_);
     return std::move(graph_);

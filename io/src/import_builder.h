@@ -21,7 +21,10 @@ public:
 
     // Messages are one printable line: text from the file is escaped and cut (see PrintableLine).
     [[noreturn]] void fail(const std::string& place, const std::string& what) const;
+    // The refusal of a vertex without a position (a NoPositionError), naming the layout option.
+    [[noreturn]] void failUnplaced(const std::string& place, const std::string& what) const;
     void warn(const std::string& place, const std::string& what) const;
+    const ImportOptions& options() const { return options_; }
     // A vertex whose centre is at (cx, cy) model units, of its own size (width, height) when both
     // are given (> 0), else of the settings' size. Positions and sizes are multiplied by the
     // options' scale and rounded to the nearest unit; fails (naming `place`) on a position that is
@@ -57,6 +60,8 @@ public:
     int addGroup(std::string name, std::string label, int parent);
     void addMember(int group, int vertex) { groups_[group].members.push_back(vertex); }
     void setClosedLabel(int group, std::string label) { groups_[group].closedLabel = std::move(label); }
+    // The group's frame as the file lays it out, corners in model units before the scale.
+    void setGroupFrame(int group, double x0, double y0, double x1, double y1, const std::string& place);
     void addGroupEdge(GroupEdge e) { groupEdges_.push_back(std::move(e)); }
     // The graph: vertices in order, then the edges in order with their bends, groups and group
     // edges. A layout beyond the coordinate range is scaled down to fit with a warning when the
@@ -91,6 +96,7 @@ private:
     std::vector<std::pair<int, std::pair<double, double>>> bends_;  // (edge index, bend) in file order
     std::vector<std::pair<int, std::array<double, 4>>> ends_;  // (edge index, end offsets) in file order
     std::vector<Group> groups_;
+    std::vector<std::pair<int, std::array<double, 4>>> groupFrames_;  // (group index, scaled corners)
     std::vector<GroupEdge> groupEdges_;
 };
 

@@ -80,8 +80,8 @@ TEST(Drawing, ClusterBorderIsClosed) {
                                                  "line 0 40 79 39", "line 79 39 79 -9", "line 79 -9 -10 0"}));
 }
 
-// The whole drawing keeps the canvas's layers: clearances (when shown) under the edges, the
-// vertices over them, the cluster borders (when shown) on top.
+// The whole drawing in layers: the cluster borders (when shown) at the bottom, then the
+// clearances (when shown), the edges and the vertices over them.
 TEST(Drawing, WholeGraphInLayerOrder) {
     auto b = test::build({{0, 0}, {400, 0}, {3000, 0}}, {{0, 2}});
     Graph& g = *b.g;
@@ -94,12 +94,47 @@ TEST(Drawing, WholeGraphInLayerOrder) {
             g.PrintGraph(&whole);
             parts.setBrush(Colour{255, 255, 0});
             parts.setPen(Colour{0, 0, 0}, 1);
+            if (zhluky) {
+                g.PrintZhluks(&parts);
+                parts.setBrush(Colour{255, 255, 0});
+                parts.setPen(Colour{0, 0, 0}, 1);
+            }
             if (okraje) g.PrintOkraje(&parts);
             g.PrintEdges(&parts);
             g.PrintNodes(&parts);
-            if (zhluky) g.PrintZhluks(&parts);
             EXPECT_EQ(whole.calls, parts.calls) << okraje << zhluky;
         }
+}
+
+// A cluster's border and centre never cover a vertex's label or a group's outline and title: they
+// are drawn before them; hidden with `zhluky` off.
+TEST(Drawing, ClustersUnderLabelsAndGroupOutlines) {
+    auto b = test::build({{0, 0}, {400, 0}});
+    Graph& g = *b.g;
+    b.node(0)->label = "A";
+    g.groups.push_back(Group{"g0", "Team", -1, {0, 1}});
+    g.FindZ();
+    RecordingPainter p;
+    g.PrintGraph(&p);
+    auto at = [&](const std::string& call) {
+        return static_cast<int>(std::find(p.calls.begin(), p.calls.end(), call) - p.calls.begin());
+    };
+    const int centre = at("circle 35 15 5"), border = at("line -10 0 0 40");
+    ASSERT_LT(centre, static_cast<int>(p.calls.size()));
+    ASSERT_LT(border, static_cast<int>(p.calls.size()));
+    const int label = at("text 0 0 30 30 12|A"), title = at("text -15 -35 100 20 12|Team");
+    const int outline = at("line -15 -35 85 -35");  // the frame's top side, drawn again over the clusters
+    for (int later : {label, title, outline}) {
+        ASSERT_LT(later, static_cast<int>(p.calls.size()));
+        EXPECT_GT(later, centre);
+        EXPECT_GT(later, border);
+    }
+    EXPECT_LT(at("rect -15 -35 100 80"), centre);  // the group's fill stays below them
+    g.settings.zhluky = false;
+    p.calls.clear();
+    g.PrintGraph(&p);
+    EXPECT_EQ(p.count("circle"), 0);
+    EXPECT_EQ(p.count("line"), 0);
 }
 
 // A vertex with its own size is drawn at that size, its label centred in its box; a group's frame

@@ -992,6 +992,36 @@ TEST_F(GuiTest, AsksBeforeScalingALayoutDown) {
     std::remove(path);
 }
 
+// A graph without positions opens laid out by Graphviz, and only when the user agrees.
+TEST_F(GuiTest, AsksBeforeLayingOutAGraphWithoutPositions) {
+    char path[] = "/tmp/kelvara-plain-XXXXXX.gv";
+    int fd = mkstemps(path, 3);
+    ASSERT_GE(fd, 0);
+    const std::string text = "digraph { a -> b; b -> c; c -> a }\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    leftClick(50, 40);
+    nextFile = path;
+    answers = {wxNO, wxNO};  // discard the changed graph, twice
+    yesNo = {false};
+    menu(GUIFrame::idMenuOpenGraph);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].caption, "Open graph");
+    EXPECT_NE(questions[0].text.find("no position"), wxString::npos) << questions[0].text;
+    EXPECT_NE(questions[0].text.find("Lay it out with Graphviz"), wxString::npos) << questions[0].text;
+    EXPECT_EQ(g()->nodes.size(), 1u);  // refused: the current graph stays
+    EXPECT_TRUE(messages.empty());
+
+    yesNo = {true};
+    menu(GUIFrame::idMenuOpenGraph);
+    EXPECT_EQ(questions.size(), 2u);
+    ASSERT_EQ(g()->nodes.size(), 3u);
+    EXPECT_EQ(g()->edges.size(), 3u);
+    EXPECT_NE(g()->nodes.at(0)->y, g()->nodes.at(1)->y);  // dot puts a above b
+    EXPECT_TRUE(messages.empty());
+    std::remove(path);
+}
+
 TEST_F(GuiTest, OpensTheGraphNamedOnTheCommandLine) {
     wxArrayString args;
     args.push_back("kelvara");

@@ -113,7 +113,7 @@ TEST(DotFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
     const Case cases[] = {
         {"syntax.dot", "syntax.dot: syntax error in line 2 near ';'"},
         {"missing_pos.dot",
-         "missing_pos.dot: node 'lonely': no position (pos); lay the graph out first, e.g. with neato -Tdot"},
+         "missing_pos.dot: node 'lonely': no position (pos); lay it out first or use --layout dot|neato"},
         {"bad_pos.dot", "bad_pos.dot: node 'a': pos \"12\" is not \"x,y\""},
         {"bad_bb.dot", "bad_bb.dot: graph: bb \"0,0,10\" is not \"llx,lly,urx,ury\""},
         {"out_of_range.dot",
@@ -176,7 +176,7 @@ TEST(DotFile, ABrokenLaterGraphFailsTheFile) {
 // escaped, a long name cut in the middle so the place and the reason both show, and the parser's
 // own warnings as one line of their own.
 TEST(DotFile, MessagesQuoteTheFileAsOnePrintableLine) {
-    const std::string noPos = ": no position (pos); lay the graph out first, e.g. with neato -Tdot";
+    const std::string noPos = ": no position (pos); lay it out first or use --layout dot|neato";
     struct Case {
         std::string text, message;
     };

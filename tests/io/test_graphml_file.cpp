@@ -206,7 +206,7 @@ TEST(GraphMLFile, BadFilesFailWithOneLineNamingTheFileAndThePlace) {
         {"not_graphml.graphml", "not_graphml.graphml: the root element is not <graphml>"},
         {"no_graph.graphml", "no_graph.graphml: no <graph> element"},
         {"empty.graphml", "empty.graphml: the document is empty"},
-        {"no_position.graphml", "no_position.graphml: line 4: node 'a': no position (a yEd Geometry, or x and y data)"},
+        {"no_position.graphml", "no_position.graphml: line 4: node 'a': no position (a yEd Geometry, or x and y data); lay it out first or use --layout dot|neato"},
         {"bad_number.graphml", "bad_number.graphml: line 3: node 'a': y \"two\" is not a number"},
         {"unknown_node.graphml", "unknown_node.graphml: line 4: edge 'e7': target: no node 'zz'"},
         {"out_of_range.graphml",
@@ -329,13 +329,13 @@ TEST(GraphMLFile, MessagesQuoteTheFileAsOnePrintableLine) {
         ADD_FAILURE() << "loaded";
     } catch (const GraphFileError& e) {
         EXPECT_STREQ(e.what(),
-                     "f.graphml: line 1: node 'a\\x1b]0;title\\x07': no position (a yEd Geometry, or x and y data)");
+                     "f.graphml: line 1: node 'a\\x1b]0;title\\x07': no position (a yEd Geometry, or x and y data); lay it out first or use --layout dot|neato");
     }
     try {
         ReadGraphML("<graphml><graph><node id=\"" + std::string(50000, 'i') + "\"/></graph></graphml>", "f.graphml");
         ADD_FAILURE() << "loaded";
     } catch (const GraphFileError& e) {
-        test::expectCutLine(e.what(), "f.graphml", "line 1: node 'iii", "i': no position (a yEd Geometry, or x and y data)");
+        test::expectCutLine(e.what(), "f.graphml", "line 1: node 'iii", "i': no position (a yEd Geometry, or x and y data); lay it out first or use --layout dot|neato");
     }
 }
 

@@ -413,3 +413,123 @@ TEST(RealFiles, ImportScaleAndScalingDownToFit) {
     EXPECT_EQ(g->widthOf(b), std::lround(720 * factor));
     EXPECT_NO_THROW(ReadGraph(WriteGraph(*g), "far.json"));
 }
+
+namespace {
+std::string boxText(const Box& b) {
+    return std::to_string(b.x0) + "," + std::to_string(b.y0) + " " + std::to_string(b.x1) + "," + std::to_string(b.y1);
+}
+}  // namespace
+
+// Groups keep the frames the file lays out (a cluster's bb, a yEd group's open Geometry), so
+// sibling frames stay apart where the file's do; a member moved out makes its frame follow the
+// members again, and the parent's with it.
+TEST(RealFiles, GroupFramesAsLaidOut) {
+    auto dot = LoadDotFile(kData + "/dot/real/clusters.dot");  // bb="0,0,224,293", y up
+    std::map<std::string, std::string> frames;
+    const std::vector<Box> boxes = dot->groupFrames();
+    for (size_t i = 0; i < dot->groups.size(); ++i) frames[dot->groups[i].name] = boxText(boxes[i]);
+    EXPECT_EQ(frames["cluster_backend"], "80,1270 1860,2850");  // bb="8,8,186,166"
+    EXPECT_EQ(frames["cluster_store"], "160,2020 1780,2770");   // bb="16,16,178,91"
+    EXPECT_EQ(frames["cluster_front"], "1400,440 2160,1190");   // bb="140,174,216,249"
+
+    auto yed = LoadGraphMLFile(kData + "/graphml/real/state_machine.graphml");
+    const std::vector<Box> yedBoxes = yed->groupFrames();
+    EXPECT_EQ(boxText(yedBoxes[0]), "3300,600 7000,3800");   // the open state's Geometry
+    EXPECT_EQ(boxText(yedBoxes[1]), "3450,2600 6850,3650");
+
+    // Moved beyond its frame: the store's frame follows its members, and the back end's holds it.
+    Graph& g = *dot;
+    Node* db = nullptr;
+    for (const auto& kv : g.nodes)
+        if (kv.second->name == "db") db = kv.second.get();
+    ASSERT_NE(db, nullptr);
+    g.MoveVTo(db, Point(6000, 6000));
+    const std::vector<Box> moved = g.groupFrames();
+    size_t store = 0, backend = 0, front = 0;
+    for (size_t i = 0; i < g.groups.size(); ++i) {
+        if (g.groups[i].name == "cluster_store") store = i;
+        if (g.groups[i].name == "cluster_backend") backend = i;
+        if (g.groups[i].name == "cluster_front") front = i;
+    }
+    for (const Box& f : {moved[store], moved[backend]}) {
+        EXPECT_LE(f.x0, db->x);
+        EXPECT_LE(f.y0, db->y);
+        EXPECT_GE(f.x1, db->x + g.widthOf(db));
+        EXPECT_GE(f.y1, db->y + g.heightOf(db));
+    }
+    EXPECT_EQ(boxText(moved[front]), frames["cluster_front"]);  // untouched
+}
+
+// An empty group keeps its frame through the graph file and the GraphML export (not 0 x 0 at the
+// origin); without a frame of its own it has none.
+TEST(RealFiles, EmptyGroupKeepsItsFrame) {
+    const std::string text = R"(<?xml version="1.0"?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns" xmlns:y="http://www.yworks.com/xml/graphml">
+  <key for="node" id="d0" yfiles.type="nodegraphics"/>
+  <graph id="G" edgedefault="undirected">
+    <node id="a"><data key="d0"><y:ShapeNode><y:Geometry x="0" y="0" width="30" height="30"/></y:ShapeNode></data></node>
+    <node id="box" yfiles.foldertype="group"><data key="d0"><y:ProxyAutoBoundsNode><y:Realizers active="0">
+      <y:GroupNode><y:Geometry x="100" y="50" width="200" height="120"/><y:NodeLabel>Later</y:NodeLabel>
+      <y:State closed="false"/></y:GroupNode></y:Realizers></y:ProxyAutoBoundsNode></data>
+      <graph id="box:" edgedefault="undirected"/></node>
+  </graph>
+</graphml>)";
+    auto g = ReadGraphML(text, "empty.graphml");
+    ASSERT_EQ(g->groups.size(), 1u);
+    EXPECT_EQ(boxText(g->groupFrames()[0]), "1000,500 3000,1700");
+    auto saved = ReadGraph(WriteGraph(*g), "saved.json");
+    EXPECT_EQ(boxText(saved->groupFrames()[0]), "1000,500 3000,1700");
+    const std::string written = WriteGraphML(*saved);
+    EXPECT_NE(written.find(R"(<y:Geometry x="100" y="50" width="200" height="120"/>)"), std::string::npos) << written;
+    auto back = ReadGraphML(written, "back.graphml");
+    EXPECT_EQ(boxText(back->groupFrames()[0]), "1000,500 3000,1700");
+    test::RecordingPainter p;
+    back->PrintGroups(&p);
+    EXPECT_EQ(p.count("rect 100 50 200 120"), 1);
+}
+
+// Graphs without positions (an unlaid DOT file, plain GraphML as networkx writes it) are laid out
+// by Graphviz when a layout is asked for: every vertex placed, every edge kept, the clusters'
+// frames holding their members, and no two boxes overlapping.
+TEST(RealFiles, GraphsWithoutPositionsAreLaidOut) {
+    const std::string dot = "digraph G { a -> b; b -> c; a -> c [label=x]; c -> d; d -> a;\n"
+                            "  subgraph cluster_1 { label=Inner; b c } }";
+    std::string plain = R"(<?xml version="1.0"?><graphml xmlns="http://graphml.graphdrawing.org/xmlns">
+<key id="d0" for="node" attr.name="label" attr.type="string"/><graph edgedefault="undirected">)";
+    for (int k = 0; k < 12; ++k) plain += "<node id=\"" + std::to_string(k) + "\"><data key=\"d0\">v" + std::to_string(k) + "</data></node>";
+    for (int k = 0; k < 12; ++k)
+        plain += "<edge source=\"" + std::to_string(k) + "\" target=\"" + std::to_string((k * 5 + 1) % 12) + "\"/>";
+    plain += "</graph></graphml>";
+    for (const std::string engine : {"dot", "neato"}) {
+        SCOPED_TRACE(engine);
+        ImportOptions options;
+        options.layout = engine;
+        for (bool graphml : {false, true}) {
+            auto g = graphml ? ReadGraphML(plain, "plain.graphml", nullptr, options) : ReadDot(dot, "plain.gv", nullptr, options);
+            EXPECT_EQ(g->nodes.size(), graphml ? 12u : 4u);
+            EXPECT_EQ(g->edges.size(), graphml ? 12u : 5u);
+            EXPECT_EQ(overlappingPairs(boxesOf(*g)), 0);
+            std::set<std::pair<int, int>> at;
+            for (const auto& kv : g->nodes) at.insert({kv.second->x, kv.second->y});
+            EXPECT_EQ(at.size(), g->nodes.size());
+            if (graphml) {
+                EXPECT_EQ(g->nodes.at(3)->label, "v3");
+                continue;
+            }
+            ASSERT_EQ(g->groups.size(), 1u);
+            const Box f = g->groupFrames()[0];
+            EXPECT_EQ(g->groups[0].frame.x0, f.x0);  // Graphviz's frame, holding b and c
+            for (int m : g->groups[0].members) {
+                const Node* n = g->nodes.at(m).get();
+                EXPECT_TRUE(f.x0 <= n->x && n->x + g->widthOf(n) <= f.x1 && f.y0 <= n->y && n->y + g->heightOf(n) <= f.y1);
+            }
+        }
+    }
+    // Without a layout they are refused, the message naming the way.
+    try {
+        ReadGraphML(plain, "plain.graphml");
+        ADD_FAILURE() << "read";
+    } catch (const GraphFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("--layout dot|neato"), std::string::npos) << e.what();
+    }
+}

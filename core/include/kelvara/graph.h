@@ -304,9 +304,10 @@ public:
     Box groupFrame(size_t i) const;
     // Every group's frame at once (groupFrame of each index), in time linear in the groups.
     std::vector<Box> groupFrames() const;
-    // The whole drawing in the canvas's order: groups, clearances when shown, edges, vertices,
-    // clusters when shown, starting from a yellow brush and a thin black pen. Only what meets the
-    // painter's visible area; edge labels where PlaceEdgeLabels put them.
+    // The whole drawing: group frames, the routing clusters when shown (then the group outlines
+    // and titles again over them), clearances when shown, edges, vertices with their labels, edge
+    // labels; starting from a yellow brush and a thin black pen. Only what meets the painter's
+    // visible area; edge labels where PlaceEdgeLabels put them.
     void PrintGraph(Painter* dc) const;
     bool ExportGraph(TiXmlDocument doc) const;
     // Writes to a temporary file beside `path` and renames it over `path` only when complete.
@@ -358,6 +359,9 @@ public:
 private:
     friend class VisibilityIndex;
     friend class Route2Search;
+
+    // Group frames filled with their outlines (`frames`), or their outlines alone; with `titles`.
+    void printGroups(Painter* dc, bool frames, bool titles) const;
 
     // Editing.
     Node* addVertex(int x, int y, bool ownSize, int width, int height);

@@ -103,14 +103,21 @@ struct Zhluk {
     ~Zhluk();
 };
 
+// A box in model units; empty when x1 < x0.
+struct Box {
+    long long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+
 // A named frame around vertices (a yEd group node, a Graphviz cluster), drawn behind the graph and
-// kept in files; never an obstacle for routing. Its frame follows its members.
+// kept in files; never an obstacle for routing. The frame the file gave is kept while it holds its
+// members and subgroups; otherwise (or without one) the frame follows the members.
 struct Group {
     std::string name;          // the id in the file it came from
     std::string label;
     int parent = -1;           // the enclosing group's index in Graph::groups, or -1
     std::vector<int> members;  // ids of the vertices directly inside
     std::string closedLabel = {};  // a yEd group's label when it is shown closed
+    Box frame = Box{};         // as laid out in the file, model units; empty when none was given
 };
 
 // An edge of a file that ends at a group rather than at a vertex: kept and written back, not routed.
@@ -119,11 +126,6 @@ struct GroupEdge {
     std::string label;
     bool directed = false;       // an arrowhead at the target
     bool arrowAtSource = false;  // an arrowhead at the source
-};
-
-// A box in model units; empty when x1 < x0.
-struct Box {
-    long long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };
 
 // Penalty order: highest first; used with stable sorts only.
