@@ -38,8 +38,10 @@ BEG_G {
     }
   }
 }
-N { printf("N %d:%s %d:%s %d:%s %d:%s %d:%s %d:%s\n", length($.name), $.name, length($.pos), $.pos,
-           length($.width), $.width, length($.height), $.height, length($.label), $.label, length($.shape), $.shape); }
+N { string declared = hasAttr($, "label") ? "1" : "0";
+    printf("N %d:%s %d:%s %d:%s %d:%s %d:%s %d:%s 1:%s\n", length($.name), $.name, length($.pos), $.pos,
+           length($.width), $.width, length($.height), $.height, length($.label), $.label, length($.shape), $.shape,
+           declared); }
 E { printf("E %d:%s %d:%s %d:%s\n", length($.tail.name), $.tail.name, length($.head.name), $.head.name,
            length($.label), $.label); }
 '''
@@ -56,6 +58,14 @@ def fields(line):
     return out
 
 
+def text_of(data):
+    """A string as Graphviz passes it on: UTF-8, or the bytes of a Latin-1 file."""
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("latin-1")
+
+
 def read_layout(path):
     """What gvpr reads from a layout: graph, nodes, edges, clusters with members."""
     raw = subprocess.run(["gvpr", GVPR, path], capture_output=True, check=True).stdout
@@ -70,7 +80,7 @@ def read_layout(path):
         while raw[i:i + 1] != b"\n":
             colon = raw.index(b":", i)
             n = int(raw[i:colon])
-            vals.append(raw[colon + 1:colon + 1 + n].decode("utf-8", "replace"))
+            vals.append(text_of(raw[colon + 1:colon + 1 + n]))
             i = colon + 1 + n
             if raw[i:i + 1] == b" ":
                 i += 1
@@ -81,7 +91,8 @@ def read_layout(path):
             g["name"] = v[0]
             g["top"] = float(v[1].split(",")[3]) if v[1] else 0.0
         elif kind == b"N":
-            g["nodes"][v[0]] = dict(pos=v[1], width=v[2], height=v[3], label=v[4], shape=v[5])
+            g["nodes"][v[0]] = dict(pos=v[1], width=v[2], height=v[3], label=v[4], shape=v[5],
+                                  declared=v[6] == "1")
         elif kind == b"E":
             g["edges"].append((v[0], v[1], v[2]))
         elif kind == b"C":
@@ -123,7 +134,7 @@ def check(name, engine, layout, ours, problems):
         if a["width"] and a["height"]:
             if abs(w - 720 * float(a["width"])) > 1 or abs(h - 720 * float(a["height"])) > 1:
                 problems.append("%s: vertex %s is %dx%d, file %sx%s in" % (where, n, w, h, a["width"], a["height"]))
-        label = a["label"] or "\\N"  # no label attribute: the name
+        label = a["label"] if a["declared"] else "\\N"  # no label attribute: the name
         if a["shape"] not in ("record", "Mrecord") and "<" not in label and "{" not in label:
             want = expand(label, {"N": n, "G": g["name"]})
             if shown(v.get("label", "")) != want:

@@ -1002,7 +1002,7 @@ TEST_F(GuiTest, AsksBeforeLayingOutAGraphWithoutPositions) {
     close(fd);
     leftClick(50, 40);
     nextFile = path;
-    answers = {wxNO, wxNO};  // discard the changed graph, twice
+    answers = {wxID_NO, wxID_NO};  // discard the changed graph, twice
     yesNo = {false};
     menu(GUIFrame::idMenuOpenGraph);
     ASSERT_EQ(questions.size(), 1u);
