@@ -406,7 +406,8 @@ int OrthoSearch::cleanWithin(Point S, Point T, const Exempt& ex, long long maxLe
     heap.push_back({0, s});
     while (!heap.empty()) {
         std::pop_heap(heap.begin(), heap.end(), std::greater<Item>());
-        const auto [d, n] = heap.back();
+        const long long d = heap.back().first;  // named, not bound: lambdas below capture it
+        const size_t n = heap.back().second;
         heap.pop_back();
         if (d != wallDist_[n]) continue;
         if (n == t) return 1;
