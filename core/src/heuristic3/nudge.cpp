@@ -181,7 +181,9 @@ public:
         std::iota(order.begin(), order.end(), 0);
         lineOf_.resize(segs.size());  // the lines side by side: the sort reads nothing else
         for (size_t k = 0; k < segs.size(); ++k) lineOf_[k] = segs[k].c;
-        std::sort(order.begin(), order.end(), [&](int x, int y) { return lineOf_[x] < lineOf_[y]; });
+        // Ties by index: channels and their memo keys come out the same with any standard library.
+        std::sort(order.begin(), order.end(),
+                  [&](int x, int y) { return lineOf_[x] < lineOf_[y] || (lineOf_[x] == lineOf_[y] && x < y); });
         // Channels: segments of different routes closer than a margin across, overlapping along.
         std::vector<int>& parent = parent_;
         parent.resize(segs.size());
