@@ -8,9 +8,12 @@
 namespace kelvara {
 
 namespace {
-struct ContextCloser {
-    void operator()(GVC_t* c) const { gvFreeContext(c); }
-};
+// One context for the process, never freed: the text-size plugin keeps the last font name between
+// layouts, and freeing a context frees that name under it.
+GVC_t* layoutContext() {
+    static GVC_t* const context = gvContext();
+    return context;
+}
 struct GraphCloser {
     void operator()(Agraph_t* g) const { agclose(g); }
 };
@@ -21,7 +24,7 @@ bool LayOutDot(const std::string& text, const std::string& engine, std::string& 
         error = "unknown layout '" + engine + "' (dot or neato)";
         return false;
     }
-    std::unique_ptr<GVC_t, ContextCloser> gvc(gvContext());
+    GVC_t* const gvc = layoutContext();
     std::unique_ptr<Agraph_t, GraphCloser> g(agmemread(text.c_str()));
     if (!gvc || !g) {
         error = "Graphviz cannot read the graph for its layout";
@@ -29,16 +32,16 @@ bool LayOutDot(const std::string& text, const std::string& engine, std::string& 
     }
     // neato lets boxes overlap unless told otherwise; the router needs them apart.
     if (engine == "neato") agsafeset(g.get(), const_cast<char*>("overlap"), const_cast<char*>("false"), const_cast<char*>(""));
-    if (gvLayout(gvc.get(), g.get(), engine.c_str()) != 0) {
+    if (gvLayout(gvc, g.get(), engine.c_str()) != 0) {
         error = "Graphviz could not lay the graph out with " + engine;
         return false;
     }
     char* data = nullptr;
     unsigned int length = 0;
-    const int rendered = gvRenderData(gvc.get(), g.get(), "dot", &data, &length);
+    const int rendered = gvRenderData(gvc, g.get(), "dot", &data, &length);
     if (rendered == 0 && data) out.assign(data, length);
     if (data) gvFreeRenderData(data);
-    gvFreeLayout(gvc.get(), g.get());
+    gvFreeLayout(gvc, g.get());
     if (rendered != 0) {
         error = "Graphviz could not write the layout";
         return false;
